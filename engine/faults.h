@@ -1,0 +1,23 @@
+// Arithmetic faults of the engine: overflow, division by zero and invalid
+// operations end a kernel or a scan at once with one of these.
+#pragma once
+
+#include <stdexcept>
+
+namespace quarzblume {
+
+enum class FaultKind { Overflow, DivisionByZero, InvalidOperation };
+
+// The user-facing message of each fault, in the window's language.
+const char* FaultMessage(FaultKind kind);
+
+class ArithmeticFault : public std::runtime_error {
+public:
+    explicit ArithmeticFault(FaultKind kind);
+    FaultKind kind() const { return kind_; }
+
+private:
+    FaultKind kind_;
+};
+
+}  // namespace quarzblume

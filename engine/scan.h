@@ -1,0 +1,61 @@
+// The image scan: spreads a view rectangle over the pixels of a surface,
+// runs a kernel for every pixel and sets the pixel to its band colour.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/faults.h"
+
+#include "engine/surface.h"
+#include "engine/types.h"
+
+namespace quarzblume {
+
+// Which kernel a scan runs: the parameter plane (the pixel's point is C,
+// the orbit starts at 0) or the dynamic plane for one fixed C (the orbit
+// starts at the pixel's point).
+struct Iteration {
+    bool julia = false;
+    long double cr = 0.0L;
+    long double ci = 0.0L;
+
+    static Iteration ParameterPlane() { return {}; }
+    static Iteration DynamicPlane(long double cr, long double ci) { return {true, cr, ci}; }
+};
+
+// The coordinates of a scan of a W x H surface: the real part of every
+// column and the imaginary part of every row, each the running sum that the
+// scan accumulates (x from links by dx along a row, y from unten by dy per
+// row, bottom row first), so that every pixel can be computed on its own.
+struct ScanGrid {
+    std::vector<long double> columns;  // columns[px]
+    std::vector<long double> rows;     // rows[py], py = 0 the top row
+    // A running sum that overflowed ends the scan in scan order (bottom row
+    // first, left to right) before the pixel with this index; the pixels
+    // before it are still drawn.
+    struct Fault {
+        std::int64_t pixelIndex;
+        FaultKind kind;
+    };
+    std::optional<Fault> fault;
+};
+
+// Computes dx, then dy, then the sums. A zero W or H throws ArithmeticFault
+// at once (division by zero, or invalid for 0/0), as does an overflowing
+// edge difference. Negative sizes give no pixels.
+ScanGrid MakeScanGrid(const Ausschnitt& view, std::int32_t width, std::int32_t height);
+
+// Renders view onto surface, bottom row first, left to right. The pixel
+// (px, py) shows links + px*dx, unten + (H - py)*dy, each accumulated by
+// repeated 80-bit addition, with dx = (rechts - links) / W and
+// dy = (oben - unten) / H.
+//
+// An arithmetic fault (W or H zero, an overflow in the steps, the running
+// sums or a kernel) throws ArithmeticFault; the pixels scanned before it
+// keep their new colours and the others are untouched.
+void ScanView(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
+              const Iteration& iteration, const Farbeinstellungen& settings);
+
+}  // namespace quarzblume

@@ -1,0 +1,67 @@
+// The plain values that travel between the kernels, the banding and the scan.
+#pragma once
+
+#include <cstdint>
+
+namespace quarzblume {
+
+// A view rectangle of the complex plane. No order between the edges is
+// enforced: a view with rechts < links renders mirrored.
+struct Ausschnitt {
+    long double links = 0.0L;   // least real part
+    long double rechts = 0.0L;  // greatest real part
+    long double unten = 0.0L;   // least imaginary part
+    long double oben = 0.0L;    // greatest imaginary part
+};
+
+// The function kind travels as an integer code; only 1 to 6 are valid.
+enum Funktionstyp : std::int32_t {
+    Grad2 = 1,  // z^2
+    Grad3 = 2,  // z^3
+    Grad4 = 3,  // z^4
+    Grad5 = 4,  // z^5
+    Grad6 = 5,  // z^6
+    Expo = 6,   // exp(z)
+};
+
+// 0x00BBGGRR with red in the lowest byte, or a system-colour code
+// 0xFF0000nn that the drawing surface resolves when it sets a pixel.
+using TColor = std::uint32_t;
+
+inline constexpr TColor clBlack = 0x00000000;
+inline constexpr TColor clMaroon = 0x00000080;
+inline constexpr TColor clGreen = 0x00008000;
+inline constexpr TColor clOlive = 0x00008080;
+inline constexpr TColor clNavy = 0x00800000;
+inline constexpr TColor clPurple = 0x00800080;
+inline constexpr TColor clTeal = 0x00808000;
+inline constexpr TColor clGray = 0x00808080;
+inline constexpr TColor clSilver = 0x00C0C0C0;
+inline constexpr TColor clRed = 0x000000FF;
+inline constexpr TColor clLime = 0x0000FF00;
+inline constexpr TColor clYellow = 0x0000FFFF;
+inline constexpr TColor clBlue = 0x00FF0000;
+inline constexpr TColor clFuchsia = 0x00FF00FF;
+inline constexpr TColor clAqua = 0x00FFFF00;
+inline constexpr TColor clWhite = 0x00FFFFFF;
+inline constexpr TColor clMoneyGreen = 0x00C0DCC0;
+inline constexpr TColor clSkyBlue = 0x00F0CAA6;
+inline constexpr TColor clCream = 0x00F0FBFF;
+inline constexpr TColor clMedGray = 0x00A4A0A0;
+
+// The colour settings shared by both images: four thresholds in percent of
+// the iteration limit, and six colours. Defaults are the start-up values.
+struct Farbeinstellungen {
+    std::int32_t hoehenlinien = 5;
+    std::int32_t bereich1 = 20;
+    std::int32_t bereich2 = 15;
+    std::int32_t bereich3 = 10;
+    TColor farbeBereich1 = clYellow;
+    TColor farbeBereich2 = clRed;
+    TColor farbeBereich3 = clGreen;
+    TColor farbeBereich4 = clCream;
+    TColor farbe1 = clMedGray;  // contour lines, odd counts
+    TColor farbe2 = clGray;     // contour lines, even counts
+};
+
+}  // namespace quarzblume

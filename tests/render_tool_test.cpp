@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <variant>
+
+#include "engine/scan.h"
+#include "tools/render_options.h"
+#include "ui/image_surface.h"
+
+using namespace quarzblume;
+
+namespace {
+
+RenderOptions Parsed(const std::vector<std::string>& args)
+{
+    auto result = ParseRenderArguments(args);
+    EXPECT_TRUE(std::holds_alternative<RenderOptions>(result));
+    return std::holds_alternative<RenderOptions>(result) ? std::get<RenderOptions>(result) : RenderOptions{};
+}
+
+TEST(RenderArguments, DefaultsFollowThePlane)
+{
+    const RenderOptions mandel = Parsed({"out.png"});
+    EXPECT_FALSE(mandel.iteration.julia);
+    EXPECT_EQ(mandel.view.links, -1.5L);
+    EXPECT_EQ(mandel.view.rechts, 2.5L);
+    EXPECT_EQ(mandel.limit, 100);
+    EXPECT_EQ(mandel.width, 160);
+    EXPECT_EQ(mandel.height, 120);
+    EXPECT_EQ(mandel.kind, Grad2);
+
+    const RenderOptions julia = Parsed({"--julia", "0.5", "-0", "out.ppm"});
+    EXPECT_TRUE(julia.iteration.julia);
+    EXPECT_EQ(julia.iteration.cr, 0.5L);
+    EXPECT_EQ(julia.view.links, -2.0L);
+    EXPECT_EQ(julia.view.oben, 1.5L);
+    EXPECT_EQ(julia.limit, 40);
+    EXPECT_EQ(julia.width, 700);
+    EXPECT_EQ(julia.height, 525);
+}
+
+TEST(RenderArguments, ReadsEveryOptionToTheNearestExtendedValue)
+{
+    const RenderOptions o = Parsed({"--kind", "6", "--view", "0.1", "2", "-1e-3", "3", "--limit", "-4", "--size",
+                                    "3x2", "--bands", "1", "2", "3", "4", "--threads", "2", "a.bmp"});
+    EXPECT_EQ(o.kind, Expo);
+    EXPECT_EQ(o.view.links, 0.1L);
+    EXPECT_EQ(o.view.unten, -1e-3L);
+    EXPECT_EQ(o.limit, -4);
+    EXPECT_EQ(o.width, 3);
+    EXPECT_EQ(o.height, 2);
+    EXPECT_EQ(o.settings.hoehenlinien, 1);
+    EXPECT_EQ(o.settings.bereich3, 4);
+    EXPECT_EQ(o.threads, 2);
+    EXPECT_EQ(o.output, "a.bmp");
+}
+
+TEST(RenderArguments, BadUsageIsRefusedWithAReason)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"--kind", "7", "a.png"},
+        {"--kind", "0", "a.png"},
+        {"--size", "0x4", "a.png"},
+        {"--size", "4", "a.png"},
+        {"--size", "4x-1", "a.png"},
+        {"--view", "1", "2", "3", "a.png"},
+        {"--view", "1", "2", "3", "nan", "a.png"},
+        {"--julia", "inf", "0", "a.png"},
+        {"--julia", "1e5000", "0", "a.png"},
+        {"--julia", "0,5", "0", "a.png"},
+        {"--limit", "2147483648", "a.png"},
+        {"--limit", "12 ", "a.png"},
+        {"--threads", "0", "a.png"},
+        {"--frobnicate", "a.png"},
+        {"a.png", "b.png"},
+        {"a.jpg"},
+    };
+    for (const auto& args : bad) {
+        const auto result = ParseRenderArguments(args);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(result)) << (args.empty() ? "" : args.front());
+        EXPECT_FALSE(std::get<UsageError>(result).message.empty());
+    }
+    const auto help = ParseRenderArguments({"--help"});
+    ASSERT_TRUE(std::holds_alternative<UsageError>(help));
+    EXPECT_TRUE(std::get<UsageError>(help).message.empty());
+}
+
+class RenderTool : public ::testing::Test {
+protected:
+    int run(const QStringList& args, QString* errors = nullptr)
+    {
+        QProcess process;
+        process.start(QStringLiteral(QUARZBLUME_RENDER), args);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        if (errors) *errors = QString::fromUtf8(process.readAllStandardError());
+        return process.exitCode();
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+};
+
+TEST_F(RenderTool, RendersBothStartUpImagesExactlyAsTheScan)
+{
+    struct {
+        QStringList args;
+        const char* file;
+        Iteration iteration;
+        Ausschnitt view;
+        int limit, width, height;
+    } cases[] = {
+        {{}, "mandel.png", Iteration::ParameterPlane(), {-1.5L, 2.5L, -1.5L, 1.5L}, 100, 160, 120},
+        {{"--julia", "0.5", "0"}, "julia.ppm", Iteration::DynamicPlane(0.5L, 0), {-2, 2, -1.5L, 1.5L}, 40, 700, 525},
+        {{"--kind", "3", "--size", "33x17"}, "quartic.bmp", Iteration::ParameterPlane(), {-1.5L, 2.5L, -1.5L, 1.5L},
+         100, 33, 17},
+    };
+    for (auto& c : cases) {
+        ASSERT_EQ(run(c.args << path(c.file)), 0) << c.file;
+        const QImage written(path(c.file));
+        ASSERT_FALSE(written.isNull()) << c.file;
+        ImageSurface expected(c.width, c.height);
+        const Funktionstyp kind = c.args.contains("--kind") ? Grad4 : Grad2;
+        ScanView(expected, c.view, c.limit, kind, c.iteration, Farbeinstellungen{});
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), expected.image()) << c.file;
+    }
+}
+
+TEST_F(RenderTool, AFaultExitsOneAndWritesNoFile)
+{
+    QString errors;
+    EXPECT_EQ(run({"--view", "1e4900", "1e4932", "0", "1", path("fault.png")}, &errors), 1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Gleitkommaüberlauf")));
+    EXPECT_FALSE(QFile::exists(path("fault.png")));
+}
+
+TEST_F(RenderTool, BadUsageExitsTwoWithTheUsage)
+{
+    QString errors;
+    EXPECT_EQ(run({"--kind", "9", path("x.png")}, &errors), 2);
+    EXPECT_TRUE(errors.contains(QStringLiteral("usage: quarzblume-render")));
+    EXPECT_FALSE(QFile::exists(path("x.png")));
+}
+
+}  // namespace

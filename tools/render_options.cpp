@@ -1,0 +1,172 @@
+#include "tools/render_options.h"
+
+#include <locale.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace quarzblume {
+
+const char* const kRenderUsage =
+    "usage: quarzblume-render [options] OUTPUT\n"
+    "  --julia CR CI       render the Julia set (dynamic plane) for C = CR + i*CI;\n"
+    "                      without it, the parameter plane\n"
+    "  --kind K            function kind code 1..6 (default 1)\n"
+    "  --view L R U O      links, rechts, unten, oben (default: the start-up view of\n"
+    "                      the chosen plane: -1.5 2.5 -1.5 1.5, or -2 2 -1.5 1.5)\n"
+    "  --limit N           iteration limit (default 100, or 40 for --julia)\n"
+    "  --size WxH          pixels, both at least 1 (default 160x120, or 700x525 for --julia)\n"
+    "  --bands H B1 B2 B3  hoehenlinien, bereich1, bereich2, bereich3 in percent\n"
+    "                      (default 5 20 15 10); colours are the start-up colours\n"
+    "  --threads N         worker threads (default: all cores)\n"
+    "  --help              show this text\n"
+    "OUTPUT's extension chooses the format: .png, .ppm or .bmp.\n";
+
+namespace {
+
+// The C locale, whatever the process locale is: a point is the separator.
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+std::optional<long double> ParseReal(const std::string& text)
+{
+    if (text.empty() || text.front() == ' ' || text.front() == '\t') return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long double value = strtold_l(text.c_str(), &end, CLocale());
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int32_t> ParseInt(std::string_view text)
+{
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+bool EndsWith(const std::string& text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Walks the argument list, handing out the values behind an option.
+class ArgumentReader {
+public:
+    explicit ArgumentReader(const std::vector<std::string>& args) : args_(args) {}
+    bool done() const { return next_ >= args_.size(); }
+    const std::string& take() { return args_[next_++]; }
+    bool has(std::size_t count) const { return args_.size() - next_ >= count; }
+
+private:
+    const std::vector<std::string>& args_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
+std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<std::string>& args)
+{
+    RenderOptions options;
+    std::optional<Ausschnitt> view;
+    std::optional<std::int32_t> limit;
+    std::optional<std::pair<std::int32_t, std::int32_t>> size;
+    std::optional<std::string> output;
+
+    ArgumentReader reader(args);
+    auto error = [](const std::string& message) { return UsageError{message}; };
+    auto reals = [&](const std::string& option, std::size_t count,
+                     std::vector<long double>& values) -> std::optional<UsageError> {
+        if (!reader.has(count)) return error(option + " needs " + std::to_string(count) + " numbers");
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string& text = reader.take();
+            const auto value = ParseReal(text);
+            if (!value) return error(option + ": '" + text + "' is not a finite number");
+            values.push_back(*value);
+        }
+        return std::nullopt;
+    };
+    auto integers = [&](const std::string& option, std::size_t count,
+                        std::vector<std::int32_t>& values) -> std::optional<UsageError> {
+        if (!reader.has(count)) return error(option + " needs " + std::to_string(count) + " whole numbers");
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string& text = reader.take();
+            const auto value = ParseInt(text);
+            if (!value) return error(option + ": '" + text + "' is not a 32-bit whole number");
+            values.push_back(*value);
+        }
+        return std::nullopt;
+    };
+
+    while (!reader.done()) {
+        const std::string& arg = reader.take();
+        if (arg == "--help" || arg == "-h") return UsageError{};
+        if (arg == "--julia") {
+            std::vector<long double> c;
+            if (auto failure = reals(arg, 2, c)) return *failure;
+            options.iteration = Iteration::DynamicPlane(c[0], c[1]);
+        } else if (arg == "--kind") {
+            std::vector<std::int32_t> kind;
+            if (auto failure = integers(arg, 1, kind)) return *failure;
+            if (kind[0] < Grad2 || kind[0] > Expo) return error("--kind takes a code from 1 to 6");
+            options.kind = static_cast<Funktionstyp>(kind[0]);
+        } else if (arg == "--view") {
+            std::vector<long double> edges;
+            if (auto failure = reals(arg, 4, edges)) return *failure;
+            view = Ausschnitt{edges[0], edges[1], edges[2], edges[3]};
+        } else if (arg == "--limit") {
+            std::vector<std::int32_t> value;
+            if (auto failure = integers(arg, 1, value)) return *failure;
+            limit = value[0];
+        } else if (arg == "--size") {
+            if (!reader.has(1)) return error("--size needs WxH");
+            const std::string& text = reader.take();
+            const auto cross = text.find('x');
+            const auto w = ParseInt(std::string_view(text).substr(0, cross));
+            const auto h = cross == std::string::npos ? std::nullopt
+                                                      : ParseInt(std::string_view(text).substr(cross + 1));
+            if (!w || !h || *w < 1 || *h < 1) return error("--size: '" + text + "' is not WxH with both at least 1");
+            size = {*w, *h};
+        } else if (arg == "--bands") {
+            std::vector<std::int32_t> bands;
+            if (auto failure = integers(arg, 4, bands)) return *failure;
+            options.settings.hoehenlinien = bands[0];
+            options.settings.bereich1 = bands[1];
+            options.settings.bereich2 = bands[2];
+            options.settings.bereich3 = bands[3];
+        } else if (arg == "--threads") {
+            std::vector<std::int32_t> threads;
+            if (auto failure = integers(arg, 1, threads)) return *failure;
+            if (threads[0] < 1 || threads[0] > 1024) return error("--threads takes a number from 1 to 1024");
+            options.threads = threads[0];
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            return error("unknown option '" + arg + "'");
+        } else if (output) {
+            return error("only one OUTPUT may be given");
+        } else {
+            output = arg;
+        }
+    }
+
+    if (!output) return error("OUTPUT is missing");
+    if (!EndsWith(*output, ".png") && !EndsWith(*output, ".ppm") && !EndsWith(*output, ".bmp"))
+        return error("OUTPUT must end in .png, .ppm or .bmp");
+    options.output = *output;
+
+    const bool julia = options.iteration.julia;
+    options.view = view.value_or(julia ? Ausschnitt{-2.0L, 2.0L, -1.5L, 1.5L} : Ausschnitt{-1.5L, 2.5L, -1.5L, 1.5L});
+    options.limit = limit.value_or(julia ? 40 : 100);
+    const auto [width, height] = size.value_or(julia ? std::pair{700, 525} : std::pair{160, 120});
+    options.width = width;
+    options.height = height;
+    return options;
+}
+
+}  // namespace quarzblume

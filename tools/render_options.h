@@ -1,0 +1,36 @@
+// The command line of quarzblume-render, parsed into plain values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/scan.h"
+#include "engine/types.h"
+
+namespace quarzblume {
+
+struct RenderOptions {
+    Iteration iteration;  // parameter plane unless --julia
+    Funktionstyp kind = Grad2;
+    Ausschnitt view;
+    std::int32_t limit = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    Farbeinstellungen settings;
+    int threads = 0;  // 0: all cores
+    std::string output;
+};
+
+struct UsageError {
+    std::string message;  // empty for --help
+};
+
+extern const char* const kRenderUsage;
+
+// Parses the arguments after the program name. Numbers use a decimal point
+// whatever the locale and read to the nearest 80-bit value.
+std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<std::string>& args);
+
+}  // namespace quarzblume
