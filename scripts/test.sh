@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Builds Quarzblume and runs every test.
+# Builds Quarzblume and runs every test: once as it ships, once more built
+# with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 QUARZBLUME_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$QUARZBLUME_ROOT/scripts/deps.sh"
 quarzblume_install_deps
-quarzblume_build "$QUARZBLUME_ROOT/build"
-cd "$QUARZBLUME_ROOT/build"
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure -j"$(nproc)"
+
+quarzblume_build "$QUARZBLUME_ROOT/build"
+(cd "$QUARZBLUME_ROOT/build" && ctest --output-on-failure -j"$(nproc)")
+
+echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
+quarzblume_build "$QUARZBLUME_ROOT/build-sanitize" -DQUARZBLUME_SANITIZE=ON -DQUARZBLUME_BENCH=OFF
+(cd "$QUARZBLUME_ROOT/build-sanitize" && ctest --output-on-failure -j"$(nproc)")

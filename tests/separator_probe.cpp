@@ -1,0 +1,9 @@
+// Prints the decimal separator this process's locale gives.
+#include <cstdio>
+
+#include "ui/number_text.h"
+
+int main()
+{
+    std::fputs(QString(quarzblume::SystemDecimalSeparator()).toUtf8().constData(), stdout);
+}
