@@ -1,5 +1,7 @@
 #include "engine/faults.h"
 
+#include <cfloat>
+
 namespace quarzblume {
 
 const char* FaultMessage(FaultKind kind)
@@ -13,5 +15,11 @@ const char* FaultMessage(FaultKind kind)
 }
 
 ArithmeticFault::ArithmeticFault(FaultKind kind) : std::runtime_error(FaultMessage(kind)), kind_(kind) {}
+
+long double RequireFinite(long double value)
+{
+    if (!(value >= -LDBL_MAX && value <= LDBL_MAX)) throw ArithmeticFault(FaultKind::Overflow);
+    return value;
+}
 
 }  // namespace quarzblume

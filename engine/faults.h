@@ -20,4 +20,8 @@ private:
     FaultKind kind_;
 };
 
+// value itself, or an overflow fault when an 80-bit result left the finite
+// range (with finite operands, +, - and * can fault no other way).
+long double RequireFinite(long double value);
+
 }  // namespace quarzblume

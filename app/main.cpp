@@ -1,0 +1,18 @@
+// Project1: the program body. Sets the application title, creates the one
+// window (which renders both images while it is being created), shows it
+// and runs the event loop until it is closed.
+#include <QApplication>
+
+#include "ui/glyphs.h"
+#include "ui/grafik_test.h"
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quarzblume"));
+    QApplication::setWindowIcon(quarzblume::ApplicationIcon());
+
+    TGrafik_Test Grafik_Test;
+    Grafik_Test.show();
+    return QApplication::exec();
+}

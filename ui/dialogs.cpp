@@ -1,0 +1,38 @@
+#include "ui/dialogs.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace quarzblume {
+
+namespace {
+
+void ShowBox(QMessageBox::Icon icon, const QString& text)
+{
+    // No parent: centred on the screen, modal for the whole program, and
+    // available before the window is shown.
+    QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+}  // namespace
+
+void MessageBoxDialogs::showError(const QString& message)
+{
+    ShowBox(QMessageBox::Critical, ErrorBoxText(message));
+}
+
+void MessageBoxDialogs::showMessage(const QString& text)
+{
+    ShowBox(QMessageBox::NoIcon, text);
+}
+
+QString ErrorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
+    return message;
+}
+
+}  // namespace quarzblume

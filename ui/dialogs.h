@@ -1,0 +1,28 @@
+// The window's modal boxes: the error box and the help message box. Behind
+// an interface so that tests can read what would be shown.
+#pragma once
+
+#include <QString>
+
+namespace quarzblume {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Caption: the application title; stop icon; one OK button.
+    virtual void showError(const QString& message) = 0;
+    // Caption: the application title; no icon; one OK button.
+    virtual void showMessage(const QString& text) = 0;
+};
+
+class MessageBoxDialogs final : public Dialogs {
+public:
+    void showError(const QString& message) override;
+    void showMessage(const QString& text) override;
+};
+
+// An error's message as the error box shows it: with a full stop appended
+// when its last character sorts after the full stop.
+QString ErrorBoxText(const QString& message);
+
+}  // namespace quarzblume

@@ -1,0 +1,22 @@
+// The pictures of the window: the stock glyphs of its push buttons and the
+// program's icon.
+#pragma once
+
+#include <QIcon>
+
+namespace quarzblume {
+
+enum class GlyphKind {
+    bkOK,      // green check mark
+    bkCancel,  // red cross
+    bkIgnore,  // green walking figure
+    bkHelp,    // teal question mark
+    bkAll,     // double green check mark
+};
+
+QIcon ButtonGlyph(GlyphKind kind);
+
+// A small parameter-plane picture drawn by the engine itself.
+QIcon ApplicationIcon();
+
+}  // namespace quarzblume

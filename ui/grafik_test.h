@@ -1,0 +1,132 @@
+// The program's one window: both images, every input control, and the
+// event handlers that render, zoom, change settings, reset and help.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/types.h"
+#include "ui/dialogs.h"
+#include "ui/up_down.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace quarzblume {
+
+class ColourBox;
+class ImageView;
+
+struct Eckpunkt {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+class TGrafik_Test final : public QWidget {
+    Q_OBJECT
+public:
+    // Builds every control, then runs FormCreate (both renders) before the
+    // window is shown; an error there is shown in the error box first.
+    // dialogs: where error and help boxes go (message boxes by default).
+    explicit TGrafik_Test(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    ~TGrafik_Test() override;
+
+    // The window's state, for reading.
+    const Ausschnitt& mandelAusschnitt() const { return mandelAusschnitt_; }
+    std::int32_t itermax() const { return itermax_; }
+    const Ausschnitt& juliaAusschnitt() const { return juliaAusschnitt_; }
+    std::int32_t j_itermax() const { return j_itermax_; }
+    const Farbeinstellungen& farbeinstellungen() const { return farbeinstellungen_; }
+    Eckpunkt eckpunktLinksOben() const { return eckpunktLinksOben_; }
+    QChar decimalSeparator() const { return decimalSeparator_; }
+
+    // The event handlers.
+    void FormCreate();
+    void BeendenClick(QObject* sender);
+    void StartClick(QObject* sender);
+    void JuliaStartClick(QObject* sender);
+    void P1(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void UpDown1Click(QObject* sender, UpDownDirection button);
+    void Bereich1UpDownClick(QObject* sender, UpDownDirection button);
+    void Bereich2UpDownClick(QObject* sender, UpDownDirection button);
+    void Bereich3UpDownClick(QObject* sender, UpDownDirection button);
+    void ColorBox1Change(QObject* sender);
+    void ColorBox2Change(QObject* sender);
+    void ColorBox3Change(QObject* sender);
+    void Farbe1ColorBoxChange(QObject* sender);
+    void Farbe2ColorBoxChange(QObject* sender);
+    void AnfangswerteBitBtnClick(QObject* sender);
+    void InfoBitBtnClick(QObject* sender);
+    void Info2BitBtnClick(QObject* sender);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void bindHandlers();
+    // The one place where events enter handlers: an error ends the handler
+    // (and every handler that pressed its button from code) and is shown.
+    template <typename Handler>
+    void dispatch(Handler&& handler);
+
+    Funktionstyp resolveFunktionstyp();
+    long double readReal(const QLineEdit* field) const;
+    void writeReal(QLineEdit* field, long double value);
+    long double columnToReal(long double column);
+    long double rowToImaginary(long double row);
+
+    std::unique_ptr<Dialogs> ownDialogs_;
+    Dialogs* dialogs_;
+    QChar decimalSeparator_;
+    bool placed_ = false;
+
+    // State: zero until first written.
+    Ausschnitt mandelAusschnitt_;
+    std::int32_t itermax_ = 0;
+    Ausschnitt juliaAusschnitt_;
+    std::int32_t j_itermax_ = 0;
+    Farbeinstellungen farbeinstellungen_;
+    Eckpunkt eckpunktLinksOben_;
+    Funktionstyp lastFunktionstyp_ = Grad2;
+
+    // Controls the handlers use.
+    QPushButton* Start = nullptr;
+    QPushButton* JuliaStart = nullptr;
+    QPushButton* Beenden = nullptr;
+    QPushButton* InfoBitBtn = nullptr;
+    QPushButton* Info2BitBtn = nullptr;
+    ImageView* Bild = nullptr;
+    ImageView* Bild2 = nullptr;
+    QLineEdit* linksEdit = nullptr;
+    QLineEdit* rechtsEdit = nullptr;
+    QLineEdit* untenEdit = nullptr;
+    QLineEdit* obenEdit = nullptr;
+    QLineEdit* itermaxEdit = nullptr;
+    QLineEdit* j_linksEdit = nullptr;
+    QLineEdit* j_rechtsEdit = nullptr;
+    QLineEdit* j_untenEdit = nullptr;
+    QLineEdit* j_obenEdit = nullptr;
+    QLineEdit* j_itermaxEdit = nullptr;
+    QLineEdit* Cr_Edit = nullptr;
+    QLineEdit* Ci_Edit = nullptr;
+    QLineEdit* HoehenlinienEdit = nullptr;
+    QLineEdit* Bereich1Edit = nullptr;
+    QLineEdit* Bereich2Edit = nullptr;
+    QLineEdit* Bereich3Edit = nullptr;
+    QCheckBox* funktionBoxes_[6] = {};  // Grad2Box ... ExpoBox, in code order
+    ColourBox* ColorBox1 = nullptr;
+    ColourBox* ColorBox2 = nullptr;
+    ColourBox* ColorBox3 = nullptr;
+    ColourBox* Farbe1ColorBox = nullptr;
+    ColourBox* Farbe2ColorBox = nullptr;
+};
+
+}  // namespace quarzblume
+
+using quarzblume::TGrafik_Test;
