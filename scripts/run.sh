@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Builds Quarzblume and renders the two start-up images with the headless
-# renderer into ./out/.
+# Builds Quarzblume and starts it.
 set -euo pipefail
 QUARZBLUME_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$QUARZBLUME_ROOT/scripts/deps.sh"
 quarzblume_install_deps
 quarzblume_build "$QUARZBLUME_ROOT/build"
-mkdir -p "$QUARZBLUME_ROOT/out"
-render="$QUARZBLUME_ROOT/build/tools/quarzblume-render"
-"$render" "$QUARZBLUME_ROOT/out/mandel.png"
-"$render" --julia 0.5 0 "$QUARZBLUME_ROOT/out/julia.png"
-echo "Rendered out/mandel.png (parameter plane) and out/julia.png (Julia set, C = 0.5)."
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Quarzblume is built, but there is no display to show its window on (neither DISPLAY nor" >&2
+    echo "WAYLAND_DISPLAY is set). Run this command in a desktop session, or render images without" >&2
+    echo "a window:  build/tools/quarzblume-render --help" >&2
+    exit 1
+fi
+
+# The window's start-up texts ("-1,5") are written with a decimal comma, so
+# numbers follow a German locale; everything else keeps the user's settings.
+unset LC_ALL
+export LC_NUMERIC=de_DE.UTF-8
+exec "$QUARZBLUME_ROOT/build/app/quarzblume"

@@ -1,0 +1,72 @@
+// Shared pieces of the window tests: a window whose boxes are recorded
+// instead of shown, and the engine's own render of a view for comparison.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+#include "engine/scan.h"
+#include "ui/dialogs.h"
+#include "ui/grafik_test.h"
+#include "ui/image_surface.h"
+#include "ui/image_view.h"
+
+class RecordingDialogs final : public quarzblume::Dialogs {
+public:
+    void showError(const QString& message) override { errors << message; }
+    void showMessage(const QString& text) override { messages << text; }
+    QStringList errors;
+    QStringList messages;
+};
+
+inline QImage EngineRender(int width, int height, const quarzblume::Ausschnitt& view, int limit,
+                           quarzblume::Funktionstyp kind, const quarzblume::Iteration& iteration,
+                           const quarzblume::Farbeinstellungen& settings = {})
+{
+    quarzblume::ImageSurface surface(width, height);
+    quarzblume::ScanView(surface, view, limit, kind, iteration, settings);
+    return surface.image();
+}
+
+inline const quarzblume::Ausschnitt kMandelStartView{-1.5L, 2.5L, -1.5L, 1.5L};
+inline const quarzblume::Ausschnitt kJuliaStartView{-2.0L, 2.0L, -1.5L, 1.5L};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { window = std::make_unique<TGrafik_Test>(&dialogs); }
+
+    template <typename T = QWidget>
+    T* control(const char* name) const
+    {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QString text(const char* edit) const { return control<QLineEdit>(edit)->text(); }
+    void setText(const char* edit, const QString& value) { control<QLineEdit>(edit)->setText(value); }
+    void click(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+    bool ticked(const char* box) const { return control<QCheckBox>(box)->isChecked(); }
+    QImage bild() const { return control<quarzblume::ImageView>("Bild")->surface().image(); }
+    QImage bild2() const { return control<quarzblume::ImageView>("Bild2")->surface().image(); }
+    QImage startUpMandel() const
+    {
+        return EngineRender(160, 120, kMandelStartView, 100, quarzblume::Grad2, quarzblume::Iteration::ParameterPlane());
+    }
+    QImage startUpJulia() const
+    {
+        return EngineRender(700, 525, kJuliaStartView, 40, quarzblume::Grad2,
+                            quarzblume::Iteration::DynamicPlane(0.5L, 0));
+    }
+
+    RecordingDialogs dialogs;
+    std::unique_ptr<TGrafik_Test> window;
+};
