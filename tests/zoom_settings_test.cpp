@@ -279,21 +279,22 @@ TEST_F(Reset, AFailingLargeImageFieldKeepsTheSmallImageDrawn)
 // The real boxes: found once they are up, read, and closed with OK.
 class HelpBoxes : public ::testing::Test {
 protected:
-    QMessageBox* seen = nullptr;
+    bool seen = false;
     QString title, body;
     QMessageBox::Icon icon = QMessageBox::Information;
-    QList<QAbstractButton*> buttons;
+    QStringList buttons;  // their texts: the box is gone when they are read
 
     void closeNextBox()
     {
         QTimer::singleShot(0, [this] {
-            seen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(seen, nullptr);
-            title = seen->windowTitle();
-            body = seen->text();
-            icon = seen->icon();
-            buttons = seen->buttons();
-            QTest::keyClick(seen, Qt::Key_Escape);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            title = box->windowTitle();
+            body = box->text();
+            icon = box->icon();
+            for (QAbstractButton* button : box->buttons()) buttons << button->text().remove('&');
+            QTest::keyClick(box, Qt::Key_Escape);
         });
     }
 };
@@ -320,15 +321,15 @@ TEST_F(HelpBoxes, CaptionOneOkButtonAndTheQuotedPieces)
     for (const auto& box : boxes) {
         closeNextBox();
         QTest::mouseClick(window.findChild<QPushButton*>(box.button), Qt::LeftButton);
-        ASSERT_NE(seen, nullptr) << box.button;
+        ASSERT_TRUE(seen) << box.button;
         EXPECT_EQ(title, "Quarzblume");
         EXPECT_EQ(icon, QMessageBox::NoIcon);
-        ASSERT_EQ(buttons.size(), 1);
-        EXPECT_EQ(buttons.front()->text().remove('&'), "OK");
+        EXPECT_EQ(buttons, QStringList{"OK"});
         for (const QString& piece : box.pieces) EXPECT_TRUE(body.contains(piece)) << piece.toStdString();
         EXPECT_EQ(body.split('\n').size(), box.lines);
         EXPECT_FALSE(body.contains("Hand")) << "C cannot be typed by hand";
-        seen = nullptr;
+        seen = false;
+        buttons.clear();
     }
     EXPECT_EQ(FirstHelpText().split('\n')[3], "") << "the fourth line is empty";
 }
@@ -339,11 +340,11 @@ TEST_F(HelpBoxes, TheErrorBoxHasAStopIconAndAFullStop)
     window.findChild<QLineEdit*>("itermaxEdit")->setText("zehn");
     closeNextBox();
     QTest::mouseClick(window.findChild<QPushButton*>("Start"), Qt::LeftButton);
-    ASSERT_NE(seen, nullptr);
+    ASSERT_TRUE(seen);
     EXPECT_EQ(title, "Quarzblume");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(body, "'zehn' ist kein gültiger Integerwert.");
-    EXPECT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons, QStringList{"OK"});
 }
 
 }  // namespace
