@@ -1,10 +1,10 @@
 #include "engine/kernels.h"
 
-#include <cfloat>
 #include <stdexcept>
 #include <string>
 
 #include "engine/faults.h"
+#include "engine/orbit.h"
 #include "engine/step.h"
 
 namespace quarzblume {
@@ -18,30 +18,19 @@ void ThrowInvalidKind(Funktionstyp typ)
 
 namespace {
 
-// The literal iteration. Any overflow inside a step leaves the new x or y
-// infinite or NaN (+, - and * never turn an infinity back into a finite
-// value), so one test of the squared modulus catches every fault of the
-// step and of the squares; it sits inside the rarely taken escape branch.
-template <Funktionstyp K>
+template <Funktionstyp K, bool kRealC>
 bool Iterate(std::int32_t itermax, std::int32_t& tiefe, long double cr, long double ci, long double x,
              long double y)
 {
-    if (itermax < 1) itermax = 1;  // a limit below 1 would otherwise never end
-    std::int32_t count = 0;
-    for (;;) {
-        ++count;
-        Step<K>(x, y, cr, ci);
-        const long double m = x * x + y * y;
-        if (!(m <= kEscapeLimit<K>)) {
-            if (!(m <= LDBL_MAX)) throw ArithmeticFault(FaultKind::Overflow);
-            tiefe = count;
-            return count == itermax;
-        }
-        if (count == itermax) {
-            tiefe = count;
-            return true;
-        }
+    Orbit<K, kRealC> orbit;
+    orbit.start(x, y, cr, ci, itermax);
+    Outcome outcome;
+    while ((outcome = orbit.advance()) == Outcome::Running) {
     }
+    if (outcome == Outcome::Fault) throw ArithmeticFault(FaultKind::Overflow);
+    // A proven cycle stands for the rest of the limit.
+    tiefe = outcome == Outcome::Captive ? orbit.limit : orbit.count;
+    return outcome == Outcome::Captive;
 }
 
 }  // namespace
@@ -67,7 +56,9 @@ bool IterateJulia(std::int32_t itermax, Funktionstyp typ, std::int32_t& tiefe, l
 {
     tiefe = 0;
     return detail::DispatchKind(typ, [&]<Funktionstyp K>() {
-        return detail::Iterate<K>(itermax, tiefe, cr, ci, x, y);
+        if constexpr (K == Grad2)
+            if (ci == 0.0L) return detail::Iterate<K, true>(itermax, tiefe, cr, ci, x, y);
+        return detail::Iterate<K, false>(itermax, tiefe, cr, ci, x, y);
     });
 }
 

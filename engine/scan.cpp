@@ -1,10 +1,13 @@
 #include "engine/scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
+#include <thread>
 
 #include "engine/banding.h"
 #include "engine/kernels.h"
+#include "engine/orbit.h"
 
 namespace quarzblume {
 
@@ -66,8 +69,135 @@ ScanGrid MakeScanGrid(const Ausschnitt& view, std::int32_t width, std::int32_t h
     return grid;
 }
 
+namespace {
+
+// Pixels are handed out in small runs, so that the costly rows near the set
+// spread over all workers.
+constexpr std::int64_t kRunLength = 32;
+// A scan computes at most this many pixels before setting them, so memory
+// stays bounded on very large surfaces.
+constexpr std::int64_t kBandPixels = std::int64_t{1} << 22;
+
+// What the workers share: the next run to hand out and the first fault.
+struct SharedWork {
+    std::int64_t first;
+    std::int64_t end;
+    std::atomic<std::int64_t> nextRun;
+    std::atomic<std::int64_t> firstFault{INT64_MAX};
+
+    void fault(std::int64_t index)
+    {
+        std::int64_t seen = firstFault.load();
+        while (index < seen && !firstFault.compare_exchange_weak(seen, index)) {
+        }
+    }
+};
+
+// One worker's stream of pixels, run after run, stopping at a fault found
+// anywhere: pixels after it are not needed.
+class PixelStream {
+public:
+    PixelStream(SharedWork& work, const ScanGrid& grid, std::int32_t width)
+        : work_(work), grid_(grid), width_(width), height_(static_cast<std::int32_t>(grid.rows.size()))
+    {
+    }
+
+    bool next(detail::Pixel& pixel)
+    {
+        if (cursor_ >= runEnd_ || cursor_ >= work_.firstFault.load(std::memory_order_relaxed)) {
+            cursor_ = work_.nextRun.fetch_add(kRunLength, std::memory_order_relaxed);
+            runEnd_ = std::min(cursor_ + kRunLength, work_.end);
+            if (cursor_ >= runEnd_ || cursor_ >= work_.firstFault.load(std::memory_order_relaxed)) return false;
+        }
+        pixel.index = cursor_++;
+        pixel.x = grid_.columns[pixel.index % width_];
+        pixel.y = grid_.rows[height_ - 1 - pixel.index / width_];
+        return true;
+    }
+
+private:
+    SharedWork& work_;
+    const ScanGrid& grid_;
+    std::int32_t width_;
+    std::int32_t height_;
+    std::int64_t cursor_ = 0;
+    std::int64_t runEnd_ = 0;
+};
+
+struct ColourSink {
+    SharedWork& work;
+    std::span<TColor> out;
+    std::int32_t limit;
+    const Farbeinstellungen& settings;
+
+    void done(const detail::Pixel& pixel, detail::Outcome outcome, std::int32_t count)
+    {
+        if (outcome == detail::Outcome::Fault) {
+            work.fault(pixel.index);
+            return;
+        }
+        out[pixel.index - work.first] = PixelColour(outcome == detail::Outcome::Captive, count, limit, settings);
+    }
+};
+
+int WorkerCount(const ScanOptions& options, std::int64_t pixels)
+{
+    int threads = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::max(threads, 1);
+    return static_cast<int>(std::min<std::int64_t>(threads, (pixels + kRunLength - 1) / kRunLength));
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ScanColours(const ScanGrid& grid, std::int32_t limit, Funktionstyp kind,
+                                        const Iteration& iteration, const Farbeinstellungen& settings,
+                                        std::int64_t first, std::span<TColor> out, const ScanOptions& options)
+{
+    RequireValidKind(kind);
+    const auto width = static_cast<std::int32_t>(grid.columns.size());
+    SharedWork work{first, first + static_cast<std::int64_t>(out.size()), first};
+    if (out.empty() || width == 0) return std::nullopt;
+
+    // C is held as two doubles when every C of the scan splits exactly.
+    const auto splits = [](const std::vector<long double>& values) {
+        return std::all_of(values.begin(), values.end(), detail::SplitReal::Exact);
+    };
+    const bool splitC = iteration.julia ? detail::SplitReal::Exact(iteration.cr) && detail::SplitReal::Exact(iteration.ci)
+                                        : splits(grid.columns) && splits(grid.rows);
+
+    const auto worker = [&] {
+        PixelStream stream(work, grid, width);
+        ColourSink sink{work, out, limit, settings};
+        detail::DispatchKind(kind, [&]<Funktionstyp K>() {
+            const long double cr = iteration.cr;
+            const long double ci = iteration.ci;
+            const auto run = [&]<bool kSplit>() {
+                if (!iteration.julia)
+                    detail::RunOrbits<K, false, false, kSplit>(stream, sink, 0.0L, 0.0L, limit);
+                else if (K == Grad2 && ci == 0.0L)
+                    detail::RunOrbits<K, K == Grad2, true, kSplit>(stream, sink, cr, ci, limit);
+                else
+                    detail::RunOrbits<K, false, true, kSplit>(stream, sink, cr, ci, limit);
+            };
+            if (splitC) run.template operator()<true>();
+            else run.template operator()<false>();
+        });
+    };
+
+    const int workers = WorkerCount(options, static_cast<std::int64_t>(out.size()));
+    std::vector<std::thread> threads;
+    threads.reserve(workers - 1);
+    for (int i = 1; i < workers; ++i) threads.emplace_back(worker);
+    worker();
+    for (std::thread& thread : threads) thread.join();
+
+    const std::int64_t fault = work.firstFault.load();
+    if (fault == INT64_MAX) return std::nullopt;
+    return fault;
+}
+
 void ScanView(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
-              const Iteration& iteration, const Farbeinstellungen& settings)
+              const Iteration& iteration, const Farbeinstellungen& settings, const ScanOptions& options)
 {
     RequireValidKind(kind);
     const std::int32_t width = surface.width();
@@ -78,18 +208,20 @@ void ScanView(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit,
         return;
     }
 
+    // Pixels past a fault of the running sums are never drawn.
     const std::int64_t end = grid.fault ? grid.fault->pixelIndex : std::int64_t{width} * height;
-    std::int64_t index = 0;
-    for (std::int32_t py = height - 1; py >= 0 && index < end; --py) {
-        const long double y = grid.rows[py];
-        for (std::int32_t px = 0; px < width && index < end; ++px, ++index) {
-            const long double x = grid.columns[px];
-            std::int32_t count = 0;
-            const bool captive = iteration.julia
-                                     ? IterateJulia(limit, kind, count, iteration.cr, iteration.ci, x, y)
-                                     : IterateMandel(limit, kind, count, x, y);
-            surface.setPixel(px, py, PixelColour(captive, count, limit, settings));
+    std::vector<TColor> colours(static_cast<std::size_t>(std::min(end, kBandPixels)));
+    for (std::int64_t first = 0; first < end; first += kBandPixels) {
+        const std::int64_t count = std::min(kBandPixels, end - first);
+        const std::span<TColor> band(colours.data(), static_cast<std::size_t>(count));
+        const std::optional<std::int64_t> fault = ScanColours(grid, limit, kind, iteration, settings, first, band, options);
+        const std::int64_t drawn = fault ? *fault - first : count;
+        for (std::int64_t i = 0; i < drawn; ++i) {
+            const std::int64_t index = first + i;
+            surface.setPixel(static_cast<std::int32_t>(index % width), height - 1 - static_cast<std::int32_t>(index / width),
+                             colours[static_cast<std::size_t>(i)]);
         }
+        if (fault) throw ArithmeticFault(FaultKind::Overflow);
     }
     if (grid.fault) throw ArithmeticFault(grid.fault->kind);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/faults.h"
@@ -47,6 +48,21 @@ struct ScanGrid {
 // edge difference. Negative sizes give no pixels.
 ScanGrid MakeScanGrid(const Ausschnitt& view, std::int32_t width, std::int32_t height);
 
+// How a scan may use the machine: worker threads, 0 for one per core. With
+// 1 the pixels are computed one after another on the caller's thread.
+struct ScanOptions {
+    int threads = 0;
+};
+
+// The colours of the pixels first, first + 1, ... in scan order (index 0 is
+// the bottom-left pixel, the bottom row comes first), out.size() of them.
+// Computed on the workers, each pixel on its own. Returns the scan-order
+// index of the first pixel in that range whose kernel faulted; every pixel
+// before it is computed, the ones after it may be left as they were.
+std::optional<std::int64_t> ScanColours(const ScanGrid& grid, std::int32_t limit, Funktionstyp kind,
+                                        const Iteration& iteration, const Farbeinstellungen& settings,
+                                        std::int64_t first, std::span<TColor> out, const ScanOptions& options = {});
+
 // Renders view onto surface, bottom row first, left to right. The pixel
 // (px, py) shows links + px*dx, unten + (H - py)*dy, each accumulated by
 // repeated 80-bit addition, with dx = (rechts - links) / W and
@@ -55,7 +71,10 @@ ScanGrid MakeScanGrid(const Ausschnitt& view, std::int32_t width, std::int32_t h
 // An arithmetic fault (W or H zero, an overflow in the steps, the running
 // sums or a kernel) throws ArithmeticFault; the pixels scanned before it
 // keep their new colours and the others are untouched.
+//
+// The pixels are computed in parallel (options.threads) and set in scan
+// order once known; the call returns when the image is complete.
 void ScanView(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
-              const Iteration& iteration, const Farbeinstellungen& settings);
+              const Iteration& iteration, const Farbeinstellungen& settings, const ScanOptions& options = {});
 
 }  // namespace quarzblume

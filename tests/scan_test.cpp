@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "engine/faults.h"
+#include "engine/kernels.h"
 #include "engine/scan.h"
 #include "tests/literal_scan.h"
 #include "tests/vector_surface.h"
@@ -145,6 +147,12 @@ std::vector<ScanCase> ReferenceCases()
         {"odd thresholds", 80, 60, kMandelStart, 50, Grad2, Iteration::ParameterPlane(), odd},
         {"mid-scan overflow", 50, 40, {0, 2e1233L, 0.5L, 1.5L}, 30, Grad2, Iteration::DynamicPlane(0, 0)},
     };
+    // Real C: the imaginary part of captive orbits only shrinks, and their
+    // captivity is proved from the real cycle that x settles on.
+    for (long double cr : {0.5L, 0.2L, 0.7L, 1.0L, 1.3L, -0.25L})
+        cases.push_back({"real C " + std::to_string(double(cr)), 120, 90, kJuliaStart, 3000, Grad2,
+                         Iteration::DynamicPlane(cr, 0)});
+    cases.push_back({"real C, upper half only", 60, 40, {-2, 2, 0, 1.5L}, 3000, Grad2, Iteration::DynamicPlane(0.5L, -0.0L)});
     const Funktionstyp kinds[] = {Grad2, Grad3, Grad4, Grad5, Grad6, Expo};
     for (Funktionstyp kind : kinds) {
         const std::string k = std::to_string(kind);
@@ -155,31 +163,53 @@ std::vector<ScanCase> ReferenceCases()
     return cases;
 }
 
-TEST(ScanView, MatchesTheLiteralScanPixelForPixel)
+TEST(ScanView, MatchesTheLiteralScanPixelForPixelOnAnyNumberOfThreads)
 {
     for (const ScanCase& c : ReferenceCases()) {
-        VectorSurface surface(c.width, c.height);
-        std::optional<FaultKind> fault;
-        try {
-            ScanView(surface, c.view, c.limit, c.kind, c.iteration, c.settings);
-        } catch (const ArithmeticFault& f) {
-            fault = f.kind();
-        }
         const literal::Image expected =
             literal::Scan(c.width, c.height, c.view.links, c.view.rechts, c.view.unten, c.view.oben, c.limit, c.kind,
                           {c.iteration.julia, c.iteration.cr, c.iteration.ci}, c.settings);
-        EXPECT_EQ(fault, expected.fault) << c.name;
-        ASSERT_EQ(surface.pixels.size(), expected.pixels.size()) << c.name;
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
-            const TColor want = expected.pixels[i] == literal::Image::kUnset ? VectorSurface::kUnset : expected.pixels[i];
-            differing += surface.pixels[i] != want;
+        for (int threads : {1, 2, 5}) {
+            VectorSurface surface(c.width, c.height);
+            std::optional<FaultKind> fault;
+            try {
+                ScanView(surface, c.view, c.limit, c.kind, c.iteration, c.settings, ScanOptions{threads});
+            } catch (const ArithmeticFault& f) {
+                fault = f.kind();
+            }
+            EXPECT_EQ(fault, expected.fault) << c.name << ", " << threads << " threads";
+            ASSERT_EQ(surface.pixels.size(), expected.pixels.size()) << c.name;
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
+                const TColor want =
+                    expected.pixels[i] == literal::Image::kUnset ? VectorSurface::kUnset : expected.pixels[i];
+                differing += surface.pixels[i] != want;
+            }
+            EXPECT_EQ(differing, 0u) << c.name << ", " << threads << " threads";
+            if (c.name == "mid-scan overflow") {
+                const auto set = std::count_if(surface.pixels.begin(), surface.pixels.end(),
+                                               [](TColor p) { return p != VectorSurface::kUnset; });
+                EXPECT_TRUE(fault && set > 0 && set < 50) << "the fault strikes inside the bottom row";
+            }
         }
-        EXPECT_EQ(differing, 0u) << c.name;
-        if (c.name == "mid-scan overflow") {
-            const auto set = std::count_if(surface.pixels.begin(), surface.pixels.end(),
-                                           [](TColor p) { return p != VectorSurface::kUnset; });
-            EXPECT_TRUE(fault && set > 0 && set < 50) << "the fault strikes inside the bottom row";
+    }
+}
+
+TEST(IterateJulia, RealCProofsAgreeWithTheLiteralIteration)
+{
+    // Start points all over the plane for real C, including captive ones
+    // whose imaginary part takes tens of thousands of steps to vanish.
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> coordinate(-1.8, 1.8);
+    for (long double cr : {0.5L, 0.2L, 0.7L, 1.0L, 1.3L, 0.75L, -0.3L}) {
+        for (int i = 0; i < 400; ++i) {
+            const long double x = coordinate(random);
+            const long double y = coordinate(random) * 0.8;
+            std::int32_t count = 0;
+            const bool captive = IterateJulia(20000, Grad2, count, cr, 0, x, y);
+            const literal::Outcome expected = literal::Iterate(20000, Grad2, cr, 0, x, y);
+            ASSERT_EQ(captive, expected.captive) << double(cr) << " " << double(x) << " " << double(y);
+            ASSERT_EQ(count, expected.count) << double(cr) << " " << double(x) << " " << double(y);
         }
     }
 }

@@ -43,7 +43,8 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        ScanView(surface, options.view, options.limit, options.kind, options.iteration, options.settings);
+        ScanView(surface, options.view, options.limit, options.kind, options.iteration, options.settings,
+                 ScanOptions{options.threads});
     } catch (const ArithmeticFault& fault) {
         std::fprintf(stderr, "quarzblume-render: %s\n", fault.what());
         return 1;

@@ -21,7 +21,7 @@ const char* const kRenderUsage =
     "  --size WxH          pixels, both at least 1 (default 160x120, or 700x525 for --julia)\n"
     "  --bands H B1 B2 B3  hoehenlinien, bereich1, bereich2, bereich3 in percent\n"
     "                      (default 5 20 15 10); colours are the start-up colours\n"
-    "  --threads N         worker threads (default: all cores)\n"
+    "  --threads N         worker threads (default: all cores; 1 computes the pixels in order)\n"
     "  --help              show this text\n"
     "OUTPUT's extension chooses the format: .png, .ppm or .bmp.\n";
 

@@ -1,0 +1,278 @@
+// The hot loops: one orbit, and two orbits interleaved, with exact cycle
+// detection. Internal to the engine; every result equals the literal
+// iteration's, bit for bit.
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+#include "engine/step.h"
+
+namespace quarzblume::detail {
+
+enum class Outcome : std::uint8_t { Running, Escaped, Captive, Fault };
+
+// Cycle checks start after a few dozen steps: most escaping orbits are gone
+// by then and pay nothing for them.
+inline constexpr std::int64_t kFirstSave = 32;
+// Longest real cycle whose proof is attempted (the proof keeps it on the stack).
+inline constexpr std::int64_t kMaxRealPeriod = 1024;
+
+// One orbit of z <- f(z) - C. With kRealC (z^2 with ci == 0) cycles are
+// looked for in x alone and proved with the argument at ProveRealCycle.
+template <Funktionstyp K, bool kRealC>
+struct Orbit {
+    long double x, y, cr, ci;
+    long double savedX, savedY;
+    std::int64_t nextSave, savedAt;
+    std::int32_t count, limit;
+
+    void start(long double x0, long double y0, long double cReal, long double cImag, std::int32_t itermax)
+    {
+        x = x0;
+        y = y0;
+        cr = cReal;
+        ci = cImag;
+        savedX = savedY = std::numeric_limits<long double>::quiet_NaN();  // matches nothing
+        nextSave = kFirstSave;
+        savedAt = 0;
+        count = 0;
+        limit = itermax < 1 ? 1 : itermax;  // a limit below 1 would never end
+    }
+
+    // The tests that follow a literal step whose squared modulus is m. Any
+    // overflow inside the step leaves m infinite or NaN (+, - and * never
+    // make an infinity finite again), so one test catches every fault.
+    Outcome test(long double m)
+    {
+        if (!(m <= kEscapeLimit<K>)) [[unlikely]] {
+            if (!(m <= LDBL_MAX)) return Outcome::Fault;
+            return count == limit ? Outcome::Captive : Outcome::Escaped;
+        }
+        if (count == limit) [[unlikely]]
+            return Outcome::Captive;
+        return Outcome::Running;
+    }
+
+    Outcome step()
+    {
+        ++count;
+        Step<K>(x, y, cr, ci);
+        return test(x * x + y * y);
+    }
+
+    // Brent's cycle detection on the exact 80-bit values: compare with a
+    // value saved at the powers of two. An orbit that returns bit for bit
+    // to an earlier z repeats forever and can never escape.
+    Outcome checkCycle()
+    {
+        if constexpr (kRealC) {
+            if (x == savedX) [[unlikely]] {
+                const Outcome proved = ProveRealCycle();
+                if (proved != Outcome::Running) return proved;
+            }
+        } else {
+            if (x == savedX && y == savedY) [[unlikely]]
+                return Outcome::Captive;
+        }
+        if (count >= nextSave) [[unlikely]] {
+            savedX = x;
+            savedY = y;
+            savedAt = count;
+            nextSave = count + std::max<std::int64_t>(kFirstSave, count / 4);
+        }
+        return Outcome::Running;
+    }
+
+    Outcome advance()
+    {
+        const Outcome o = step();
+        return o == Outcome::Running ? checkCycle() : o;
+    }
+
+    // For z^2 with a real C (ci == 0) the imaginary part of a captive orbit
+    // only shrinks geometrically while x settles on a cycle, and z itself
+    // repeats only after tens of thousands of steps. x has just returned to
+    // a saved value after p steps. The orbit is captive when
+    //   (1) the real map a -> (a*a - 0) - cr (the step with y = 0) carries
+    //       x through p values a_0 = x, a_1, ..., a_p = a_0, and
+    //   (2) the true orbit, followed for p more steps, takes exactly these x
+    //       values and ends with |y| at most the |y| it started with.
+    // Why: for a fixed x = a the new real part ((a*a - y*y) - cr) is
+    // monotone in |y|, every rounding being monotone. It equals a_{k+1} at
+    // y = 0 by (1) and at the |y| seen in (2), so it equals a_{k+1} for
+    // every |y| in between. The new imaginary part (a*y + a*y) - 0 is
+    // 2*fl(a*y), monotone in |y|. So in the next period every phase starts
+    // with the same x and a |y| no larger than seen in (2), and ends with
+    // |y| no larger than at its start: by induction x cycles forever, |y|
+    // stays bounded by what (2) saw, and the squared modulus, monotone in
+    // |y| too, never exceeds what (2) already tested against the bound.
+    [[gnu::noinline]] Outcome ProveRealCycle()
+    {
+        const std::int64_t period = count - savedAt;
+        if (period > kMaxRealPeriod) return Outcome::Running;
+        long double cycle[kMaxRealPeriod + 1];
+        cycle[0] = x;
+        for (std::int64_t k = 1; k <= period; ++k) {
+            long double a = cycle[k - 1];
+            long double b = 0.0L;
+            Step<Grad2>(a, b, cr, 0.0L);
+            cycle[k] = a;
+        }
+        if (cycle[period] != cycle[0]) return Outcome::Running;
+        const long double yStart = fabsl(y);
+        for (std::int64_t k = 1; k <= period; ++k) {
+            const Outcome o = step();  // true steps, with every test
+            if (o != Outcome::Running) return o;
+            if (x != cycle[k]) return Outcome::Running;
+        }
+        return fabsl(y) <= yStart ? Outcome::Captive : Outcome::Running;
+    }
+};
+
+// C as two doubles whose sum is exactly the 80-bit value. Rebuilt with one
+// addition at each use, it holds no x87 register across the loop, and two
+// double loads cost less than one 80-bit load. The value is the same, so
+// every step is the same.
+struct SplitReal {
+    double hi;
+    double lo;
+
+    operator long double() const { return static_cast<long double>(hi) + lo; }
+
+    // Whether v splits exactly (not beyond the double range, nor so tiny
+    // that the low part would lose bits).
+    static bool Exact(long double v)
+    {
+        const double hi = static_cast<double>(v);
+        if (!std::isfinite(hi)) return false;
+        const double lo = static_cast<double>(v - hi);
+        return static_cast<long double>(hi) + lo == v && (lo == 0.0 || std::fabs(lo) >= DBL_MIN);
+    }
+    static SplitReal Of(long double v)
+    {
+        const double hi = static_cast<double>(v);
+        return {hi, static_cast<double>(v - hi)};
+    }
+};
+
+// How many steps the two-orbit loop runs between cycle checks. Brent's
+// method needs no check at every step: a cycle of period p is still found,
+// within at most this many periods.
+inline constexpr std::int64_t kCycleCheckEvery = 8;
+
+// x*x as the escape test needs it. The compiler would otherwise keep the
+// squares for the next step's identical products, which runs the eight x87
+// registers out and spills on the dependency chain; the value is the same.
+inline long double Square(long double v)
+{
+    asm("" : "+t"(v));
+    return v * v;
+}
+
+// Runs a stream of pixels through two interleaved orbits: a single orbit is
+// bound by the latency of the x87 unit, and two independent ones overlap.
+// Source: bool next(Pixel&) hands out the next pixel (index and start
+// values); Sink: void done(const Pixel&, Outcome, std::int32_t count).
+struct Pixel {
+    std::int64_t index;
+    long double x, y;
+};
+
+template <Funktionstyp K, bool kRealC, bool kJulia, bool kSplitC, typename Source, typename Sink>
+void RunOrbits(Source& source, Sink& sink, long double cr, long double ci, std::int32_t limit)
+{
+    using O = Orbit<K, kRealC>;
+    using C = std::conditional_t<kSplitC, SplitReal, long double>;
+    const auto toC = [](long double v) {
+        if constexpr (kSplitC) return SplitReal::Of(v);
+        else return v;
+    };
+    struct Lane {
+        O orbit;
+        Pixel pixel;
+        C cr, ci;
+        bool live;
+    };
+    const auto load = [&](Lane& lane) {
+        lane.live = source.next(lane.pixel);
+        if (!lane.live) return;
+        if constexpr (kJulia) lane.orbit.start(lane.pixel.x, lane.pixel.y, cr, ci, limit);
+        else lane.orbit.start(0.0L, 0.0L, lane.pixel.x, lane.pixel.y, limit);
+        lane.cr = toC(lane.orbit.cr);
+        lane.ci = toC(lane.orbit.ci);
+    };
+    // After the step whose squared modulus is m: the tests, the cycle
+    // check, and the next pixel once this one is done.
+    const auto settle = [&](Lane& lane, long double m) {
+        Outcome outcome = lane.orbit.test(m);
+        if (outcome == Outcome::Running) outcome = lane.orbit.checkCycle();
+        if (outcome == Outcome::Running) return;
+        sink.done(lane.pixel, outcome, outcome == Outcome::Captive ? lane.orbit.limit : lane.orbit.count);
+        load(lane);
+    };
+
+    Lane a;
+    Lane b;
+    load(a);
+    if (a.live) load(b);
+    else b.live = false;
+    while (a.live && b.live) {
+        // The hot loop keeps both orbits in registers. Each step tests only
+        // for an escape (or a fault); the limit bounds the number of steps,
+        // and a block of steps ends with the cycle checks, so the loop is
+        // left only when something may happen to either orbit.
+        long double xa = a.orbit.x, ya = a.orbit.y;
+        long double xb = b.orbit.x, yb = b.orbit.y;
+        C cra = a.cr, cia = a.ci, crb = b.cr, cib = b.ci;
+        const std::int64_t budget = std::min(a.orbit.limit - a.orbit.count, b.orbit.limit - b.orbit.count);
+        const std::int64_t untilSave = std::min(a.orbit.nextSave - a.orbit.count, b.orbit.nextSave - b.orbit.count);
+        long double ma = 0.0L;
+        long double mb = 0.0L;
+        std::int64_t done = 0;
+        for (;;) {
+            const std::int64_t block = std::min(kCycleCheckEvery, budget - done);
+            std::int64_t k = 0;
+            bool escaped = false;
+            for (; k < block; ++k) {
+                if constexpr (kSplitC) {
+                    // Read C's halves afresh at every step (two cheap double loads)
+                    // instead of letting the compiler keep their 80-bit sum.
+                    asm("" : "+m"(cra), "+m"(cia), "+m"(crb), "+m"(cib));
+                }
+                Step<K>(xa, ya, cra, cia);
+                Step<K>(xb, yb, crb, cib);
+                ma = Square(xa) + Square(ya);
+                mb = Square(xb) + Square(yb);
+                if (!(ma <= kEscapeLimit<K>) || !(mb <= kEscapeLimit<K>)) [[unlikely]] {
+                    escaped = true;
+                    ++k;
+                    break;
+                }
+            }
+            done += k;
+            if (escaped || done == budget || done >= untilSave || xa == a.orbit.savedX || xb == b.orbit.savedX)
+                break;
+        }
+        a.orbit.x = xa;
+        a.orbit.y = ya;
+        a.orbit.count += static_cast<std::int32_t>(done);
+        b.orbit.x = xb;
+        b.orbit.y = yb;
+        b.orbit.count += static_cast<std::int32_t>(done);
+        settle(a, ma);
+        settle(b, mb);
+    }
+    // One orbit left: run it alone to its end, then any pixels still queued.
+    Lane& last = a.live ? a : b;
+    while (last.live) {
+        ++last.orbit.count;
+        Step<K>(last.orbit.x, last.orbit.y, last.cr, last.ci);
+        settle(last, last.orbit.x * last.orbit.x + last.orbit.y * last.orbit.y);
+    }
+}
+
+}  // namespace quarzblume::detail
