@@ -83,6 +83,7 @@ struct SharedWork {
     std::int64_t first;
     std::int64_t end;
     std::atomic<std::int64_t> nextRun;
+    const std::atomic<bool>* cancel;
     std::atomic<std::int64_t> firstFault{INT64_MAX};
 
     void fault(std::int64_t index)
@@ -105,13 +106,19 @@ public:
     bool next(detail::Pixel& pixel)
     {
         if (cursor_ >= runEnd_ || cursor_ >= work_.firstFault.load(std::memory_order_relaxed)) {
+            if (work_.cancel && work_.cancel->load(std::memory_order_relaxed)) return false;
             cursor_ = work_.nextRun.fetch_add(kRunLength, std::memory_order_relaxed);
             runEnd_ = std::min(cursor_ + kRunLength, work_.end);
             if (cursor_ >= runEnd_ || cursor_ >= work_.firstFault.load(std::memory_order_relaxed)) return false;
+            column_ = static_cast<std::int32_t>(cursor_ % width_);
+            row_ = height_ - 1 - static_cast<std::int32_t>(cursor_ / width_);
+        } else if (++column_ == width_) {
+            column_ = 0;
+            --row_;
         }
         pixel.index = cursor_++;
-        pixel.x = grid_.columns[pixel.index % width_];
-        pixel.y = grid_.rows[height_ - 1 - pixel.index / width_];
+        pixel.x = grid_.columns[column_];
+        pixel.y = grid_.rows[row_];
         return true;
     }
 
@@ -122,13 +129,14 @@ private:
     std::int32_t height_;
     std::int64_t cursor_ = 0;
     std::int64_t runEnd_ = 0;
+    std::int32_t column_ = 0;  // of the pixel at cursor_ - 1
+    std::int32_t row_ = 0;
 };
 
 struct ColourSink {
     SharedWork& work;
     std::span<TColor> out;
-    std::int32_t limit;
-    const Farbeinstellungen& settings;
+    const ColourBands& bands;
 
     void done(const detail::Pixel& pixel, detail::Outcome outcome, std::int32_t count)
     {
@@ -136,7 +144,7 @@ struct ColourSink {
             work.fault(pixel.index);
             return;
         }
-        out[pixel.index - work.first] = PixelColour(outcome == detail::Outcome::Captive, count, limit, settings);
+        out[pixel.index - work.first] = bands.colour(outcome == detail::Outcome::Captive, count);
     }
 };
 
@@ -155,7 +163,7 @@ std::optional<std::int64_t> ScanColours(const ScanGrid& grid, std::int32_t limit
 {
     RequireValidKind(kind);
     const auto width = static_cast<std::int32_t>(grid.columns.size());
-    SharedWork work{first, first + static_cast<std::int64_t>(out.size()), first};
+    SharedWork work{first, first + static_cast<std::int64_t>(out.size()), first, options.cancel};
     if (out.empty() || width == 0) return std::nullopt;
 
     // C is held as two doubles when every C of the scan splits exactly.
@@ -165,9 +173,10 @@ std::optional<std::int64_t> ScanColours(const ScanGrid& grid, std::int32_t limit
     const bool splitC = iteration.julia ? detail::SplitReal::Exact(iteration.cr) && detail::SplitReal::Exact(iteration.ci)
                                         : splits(grid.columns) && splits(grid.rows);
 
+    const ColourBands bands(limit, settings);
     const auto worker = [&] {
         PixelStream stream(work, grid, width);
-        ColourSink sink{work, out, limit, settings};
+        ColourSink sink{work, out, bands};
         detail::DispatchKind(kind, [&]<Funktionstyp K>() {
             const long double cr = iteration.cr;
             const long double ci = iteration.ci;

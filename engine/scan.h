@@ -2,6 +2,7 @@
 // runs a kernel for every pixel and sets the pixel to its band colour.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -52,6 +53,9 @@ ScanGrid MakeScanGrid(const Ausschnitt& view, std::int32_t width, std::int32_t h
 // 1 the pixels are computed one after another on the caller's thread.
 struct ScanOptions {
     int threads = 0;
+    // When set and true, the workers stop handing out pixels; the colours
+    // computed so far are then incomplete. Polled every few dozen pixels.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // The colours of the pixels first, first + 1, ... in scan order (index 0 is

@@ -6,6 +6,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
 #include <variant>
 
 #include "engine/scan.h"
@@ -99,9 +103,11 @@ protected:
         process.start(QStringLiteral(QUARZBLUME_RENDER), args);
         EXPECT_TRUE(process.waitForFinished(120000));
         if (errors) *errors = QString::fromUtf8(process.readAllStandardError());
-        return process.exitCode();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // Everything in the folder: a render must leave no temporary file behind.
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
     QTemporaryDir dir;
 };
 
@@ -130,12 +136,75 @@ TEST_F(RenderTool, RendersBothStartUpImagesExactlyAsTheScan)
     }
 }
 
-TEST_F(RenderTool, AFaultExitsOneAndWritesNoFile)
+TEST_F(RenderTool, BandsOfAnySizeGiveTheSameImageAsTheScan)
+{
+    const Ausschnitt view{-2, 2, -1.5L, 1.5L};
+    ImageSurface expected(101, 53);
+    ScanView(expected, view, 60, Grad3, Iteration::DynamicPlane(0.4L, 0.3L), Farbeinstellungen{});
+    for (const char* bandRows : {"1", "7", "53", "500"}) {
+        for (const char* file : {"band.png", "band.ppm", "band.bmp"}) {
+            ASSERT_EQ(run({"--julia", "0.4", "0.3", "--kind", "2", "--limit", "60", "--size", "101x53", "--band-rows",
+                           bandRows, "--quiet", path(file)}),
+                      0);
+            const QImage written(path(file));
+            EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), expected.image())
+                << file << " in bands of " << bandRows << " rows";
+        }
+    }
+    EXPECT_EQ(files(), QStringList({"band.bmp", "band.png", "band.ppm"}));
+}
+
+TEST_F(RenderTool, AFaultExitsOneAndLeavesAnOldFileUntouched)
+{
+    QFile old(path("fault.png"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the picture from before");
+    old.close();
+    QString errors;
+    // The bottom rows render; a row near the top overflows.
+    EXPECT_EQ(run({"--julia", "0", "0", "--view", "-2", "2", "0", "4e1233", "--size", "40x30", path("fault.png")},
+                  &errors),
+              1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Gleitkommaüberlauf")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "the picture from before");
+    EXPECT_EQ(files(), QStringList{"fault.png"});
+
+    EXPECT_EQ(run({"--view", "1e4900", "1e4932", "0", "1", path("new.png")}), 1);
+    EXPECT_FALSE(QFile::exists(path("new.png")));
+}
+
+TEST_F(RenderTool, AnInterruptStopsPromptlyAndLeavesNoFile)
+{
+    QProcess process;
+    // Near the cusp orbits creep towards their fixed point: minutes of work.
+    process.start(QStringLiteral(QUARZBLUME_RENDER),
+                  {"--view", "-0.26", "-0.24", "-0.01", "0.01", "--limit", "2000000", "--size", "2000x1500", "--quiet",
+                   path("stopped.png")});
+    ASSERT_TRUE(process.waitForStarted());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(process.state(), QProcess::Running) << "the render ended before it could be interrupted";
+    const auto sent = std::chrono::steady_clock::now();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+}
+
+TEST_F(RenderTool, RefusesSizesTheFormatCannotHoldBeforeAnyWork)
 {
     QString errors;
-    EXPECT_EQ(run({"--view", "1e4900", "1e4932", "0", "1", path("fault.png")}, &errors), 1);
-    EXPECT_TRUE(errors.contains(QStringLiteral("Gleitkommaüberlauf")));
-    EXPECT_FALSE(QFile::exists(path("fault.png")));
+    EXPECT_EQ(run({"--size", "40000x40000", path("huge.bmp")}, &errors), 2);
+    EXPECT_TRUE(errors.contains(QStringLiteral("BMP"))) << errors.toStdString();
+    EXPECT_TRUE(files().isEmpty());
+    QString usage;
+    QProcess help;
+    help.start(QStringLiteral(QUARZBLUME_RENDER), {"--help"});
+    help.waitForFinished();
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().contains("--band-rows"));
 }
 
 TEST_F(RenderTool, BadUsageExitsTwoWithTheUsage)

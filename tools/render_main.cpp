@@ -1,19 +1,51 @@
 // quarzblume-render: renders one image of either plane without a window,
-// exactly as the window's scan draws it, and saves it.
-#include <QImageWriter>
+// exactly as the window's scan draws it, band by band into a file.
+#include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "engine/faults.h"
-#include "engine/scan.h"
+#include "tools/image_file.h"
+#include "tools/progress.h"
 #include "tools/render_options.h"
-#include "ui/image_surface.h"
+#include "tools/safe_output.h"
+#include "tools/stream_render.h"
 
 using namespace quarzblume;
+
+namespace {
+
+// Set by Ctrl+C (or a termination request); the workers stop at their next run.
+std::atomic<bool> gInterrupted{false};
+volatile sig_atomic_t gSignal = 0;
+
+extern "C" void OnInterrupt(int signal)
+{
+    gSignal = signal;
+    gInterrupted.store(true);
+}
+
+void CatchInterrupts()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "quarzblume-render: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,33 +60,33 @@ int main(int argc, char** argv)
         return 2;
     }
     const auto& options = std::get<RenderOptions>(parsed);
+    CatchInterrupts();
 
-    // A QImage holds at most 2^31 - 1 bytes.
-    const auto bytes = static_cast<long long>(options.width) * options.height * 4;
-    if (bytes > std::numeric_limits<int>::max()) {
-        std::fprintf(stderr, "quarzblume-render: %dx%d is too large for one image in memory\n%s", options.width,
-                     options.height, kRenderUsage);
-        return 2;
-    }
+    std::string error;
+    const auto output = SafeOutput::Create(options.output, error);
+    if (!output) return Fail(error);
+    const auto writer = OpenImageWriter(*FormatOf(options.output), output->file(), options.width, options.height);
+    if (!writer) return Fail("cannot write " + options.output);
 
-    ImageSurface surface(options.width, options.height);
-    if (surface.image().isNull()) {
-        std::fprintf(stderr, "quarzblume-render: not enough memory for %dx%d\n", options.width, options.height);
-        return 1;
-    }
-    try {
-        ScanView(surface, options.view, options.limit, options.kind, options.iteration, options.settings,
-                 ScanOptions{options.threads});
-    } catch (const ArithmeticFault& fault) {
-        std::fprintf(stderr, "quarzblume-render: %s\n", fault.what());
-        return 1;
-    }
+    ProgressLine progress(!options.quiet && isatty(STDERR_FILENO), options.height);
+    const StreamStatus status =
+        RenderToWriter(options, *writer, gInterrupted, [&](std::int64_t rows) { progress.update(rows); });
+    progress.finish();
 
-    QImageWriter writer(QString::fromStdString(options.output));
-    if (!writer.write(surface.image())) {
-        std::fprintf(stderr, "quarzblume-render: cannot write %s: %s\n", options.output.c_str(),
-                     writer.errorString().toLocal8Bit().constData());
-        return 1;
+    switch (status) {
+    case StreamStatus::Done:
+        if (!output->commit(error)) return Fail(error);
+        return 0;
+    case StreamStatus::Fault:
+        output->discard();
+        return Fail(FaultMessage(FaultKind::Overflow));
+    case StreamStatus::Cancelled:
+        output->discard();
+        std::fprintf(stderr, "quarzblume-render: interrupted, %s not written\n", options.output.c_str());
+        return 128 + (gSignal ? gSignal : SIGINT);
+    case StreamStatus::WriteError:
+        output->discard();
+        return Fail("cannot write " + options.output);
     }
-    return 0;
+    return 1;
 }

@@ -1,5 +1,7 @@
 #include "tools/render_options.h"
 
+#include "tools/image_file.h"
+
 #include <locale.h>
 
 #include <cerrno>
@@ -22,8 +24,13 @@ const char* const kRenderUsage =
     "  --bands H B1 B2 B3  hoehenlinien, bereich1, bereich2, bereich3 in percent\n"
     "                      (default 5 20 15 10); colours are the start-up colours\n"
     "  --threads N         worker threads (default: all cores; 1 computes the pixels in order)\n"
+    "  --band-rows N       rows computed and written at a time (default: about a million pixels)\n"
+    "  --quiet             no progress line (it is shown only on a terminal anyway)\n"
     "  --help              show this text\n"
-    "OUTPUT's extension chooses the format: .png, .ppm or .bmp.\n";
+    "OUTPUT's extension chooses the format: .png, .ppm or .bmp. The image is written\n"
+    "band by band to a temporary file beside OUTPUT and renamed to OUTPUT when it is\n"
+    "complete. Exit status: 0 done, 1 arithmetic fault or write error, 2 bad usage,\n"
+    "130 interrupted.\n";
 
 namespace {
 
@@ -50,11 +57,6 @@ std::optional<std::int32_t> ParseInt(std::string_view text)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
-}
-
-bool EndsWith(const std::string& text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // Walks the argument list, handing out the values behind an option.
@@ -146,6 +148,13 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
             if (auto failure = integers(arg, 1, threads)) return *failure;
             if (threads[0] < 1 || threads[0] > 1024) return error("--threads takes a number from 1 to 1024");
             options.threads = threads[0];
+        } else if (arg == "--band-rows") {
+            std::vector<std::int32_t> rows;
+            if (auto failure = integers(arg, 1, rows)) return *failure;
+            if (rows[0] < 1) return error("--band-rows takes a number of at least 1");
+            options.bandRows = rows[0];
+        } else if (arg == "--quiet") {
+            options.quiet = true;
         } else if (arg.size() > 1 && arg.front() == '-') {
             return error("unknown option '" + arg + "'");
         } else if (output) {
@@ -156,8 +165,8 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
     }
 
     if (!output) return error("OUTPUT is missing");
-    if (!EndsWith(*output, ".png") && !EndsWith(*output, ".ppm") && !EndsWith(*output, ".bmp"))
-        return error("OUTPUT must end in .png, .ppm or .bmp");
+    const auto format = FormatOf(*output);
+    if (!format) return error("OUTPUT must end in .png, .ppm or .bmp");
     options.output = *output;
 
     const bool julia = options.iteration.julia;
@@ -166,6 +175,8 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
     const auto [width, height] = size.value_or(julia ? std::pair{700, 525} : std::pair{160, 120});
     options.width = width;
     options.height = height;
+    if (const auto refusal = SizeRefusal(*format, width, height))
+        return error("--size " + std::to_string(width) + "x" + std::to_string(height) + ": " + *refusal);
     return options;
 }
 

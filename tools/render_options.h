@@ -19,7 +19,9 @@ struct RenderOptions {
     std::int32_t width = 0;
     std::int32_t height = 0;
     Farbeinstellungen settings;
-    int threads = 0;  // 0: all cores
+    int threads = 0;       // 0: all cores
+    std::int32_t bandRows = 0;  // 0: about a million pixels a band
+    bool quiet = false;
     std::string output;
 };
 

@@ -1,0 +1,191 @@
+#include "tools/image_file.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+namespace quarzblume {
+
+namespace {
+
+bool EndsWith(const std::string& text, const char* suffix)
+{
+    const std::size_t n = std::strlen(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+// Rows as the files want them: RGB, or BGR for BMP.
+void PackRow(const TColor* row, std::int32_t width, bool bgr, std::uint8_t* out)
+{
+    for (std::int32_t x = 0; x < width; ++x) {
+        const TColor c = row[x];
+        const std::uint8_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+        out[3 * x + 0] = bgr ? b : r;
+        out[3 * x + 1] = g;
+        out[3 * x + 2] = bgr ? r : b;
+    }
+}
+
+class PpmWriter final : public ImageFileWriter {
+public:
+    PpmWriter(std::FILE* file, std::int32_t width) : file_(file), width_(width), packed_(std::size_t(width) * 3) {}
+    bool header(std::int32_t height) { return std::fprintf(file_, "P6\n%d %d\n255\n", width_, height) > 0; }
+    bool bottomUp() const override { return false; }
+    bool writeRow(const TColor* row) override
+    {
+        PackRow(row, width_, false, packed_.data());
+        return std::fwrite(packed_.data(), 1, packed_.size(), file_) == packed_.size();
+    }
+    bool finish() override { return std::fflush(file_) == 0; }
+
+private:
+    std::FILE* file_;
+    std::int32_t width_;
+    std::vector<std::uint8_t> packed_;
+};
+
+constexpr std::uint64_t kBmpHeaderBytes = 54;
+
+std::uint64_t BmpStride(std::int32_t width)
+{
+    return (std::uint64_t(width) * 3 + 3) / 4 * 4;
+}
+
+class BmpWriter final : public ImageFileWriter {
+public:
+    BmpWriter(std::FILE* file, std::int32_t width) : file_(file), width_(width), packed_(BmpStride(width), 0) {}
+    bool header(std::int32_t height)
+    {
+        const std::uint64_t imageBytes = BmpStride(width_) * std::uint64_t(height);
+        std::uint8_t h[kBmpHeaderBytes] = {'B', 'M'};
+        const auto put = [&h](int at, std::uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) h[at + i] = std::uint8_t(value >> (8 * i));
+        };
+        put(2, std::uint32_t(kBmpHeaderBytes + imageBytes), 4);
+        put(10, kBmpHeaderBytes, 4);
+        put(14, 40, 4);  // BITMAPINFOHEADER
+        put(18, std::uint32_t(width_), 4);
+        put(22, std::uint32_t(height), 4);  // positive: rows bottom up
+        put(26, 1, 2);
+        put(28, 24, 2);
+        put(34, std::uint32_t(imageBytes), 4);
+        put(38, 2835, 4);  // 72 dpi
+        put(42, 2835, 4);
+        return std::fwrite(h, 1, sizeof h, file_) == sizeof h;
+    }
+    bool bottomUp() const override { return true; }
+    bool writeRow(const TColor* row) override
+    {
+        PackRow(row, width_, true, packed_.data());
+        return std::fwrite(packed_.data(), 1, packed_.size(), file_) == packed_.size();
+    }
+    bool finish() override { return std::fflush(file_) == 0; }
+
+private:
+    std::FILE* file_;
+    std::int32_t width_;
+    std::vector<std::uint8_t> packed_;
+};
+
+// libpng reports errors by longjmp: every call into it sits in a function
+// that owns no C++ object with a destructor.
+class PngWriter final : public ImageFileWriter {
+public:
+    PngWriter(std::FILE* file, std::int32_t width) : file_(file), width_(width), packed_(std::size_t(width) * 3) {}
+    ~PngWriter() override
+    {
+        if (png_) png_destroy_write_struct(&png_, &info_);
+    }
+
+    bool header(std::int32_t height)
+    {
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        if (!png_) return false;
+        info_ = png_create_info_struct(png_);
+        if (!info_) return false;
+        return WriteHeader(png_, info_, file_, width_, height);
+    }
+    bool bottomUp() const override { return false; }
+    bool writeRow(const TColor* row) override
+    {
+        PackRow(row, width_, false, packed_.data());
+        return WriteRow(png_, packed_.data());
+    }
+    bool finish() override { return WriteEnd(png_, info_) && std::fflush(file_) == 0; }
+
+private:
+    static bool WriteHeader(png_structp png, png_infop info, std::FILE* file, std::int32_t width, std::int32_t height)
+    {
+        if (setjmp(png_jmpbuf(png))) return false;
+        png_init_io(png, file);
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        // Fractal images compress well enough at the fast level, which keeps
+        // the encoder from dominating print-size renders.
+        png_set_compression_level(png, 3);
+        png_write_info(png, info);
+        return true;
+    }
+    static bool WriteRow(png_structp png, std::uint8_t* row)
+    {
+        if (setjmp(png_jmpbuf(png))) return false;
+        png_write_row(png, row);
+        return true;
+    }
+    static bool WriteEnd(png_structp png, png_infop info)
+    {
+        if (setjmp(png_jmpbuf(png))) return false;
+        png_write_end(png, info);
+        return true;
+    }
+
+    std::FILE* file_;
+    std::int32_t width_;
+    std::vector<std::uint8_t> packed_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
+
+}  // namespace
+
+std::optional<ImageFormat> FormatOf(const std::string& path)
+{
+    if (EndsWith(path, ".png")) return ImageFormat::Png;
+    if (EndsWith(path, ".ppm")) return ImageFormat::Ppm;
+    if (EndsWith(path, ".bmp")) return ImageFormat::Bmp;
+    return std::nullopt;
+}
+
+std::optional<std::string> SizeRefusal(ImageFormat format, std::int32_t width, std::int32_t height)
+{
+    if (width < 1 || height < 1) return "both sides must be at least 1 pixel";
+    if (format == ImageFormat::Bmp && kBmpHeaderBytes + BmpStride(width) * std::uint64_t(height) > 0xFFFFFFFFull)
+        return "a BMP file holds at most 4 GiB; use .png or .ppm for an image this large";
+    if (format == ImageFormat::Png && std::uint64_t(width) * 3 > PNG_UINT_31_MAX)
+        return "a PNG row would be longer than the format allows";
+    return std::nullopt;
+}
+
+std::unique_ptr<ImageFileWriter> OpenImageWriter(ImageFormat format, std::FILE* file, std::int32_t width,
+                                                 std::int32_t height)
+{
+    switch (format) {
+    case ImageFormat::Png: {
+        auto writer = std::make_unique<PngWriter>(file, width);
+        return writer->header(height) ? std::move(writer) : nullptr;
+    }
+    case ImageFormat::Ppm: {
+        auto writer = std::make_unique<PpmWriter>(file, width);
+        return writer->header(height) ? std::move(writer) : nullptr;
+    }
+    case ImageFormat::Bmp: {
+        auto writer = std::make_unique<BmpWriter>(file, width);
+        return writer->header(height) ? std::move(writer) : nullptr;
+    }
+    }
+    return nullptr;
+}
+
+}  // namespace quarzblume

@@ -1,0 +1,39 @@
+// Image files written row by row, so that an image never has to be held
+// in memory whole: PNG (8-bit RGB, through libpng), binary PPM and 24-bit BMP.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/types.h"
+
+namespace quarzblume {
+
+class ImageFileWriter {
+public:
+    virtual ~ImageFileWriter() = default;
+    // True when rows go to the file bottom row first (BMP), else top first.
+    virtual bool bottomUp() const = 0;
+    // Writes the next row of width plain RGB colours (0x00BBGGRR).
+    virtual bool writeRow(const TColor* row) = 0;
+    // Completes the file; false when anything could not be written.
+    virtual bool finish() = 0;
+};
+
+enum class ImageFormat { Png, Ppm, Bmp };
+
+// The format an output name asks for by its extension.
+std::optional<ImageFormat> FormatOf(const std::string& path);
+
+// Why the format cannot hold an image of that size, or nothing when it can.
+std::optional<std::string> SizeRefusal(ImageFormat format, std::int32_t width, std::int32_t height);
+
+// A writer on an open file, which it does not close; the header is written
+// at once. Null when the header could not be written.
+std::unique_ptr<ImageFileWriter> OpenImageWriter(ImageFormat format, std::FILE* file, std::int32_t width,
+                                                 std::int32_t height);
+
+}  // namespace quarzblume
