@@ -3,12 +3,16 @@
 // and runs the event loop until it is closed.
 #include <QApplication>
 
+#include "engine/fpu_mode.h"
 #include "ui/glyphs.h"
 #include "ui/grafik_test.h"
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The arithmetic mode is set once: Qt and the platform plugins are loaded
+    // by now, and if any of them changed it, it is put back here.
+    quarzblume::EnsureExtendedPrecision();
     QApplication::setApplicationName(QStringLiteral("Quarzblume"));
     QApplication::setWindowIcon(quarzblume::ApplicationIcon());
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/banding.h"
+#include "engine/fpu_mode.h"
 #include "engine/kernels.h"
 #include "engine/orbit.h"
 
@@ -31,6 +32,7 @@ long double StepWidth(long double low, long double high, std::int32_t count)
 
 ScanGrid MakeScanGrid(const Ausschnitt& view, std::int32_t width, std::int32_t height)
 {
+    EnsureExtendedPrecision();  // a scan's first arithmetic; the workers see to their own
     const long double dx = StepWidth(view.links, view.rechts, width);
     const long double dy = StepWidth(view.unten, view.oben, height);
     const std::size_t w = std::max(width, 0);
@@ -175,6 +177,7 @@ std::optional<std::int64_t> ScanColours(const ScanGrid& grid, std::int32_t limit
 
     const ColourBands bands(limit, settings);
     const auto worker = [&] {
+        EnsureExtendedPrecision();  // every worker computes in the program's one mode
         PixelStream stream(work, grid, width);
         ColourSink sink{work, out, bands};
         detail::DispatchKind(kind, [&]<Funktionstyp K>() {

@@ -9,6 +9,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
+#include <random>
 #include <thread>
 #include <variant>
 
@@ -213,6 +215,49 @@ TEST_F(RenderTool, BadUsageExitsTwoWithTheUsage)
     EXPECT_EQ(run({"--kind", "9", path("x.png")}, &errors), 2);
     EXPECT_TRUE(errors.contains(QStringLiteral("usage: quarzblume-render")));
     EXPECT_FALSE(QFile::exists(path("x.png")));
+}
+
+}  // namespace
+
+namespace {
+
+// Arbitrary argument lists: the parser answers with options that make sense
+// or with a reason, and never crashes (run under the sanitizers too).
+TEST(RenderArgumentsFuzz, AnyArgumentListGivesOptionsOrAReason)
+{
+    const std::vector<std::string> pool = {
+        "--julia", "--kind", "--view", "--limit", "--size", "--bands", "--threads", "--band-rows", "--quiet",
+        "--help", "-", "--", "0", "1", "-1", "6", "7", "2147483647", "2147483648", "-2147483648", "0.5", "-1e4932",
+        "1e5000", "nan", "inf", "0x1p3", "3x2", "0x0", "1x", "x1", "99999x99999", "a.png", "b.ppm", "c.bmp",
+        "d.jpg", "", " ", "1,5", "\xff\xfe", "e.png"};
+    std::mt19937_64 random(8);
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    std::uniform_int_distribution<int> length(0, 14);
+    std::uniform_int_distribution<int> byte(0, 255);
+    int accepted = 0;
+    for (int i = 0; i < 50000; ++i) {
+        std::vector<std::string> args;
+        const int n = length(random);
+        for (int k = 0; k < n; ++k) {
+            if (i % 5 == 0 && k % 3 == 0) {
+                std::string junk(static_cast<std::size_t>(length(random)), '\0');
+                for (char& c : junk) c = static_cast<char>(byte(random));
+                args.push_back(junk);
+            } else {
+                args.push_back(pool[pick(random)]);
+            }
+        }
+        const auto result = ParseRenderArguments(args);
+        if (const auto* options = std::get_if<RenderOptions>(&result)) {
+            ++accepted;
+            ASSERT_GE(options->width, 1);
+            ASSERT_GE(options->height, 1);
+            ASSERT_TRUE(options->kind >= Grad2 && options->kind <= Expo);
+            ASSERT_TRUE(std::isfinite(options->view.links) && std::isfinite(options->view.oben));
+            ASSERT_FALSE(options->output.empty());
+        }
+    }
+    EXPECT_GT(accepted, 100);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <random>
 #include <string>
 
+#include <fpu_control.h>
+
 #include "engine/faults.h"
+#include "engine/fpu_mode.h"
 #include "engine/kernels.h"
 #include "engine/scan.h"
 #include "tests/literal_scan.h"
@@ -159,6 +162,9 @@ std::vector<ScanCase> ReferenceCases()
         const Ausschnitt wide = kind == Expo ? Ausschnitt{-4, 4, -4, 4} : Ausschnitt{-2, 2, -1.5L, 1.5L};
         cases.push_back({"parameter plane kind " + k, 96, 72, wide, 80, kind, Iteration::ParameterPlane()});
         cases.push_back({"dynamic plane kind " + k, 96, 72, wide, 80, kind, Iteration::DynamicPlane(-0.6L, 0.25L)});
+        // A view a few hundred 80-bit steps wide: neighbouring pixels share coordinates.
+        cases.push_back({"extreme zoom kind " + k, 40, 30, {-0.75L, -0.75L + 3e-17L, 0.1L, 0.1L + 2e-17L}, 300, kind,
+                         Iteration::ParameterPlane()});
     }
     return cases;
 }
@@ -221,6 +227,29 @@ TEST(Surface, ResolvesSystemColourCodesThroughThePalette)
     EXPECT_EQ(ResolveColour(0xFF00000F, palette), 0x00D4D0C8u);
     EXPECT_EQ(ResolveColour(clCream, palette), clCream);
     EXPECT_EQ(ResolveColour(0xFF0000FF, palette), clBlack) << "no such desktop colour";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArithmeticMode, AScanPutsBackAModeALibraryChanged)
+{
+    const Ausschnitt deep{0.7436389L, 0.7436489L, -0.1318297L, -0.1318222L};
+    EXPECT_TRUE(ExtendedPrecisionActive());
+    const literal::Image expected = literal::Scan(60, 45, deep.links, deep.rechts, deep.unten, deep.oben, 400, Grad2,
+                                                  {false, 0, 0}, {});
+    // What a careless library might do: double precision, rounding down.
+    fpu_control_t word;
+    _FPU_GETCW(word);
+    const fpu_control_t changed = (word & ~(_FPU_EXTENDED | _FPU_RC_ZERO)) | _FPU_DOUBLE | _FPU_RC_DOWN;
+    _FPU_SETCW(changed);
+    ASSERT_FALSE(ExtendedPrecisionActive());
+    VectorSurface surface(60, 45);
+    ScanView(surface, deep, 400, Grad2, Iteration::ParameterPlane(), {}, ScanOptions{1});
+    EXPECT_TRUE(ExtendedPrecisionActive());
+    EXPECT_EQ(surface.pixels, expected.pixels);
+    EXPECT_FALSE(EnsureExtendedPrecision()) << "nothing left to mend";
 }
 
 }  // namespace

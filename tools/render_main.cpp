@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/faults.h"
+#include "engine/fpu_mode.h"
 #include "tools/image_file.h"
 #include "tools/progress.h"
 #include "tools/render_options.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const auto& options = std::get<RenderOptions>(parsed);
+    EnsureExtendedPrecision();
     CatchInterrupts();
 
     std::string error;
