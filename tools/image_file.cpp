@@ -28,24 +28,6 @@ void PackRow(const TColor* row, std::int32_t width, bool bgr, std::uint8_t* out)
     }
 }
 
-class PpmWriter final : public ImageFileWriter {
-public:
-    PpmWriter(std::FILE* file, std::int32_t width) : file_(file), width_(width), packed_(std::size_t(width) * 3) {}
-    bool header(std::int32_t height) { return std::fprintf(file_, "P6\n%d %d\n255\n", width_, height) > 0; }
-    bool bottomUp() const override { return false; }
-    bool writeRow(const TColor* row) override
-    {
-        PackRow(row, width_, false, packed_.data());
-        return std::fwrite(packed_.data(), 1, packed_.size(), file_) == packed_.size();
-    }
-    bool finish() override { return std::fflush(file_) == 0; }
-
-private:
-    std::FILE* file_;
-    std::int32_t width_;
-    std::vector<std::uint8_t> packed_;
-};
-
 constexpr std::uint64_t kBmpHeaderBytes = 54;
 
 std::uint64_t BmpStride(std::int32_t width)
@@ -53,10 +35,29 @@ std::uint64_t BmpStride(std::int32_t width)
     return (std::uint64_t(width) * 3 + 3) / 4 * 4;
 }
 
-class BmpWriter final : public ImageFileWriter {
+// Formats whose rows are the packed bytes as they are: PPM (RGB, top row
+// first) and BMP (BGR padded to four bytes, bottom row first).
+class RawRowWriter final : public ImageFileWriter {
 public:
-    BmpWriter(std::FILE* file, std::int32_t width) : file_(file), width_(width), packed_(BmpStride(width), 0) {}
-    bool header(std::int32_t height)
+    RawRowWriter(std::FILE* file, std::int32_t width, ImageFormat format)
+        : file_(file),
+          width_(width),
+          bmp_(format == ImageFormat::Bmp),
+          packed_(bmp_ ? BmpStride(width) : std::size_t(width) * 3, 0)
+    {
+    }
+    bool header(std::int32_t height) { return bmp_ ? bmpHeader(height) : ppmHeader(height); }
+    bool bottomUp() const override { return bmp_; }
+    bool writeRow(const TColor* row) override
+    {
+        PackRow(row, width_, bmp_, packed_.data());
+        return std::fwrite(packed_.data(), 1, packed_.size(), file_) == packed_.size();
+    }
+    bool finish() override { return std::fflush(file_) == 0; }
+
+private:
+    bool ppmHeader(std::int32_t height) { return std::fprintf(file_, "P6\n%d %d\n255\n", width_, height) > 0; }
+    bool bmpHeader(std::int32_t height)
     {
         const std::uint64_t imageBytes = BmpStride(width_) * std::uint64_t(height);
         std::uint8_t h[kBmpHeaderBytes] = {'B', 'M'};
@@ -75,17 +76,10 @@ public:
         put(42, 2835, 4);
         return std::fwrite(h, 1, sizeof h, file_) == sizeof h;
     }
-    bool bottomUp() const override { return true; }
-    bool writeRow(const TColor* row) override
-    {
-        PackRow(row, width_, true, packed_.data());
-        return std::fwrite(packed_.data(), 1, packed_.size(), file_) == packed_.size();
-    }
-    bool finish() override { return std::fflush(file_) == 0; }
 
-private:
     std::FILE* file_;
     std::int32_t width_;
+    bool bmp_;
     std::vector<std::uint8_t> packed_;
 };
 
@@ -176,12 +170,9 @@ std::unique_ptr<ImageFileWriter> OpenImageWriter(ImageFormat format, std::FILE* 
         auto writer = std::make_unique<PngWriter>(file, width);
         return writer->header(height) ? std::move(writer) : nullptr;
     }
-    case ImageFormat::Ppm: {
-        auto writer = std::make_unique<PpmWriter>(file, width);
-        return writer->header(height) ? std::move(writer) : nullptr;
-    }
+    case ImageFormat::Ppm:
     case ImageFormat::Bmp: {
-        auto writer = std::make_unique<BmpWriter>(file, width);
+        auto writer = std::make_unique<RawRowWriter>(file, width, format);
         return writer->header(height) ? std::move(writer) : nullptr;
     }
     }

@@ -65,6 +65,14 @@ long double Scale(long double value, long long exponent)
                          : value / PowerOfTen(static_cast<int>(-exponent));
 }
 
+// Leading blanks (spaces only), then an optional sign; true for "-".
+bool SkipBlanksAndSign(const QString& text, qsizetype& i)
+{
+    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) return text[i++] == QLatin1Char('-');
+    return false;
+}
+
 }  // namespace
 
 long double TextToReal(const QString& text, QChar separator)
@@ -72,10 +80,7 @@ long double TextToReal(const QString& text, QChar separator)
     const auto invalid = [&text] { ThrowConversion("Gleitkommawert", text); };
     const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n && text[i] == QLatin1Char(' ')) ++i;
-
-    bool negative = false;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) negative = text[i++] == QLatin1Char('-');
+    const bool negative = SkipBlanksAndSign(text, i);
 
     // Every digit goes into one integer, accumulated in 80-bit.
     long double digits = 0.0L;
@@ -121,10 +126,7 @@ std::int32_t TextToInt(const QString& text)
     const auto invalid = [&text] { ThrowConversion("Integerwert", text); };
     const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n && text[i] == QLatin1Char(' ')) ++i;
-
-    bool negative = false;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) negative = text[i++] == QLatin1Char('-');
+    const bool negative = SkipBlanksAndSign(text, i);
 
     const auto startsWith = [&](const char* prefix) { return text.mid(i).startsWith(QLatin1String(prefix)); };
     qsizetype hexStart = -1;
