@@ -22,8 +22,7 @@ bool IsFinite(long double value)
 // Overflowing edge differences, 0/0 and x/0 are the faults of the steps.
 long double StepWidth(long double low, long double high, std::int32_t count)
 {
-    const long double span = high - low;
-    if (!IsFinite(span)) throw ArithmeticFault(FaultKind::Overflow);
+    const long double span = RequireFinite(high - low);
     if (count == 0) throw ArithmeticFault(span == 0.0L ? FaultKind::InvalidOperation : FaultKind::DivisionByZero);
     return span / static_cast<long double>(count);
 }

@@ -69,15 +69,15 @@ constexpr LetterBinding kLetterBindings[] = {
     {Qt::Key_J, "JuliaStart"},
 };
 
-QFont MakeFont(const FontSpec& spec)
+QFont MakeFont(const FontSpec& item)
 {
     QFont font;
     // Where the family is missing, a sans serif of like metrics stands in.
     font.setFamilies({QString::fromLatin1(kFontFamily), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                       QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(spec.pixelSize);
-    font.setBold(spec.bold);
+    font.setPixelSize(item.pixelSize);
+    font.setBold(item.bold);
     return font;
 }
 
@@ -89,14 +89,14 @@ void UseBlackText(QWidget* widget)
     widget->setPalette(palette);
 }
 
-QWidget* MakeControl(const ControlSpec& spec, QWidget* parent, const QHash<QString, QWidget*>& made)
+QWidget* MakeControl(const ControlSpec& item, QWidget* parent, const QHash<QString, QWidget*>& made)
 {
-    const QString caption = QString::fromUtf8(spec.caption);
-    switch (spec.kind) {
+    const QString caption = QString::fromUtf8(item.caption);
+    switch (item.kind) {
     case ControlKind::PushButton: {
-        auto* button = new QPushButton(ButtonGlyph(spec.glyph), caption, parent);
-        button->setIconSize(spec.glyph == GlyphKind::bkAll ? QSize(18, 19) : QSize(18, 18));
-        button->setDefault(spec.glyph == GlyphKind::bkOK);
+        auto* button = new QPushButton(ButtonGlyph(item.glyph), caption, parent);
+        button->setIconSize(item.glyph == GlyphKind::bkAll ? QSize(18, 19) : QSize(18, 18));
+        button->setDefault(item.glyph == GlyphKind::bkOK);
         button->setAutoDefault(false);
         return button;
     }
@@ -113,7 +113,7 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent, const QHash<QStri
         return new QLineEdit(caption, parent);
     case ControlKind::CheckBox: {
         auto* box = new QCheckBox(caption, parent);
-        box->setChecked(spec.value != 0);
+        box->setChecked(item.value != 0);
         return box;
     }
     case ControlKind::ColourBox: {
@@ -125,7 +125,7 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent, const QHash<QStri
     }
     case ControlKind::UpDown: {
         auto* upDown = new UpDown(parent);
-        upDown->bind(qobject_cast<QLineEdit*>(made.value(QString::fromLatin1(spec.buddy))), spec.value);
+        upDown->bind(qobject_cast<QLineEdit*>(made.value(QString::fromLatin1(item.buddy))), item.value);
         return upDown;
     }
     case ControlKind::Label:
@@ -133,7 +133,7 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent, const QHash<QStri
         auto* label = new QLabel(caption, parent);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(spec.kind == ControlKind::WrappedLabel);
+        label->setWordWrap(item.kind == ControlKind::WrappedLabel);
         return label;
     }
     case ControlKind::Image:
@@ -153,9 +153,9 @@ bool TakesFocus(ControlKind kind)
 void CollectTabStops(const char* parent, std::vector<const ControlSpec*>& stops)
 {
     std::vector<const ControlSpec*> children;
-    for (const ControlSpec& spec : WindowLayout())
-        if (spec.tab >= 0 && ((!parent && !spec.parent) || (parent && spec.parent && qstrcmp(parent, spec.parent) == 0)))
-            children.push_back(&spec);
+    for (const ControlSpec& item : WindowLayout())
+        if (item.tab >= 0 && ((!parent && !item.parent) || (parent && item.parent && qstrcmp(parent, item.parent) == 0)))
+            children.push_back(&item);
     std::sort(children.begin(), children.end(), [](auto* a, auto* b) { return a->tab < b->tab; });
     for (const ControlSpec* child : children) {
         if (child->kind == ControlKind::GroupBox) CollectTabStops(child->name, stops);
@@ -193,20 +193,20 @@ TGrafik_Test::~TGrafik_Test() = default;
 void TGrafik_Test::buildControls()
 {
     QHash<QString, QWidget*> made;
-    for (const ControlSpec& spec : WindowLayout()) {
-        QWidget* parent = spec.parent ? made.value(QString::fromLatin1(spec.parent)) : this;
-        QWidget* control = MakeControl(spec, parent, made);
-        control->setObjectName(QString::fromLatin1(spec.name));
-        control->setGeometry(spec.left, spec.top, spec.width, spec.height);
-        if (spec.font.pixelSize > 0) {
-            control->setFont(MakeFont(spec.font));
-            if (spec.font.black) UseBlackText(control);
+    for (const ControlSpec& item : WindowLayout()) {
+        QWidget* parent = item.parent ? made.value(QString::fromLatin1(item.parent)) : this;
+        QWidget* control = MakeControl(item, parent, made);
+        control->setObjectName(QString::fromLatin1(item.name));
+        control->setGeometry(item.left, item.top, item.width, item.height);
+        if (item.font.pixelSize > 0) {
+            control->setFont(MakeFont(item.font));
+            if (item.font.black) UseBlackText(control);
         }
-        if (!TakesFocus(spec.kind)) control->setFocusPolicy(Qt::NoFocus);
+        if (!TakesFocus(item.kind)) control->setFocusPolicy(Qt::NoFocus);
         // Images and labels are painted on their parent, beneath every
         // control that is a window of its own.
-        if (spec.kind == ControlKind::Image || spec.kind == ControlKind::Label ||
-            spec.kind == ControlKind::WrappedLabel)
+        if (item.kind == ControlKind::Image || item.kind == ControlKind::Label ||
+            item.kind == ControlKind::WrappedLabel)
             control->lower();
         else
             control->installEventFilter(this);
