@@ -269,3 +269,24 @@ TEST(ErrorBox, AppendsAFullStopAfterLettersAndQuotes)
 }
 
 }  // namespace
+
+namespace {
+
+// Run with QT_SCALE_FACTOR=2: the surfaces follow the device pixels, so the
+// images stay sharp, and a click still names the point under the pointer.
+using HiDpi = WindowTest;
+
+TEST_F(HiDpi, SurfacesFollowTheDevicePixels)
+{
+    ASSERT_EQ(control("Bild")->devicePixelRatioF(), 2.0) << "run with QT_SCALE_FACTOR=2";
+    EXPECT_EQ(bild().size(), QSize(320, 240));
+    EXPECT_EQ(bild2().size(), QSize(1400, 1050));
+    QImage expected = EngineRender(320, 240, kMandelStartView, 100, Grad2, Iteration::ParameterPlane());
+    expected.setDevicePixelRatio(2.0);
+    EXPECT_EQ(bild(), expected);
+    QTest::mouseClick(control("Bild"), Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_EQ(text("linksEdit"), "-0,5");
+    EXPECT_EQ(text("obenEdit"), "0,75");
+}
+
+}  // namespace

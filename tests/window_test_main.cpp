@@ -1,5 +1,5 @@
 // Runs the window tests inside one QApplication, without a display unless
-// one is asked for.
+// one is asked for; --hidpi doubles the device pixel ratio.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +7,8 @@
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--hidpi") == 0) qputenv("QT_SCALE_FACTOR", "2");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarzblume"));
     ::testing::InitGoogleTest(&argc, argv);
