@@ -64,9 +64,11 @@ struct Orbit {
         return test(x * x + y * y);
     }
 
-    // Brent's cycle detection on the exact 80-bit values: compare with a
-    // value saved at the powers of two. An orbit that returns bit for bit
-    // to an earlier z repeats forever and can never escape.
+    // Brent-style cycle detection on the exact 80-bit values: compare with
+    // a value saved now and then, at intervals that grow with the count (a
+    // quarter of it, at least kFirstSave) so that longer cycles are found
+    // too. An orbit that returns bit for bit to an earlier z repeats forever
+    // and can never escape.
     Outcome checkCycle()
     {
         if constexpr (kRealC) {

@@ -167,12 +167,15 @@ std::optional<std::int64_t> ScanColours(const ScanGrid& grid, std::int32_t limit
     SharedWork work{first, first + static_cast<std::int64_t>(out.size()), first, options.cancel};
     if (out.empty() || width == 0) return std::nullopt;
 
-    // C is held as two doubles when every C of the scan splits exactly.
-    const auto splits = [](const std::vector<long double>& values) {
-        return std::all_of(values.begin(), values.end(), detail::SplitReal::Exact);
-    };
+    // C is held as two doubles when every C of these pixels splits exactly:
+    // the columns, and the rows that the range touches.
+    const auto splits = [](auto begin, auto end) { return std::all_of(begin, end, detail::SplitReal::Exact); };
+    const auto height = static_cast<std::int64_t>(grid.rows.size());
+    const std::int64_t topRow = height - 1 - (work.end - 1) / width;
+    const std::int64_t bottomRow = height - 1 - first / width;
     const bool splitC = iteration.julia ? detail::SplitReal::Exact(iteration.cr) && detail::SplitReal::Exact(iteration.ci)
-                                        : splits(grid.columns) && splits(grid.rows);
+                                        : splits(grid.columns.begin(), grid.columns.end()) &&
+                                              splits(grid.rows.begin() + topRow, grid.rows.begin() + bottomRow + 1);
 
     const ColourBands bands(limit, settings);
     const auto worker = [&] {

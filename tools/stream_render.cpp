@@ -36,8 +36,8 @@ public:
         changed_.wait(lock, [&] { return !slot.full; });
         return slot.colours;
     }
-    // Hands the buffer from acquire() to the writer: rows are written in the
-    // order given by rowOrder(r), r = 0 .. rows - 1.
+    // Hands the buffer from acquire() to the writer: its rows are written in
+    // buffer order, or last row first when reversed.
     void submit(std::int64_t rows, bool reversed)
     {
         {
