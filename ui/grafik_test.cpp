@@ -350,6 +350,17 @@ void TGrafik_Test::writeReal(QLineEdit* field, long double value)
     field->setText(RealToText(value, decimalSeparator_));
 }
 
+// Field by field, so a text that cannot be read leaves the edges before it
+// stored.
+void TGrafik_Test::readView(Ausschnitt& view, const QLineEdit* links, const QLineEdit* rechts,
+                            const QLineEdit* unten, const QLineEdit* oben) const
+{
+    view.links = readReal(links);
+    view.rechts = readReal(rechts);
+    view.unten = readReal(unten);
+    view.oben = readReal(oben);
+}
+
 // ---- Start-up and shut-down ----------------------------------------------
 
 void TGrafik_Test::FormCreate()
@@ -396,10 +407,7 @@ void Render(ImageView& image, const Ausschnitt& view, std::int32_t limit, Funkti
 void TGrafik_Test::StartClick(QObject*)
 {
     const Funktionstyp kind = resolveFunktionstyp();
-    mandelAusschnitt_.links = readReal(linksEdit);
-    mandelAusschnitt_.rechts = readReal(rechtsEdit);
-    mandelAusschnitt_.unten = readReal(untenEdit);
-    mandelAusschnitt_.oben = readReal(obenEdit);
+    readView(mandelAusschnitt_, linksEdit, rechtsEdit, untenEdit, obenEdit);
     itermax_ = TextToInt(itermaxEdit->text());
     Render(*Bild, mandelAusschnitt_, itermax_, kind, Iteration::ParameterPlane(), farbeinstellungen_);
 }
@@ -410,10 +418,7 @@ void TGrafik_Test::JuliaStartClick(QObject*)
     writeReal(Cr_Edit, RequireFinite((m.rechts - m.links) * 0.5L + m.links));
     writeReal(Ci_Edit, RequireFinite(m.oben - (m.oben - m.unten) * 0.5L));
     const Funktionstyp kind = resolveFunktionstyp();
-    juliaAusschnitt_.links = readReal(j_linksEdit);
-    juliaAusschnitt_.rechts = readReal(j_rechtsEdit);
-    juliaAusschnitt_.unten = readReal(j_untenEdit);
-    juliaAusschnitt_.oben = readReal(j_obenEdit);
+    readView(juliaAusschnitt_, j_linksEdit, j_rechtsEdit, j_untenEdit, j_obenEdit);
     j_itermax_ = TextToInt(j_itermaxEdit->text());
     const long double cr = readReal(Cr_Edit);
     const long double ci = readReal(Ci_Edit);

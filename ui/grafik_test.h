@@ -78,6 +78,8 @@ private:
     Funktionstyp resolveFunktionstyp();
     long double readReal(const QLineEdit* field) const;
     void writeReal(QLineEdit* field, long double value);
+    void readView(Ausschnitt& view, const QLineEdit* links, const QLineEdit* rechts, const QLineEdit* unten,
+                  const QLineEdit* oben) const;
     long double columnToReal(long double column);
     long double rowToImaginary(long double row);
 
