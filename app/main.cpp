@@ -5,7 +5,7 @@
 
 #include "engine/fpu_mode.h"
 #include "ui/glyphs.h"
-#include "ui/grafik_test.h"
+#include "ui/main_window.h"
 
 int main(int argc, char** argv)
 {

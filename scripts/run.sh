@@ -15,6 +15,6 @@ fi
 
 # The window's start-up texts ("-1,5") are written with a decimal comma, so
 # numbers follow a German locale; everything else keeps the user's settings.
-unset LC_ALL
-export LC_NUMERIC=de_DE.UTF-8
-exec "$QUARZBLUME_ROOT/build/app/quarzblume"
+# Set in the program's environment only: the shell would warn where that
+# locale is not generated, while the program still finds the comma.
+exec env -u LC_ALL LC_NUMERIC=de_DE.UTF-8 "$QUARZBLUME_ROOT/build/app/quarzblume"

@@ -1,11 +1,13 @@
-// Starts the real program in a real X server (Xvfb, started here), takes
-// screenshots of the whole screen and finds both start-up images at their
-// places, pixel for pixel.
+// Starts the real program in a real X server (Xvfb, started here), with and
+// without a window manager (openbox), takes screenshots of the whole screen
+// and finds both start-up images at their places, pixel for pixel; checks the
+// outer frame's place and size, and that every way of closing exits with 0.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <chrono>
 #include <thread>
@@ -48,53 +50,211 @@ protected:
     {
         program.kill();
         program.waitForFinished();
+        windowManager.terminate();
+        windowManager.waitForFinished();
         server.terminate();
         server.waitForFinished();
     }
 
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", display);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("LC_ALL", "de_DE.UTF-8");
+        return environment;
+    }
+
+    // An X client's standard output; empty if it failed.
+    QByteArray run(const QString& command, const QStringList& arguments) const
+    {
+        QProcess client;
+        client.setProcessEnvironment(environment());
+        client.start(command, arguments);
+        if (!client.waitForFinished(20000) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
+            return {};
+        return client.readAllStandardOutput();
+    }
+
+    void startWindowManager()
+    {
+        windowManager.setProcessEnvironment(environment());
+        windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        windowManager.start(QStringLiteral("openbox"), {"--sm-disable"});
+        ASSERT_TRUE(windowManager.waitForStarted(10000)) << "openbox could not be started";
+        bool managing = false;
+        for (int attempt = 0; attempt < 100 && !managing; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            managing = !run(QStringLiteral("wmctrl"), {"-m"}).isEmpty();
+        }
+        ASSERT_TRUE(managing) << "openbox does not manage the display";
+    }
+
+    void startProgram()
+    {
+        program.setProcessEnvironment(environment());
+        program.start(QStringLiteral(QUARZBLUME_PROGRAM), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
     QImage screenshot() const
     {
-        QProcess grab;
-        grab.start(QStringLiteral("import"), {"-display", display, "-window", "root", "png:-"});
-        grab.waitForFinished(20000);
-        return QImage::fromData(grab.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+        return QImage::fromData(run(QStringLiteral("import"), {"-display", display, "-window", "root", "png:-"}), "PNG")
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     QProcess server;
+    QProcess windowManager;
     QProcess program;
     QString display;
 };
 
+// The start-up images, as the engine draws them.
+const QImage& StartUpMandel()
+{
+    static const QImage image = Render(160, 120, {-1.5L, 2.5L, -1.5L, 1.5L}, 100, Iteration::ParameterPlane());
+    return image;
+}
+
+const QImage& StartUpJulia()
+{
+    static const QImage image = Render(700, 525, {-2, 2, -1.5L, 1.5L}, 40, Iteration::DynamicPlane(0.5L, 0));
+    return image;
+}
+
+// Whether both images are on the screen for a client area whose top-left
+// corner is at origin, and if not, how many pixels differ.
+bool ImagesShown(const QImage& shot, QPoint origin, std::string* report)
+{
+    if (shot.isNull()) return false;
+    const int mandel = Differing(shot.copy(QRect(origin + QPoint(288, 8), QSize(160, 120))), StartUpMandel());
+    // Bild2's top row lies under a group box's edge.
+    const int julia = Differing(shot.copy(QRect(origin + QPoint(288, 129), QSize(700, 524))),
+                                StartUpJulia().copy(0, 1, 700, 524));
+    if (report) *report = std::to_string(mandel) + " and " + std::to_string(julia) + " pixels differ";
+    return mandel == 0 && julia == 0;
+}
+
 TEST_F(LiveWindow, ShowsBothStartUpImagesAtTheirPlaces)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", display);
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("LC_ALL", "de_DE.UTF-8");
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(QUARZBLUME_PROGRAM), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-
+    startProgram();
     // With no window manager the client area sits exactly at the window's
     // position, 205, 125.
-    const QRect bildPlace(205 + 288, 125 + 8, 160, 120);
-    const QRect bild2Place(205 + 288, 125 + 129, 700, 524);  // its top row lies under a group box's edge
-    const QImage mandel = Render(160, 120, {-1.5L, 2.5L, -1.5L, 1.5L}, 100, Iteration::ParameterPlane());
-    const QImage julia = Render(700, 525, {-2, 2, -1.5L, 1.5L}, 40, Iteration::DynamicPlane(0.5L, 0)).copy(0, 1, 700, 524);
-
     QImage shot;
     bool shown = false;
+    std::string report;
     for (int attempt = 0; attempt < 60 && !shown; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         shot = screenshot();
-        shown = !shot.isNull() && Differing(shot.copy(bildPlace), mandel) == 0 &&
-                Differing(shot.copy(bild2Place), julia) == 0;
+        shown = ImagesShown(shot, QPoint(205, 125), &report);
     }
-    EXPECT_TRUE(shown) << "the start-up images were not found at their places: " << Differing(shot.copy(bildPlace), mandel)
-                       << " and " << Differing(shot.copy(bild2Place), julia) << " pixels differ";
-    const QByteArray keep = qgetenv("QUARZBLUME_SCREENSHOT");
-    if (!keep.isEmpty() && !shot.isNull()) shot.copy(205, 125, 1019, 709).save(QString::fromLocal8Bit(keep));
+    EXPECT_TRUE(shown) << "the start-up images were not found at their places: " << report;
     EXPECT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
+}
+
+// The program's window under a window manager: its client area and frame.
+struct Placement {
+    QString window;  // the X window id of the client
+    QRect client;
+    QRect outer;
+};
+
+class ManagedWindow : public LiveWindow {
+protected:
+    void SetUp() override
+    {
+        LiveWindow::SetUp();
+        if (!HasFatalFailure()) startWindowManager();
+    }
+
+    // Where the window is now; outer is empty until the frame is known.
+    Placement placement() const
+    {
+        Placement found;
+        found.window = QString::fromLatin1(run("xdotool", {"search", "--name", "^Sternwirbel$"})).section('\n', 0, 0);
+        if (found.window.isEmpty()) return found;
+        const QString info = QString::fromLatin1(run("xwininfo", {"-id", found.window}));
+        const auto field = [&info](const char* name) {
+            return QRegularExpression(QString::fromLatin1(name) + QStringLiteral(":\\s+(-?\\d+)")).match(info).captured(1).toInt();
+        };
+        found.client = QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                             field("Height"));
+        const QString extents = QString::fromLatin1(run("xprop", {"-id", found.window, "_NET_FRAME_EXTENTS"}));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
+        if (m.hasMatch())
+            found.outer = found.client.adjusted(-m.captured(1).toInt(), -m.captured(3).toInt(), m.captured(2).toInt(),
+                                                m.captured(4).toInt());
+        return found;
+    }
+
+    // Waits until the window manager has framed the window and it sits at
+    // its place and size (or the time is up); returns where it is.
+    Placement waitUntilPlaced() const
+    {
+        Placement found;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            found = placement();
+            if (found.outer == QRect(205, 125, 1019, 709)) break;
+        }
+        return found;
+    }
+};
+
+TEST_F(ManagedWindow, TheFrameKeepsThePlaceAndOuterSizeAndTheImagesTheirPlaces)
+{
+    startProgram();
+    const Placement placed = waitUntilPlaced();
+    ASSERT_FALSE(placed.window.isEmpty()) << "no window named Sternwirbel";
+    EXPECT_EQ(placed.outer, QRect(205, 125, 1019, 709)) << "client " << placed.client.x() << "," << placed.client.y()
+                                                        << " " << placed.client.width() << "x" << placed.client.height();
+    EXPECT_GT(placed.client.top(), placed.outer.top()) << "the frame has a title bar";
+
+    QImage shot;
+    bool shown = false;
+    std::string report;
+    for (int attempt = 0; attempt < 30 && !shown; ++attempt) {
+        shot = screenshot();
+        shown = ImagesShown(shot, placed.client.topLeft(), &report);
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_TRUE(shown) << "the images moved inside the client area: " << report;
+    const QByteArray keep = qgetenv("QUARZBLUME_SCREENSHOT");
+    if (!keep.isEmpty() && !shot.isNull()) shot.copy(placed.outer).save(QString::fromLocal8Bit(keep));
+}
+
+TEST_F(ManagedWindow, EveryWayOfClosingExitsWithZero)
+{
+    const struct {
+        const char* how;
+        QStringList (*command)(const Placement&);
+        const char* program;
+    } ways[] = {
+        {"Esc", [](const Placement& p) { return QStringList{"windowactivate", "--sync", p.window, "key", "Escape"}; },
+         "xdotool"},
+        {"Beenden",
+         [](const Placement& p) {
+             const QPoint button = p.client.topLeft() + QPoint(200 + 40, 224 + 12);
+             return QStringList{"mousemove", "--sync", QString::number(button.x()), QString::number(button.y()),
+                                "click", "1"};
+         },
+         "xdotool"},
+        // What the frame's close box does: the window manager asks the
+        // window to close.
+        {"close box", [](const Placement& p) { return QStringList{"-i", "-c", p.window}; }, "wmctrl"},
+    };
+    for (const auto& way : ways) {
+        startProgram();
+        const Placement placed = waitUntilPlaced();
+        ASSERT_FALSE(placed.window.isEmpty()) << way.how;
+        run(QString::fromLatin1(way.program), way.command(placed));
+        EXPECT_TRUE(program.waitForFinished(15000)) << way.how << ": the program is still running";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << way.how;
+        EXPECT_EQ(program.exitCode(), 0) << way.how;
+        program.kill();
+        program.waitForFinished();
+    }
 }
 
 }  // namespace

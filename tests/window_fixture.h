@@ -16,7 +16,7 @@
 
 #include "engine/scan.h"
 #include "ui/dialogs.h"
-#include "ui/grafik_test.h"
+#include "ui/main_window.h"
 #include "ui/image_surface.h"
 #include "ui/image_view.h"
 

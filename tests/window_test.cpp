@@ -1,5 +1,6 @@
 // The window under a decimal-comma locale: start-up, layout, keyboard and
 // the two render commands.
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -143,6 +144,44 @@ TEST_F(WindowTest, EscClosesFromFieldsBoxesAndButtons)
     window->show();
     click("Beenden");
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowTest, NoContextMenuOpensAnywhere)
+{
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    for (const char* name : {"linksEdit", "Cr_Edit", "HoehenlinienEdit", "ColorBox1", "UpDown1", "Grad2Box", "Start",
+                             "Bild", "Bild2", "Label9", "GroupBox1"}) {
+        QWidget* widget = control(name);
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::RightButton, {}, QPoint(3, 3));
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(3, 3));  // the Menu key, Shift+F10
+        QApplication::sendEvent(widget, &menuKey);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << name;
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    }
+    QContextMenuEvent onWindow(QContextMenuEvent::Mouse, QPoint(600, 690));
+    QApplication::sendEvent(window.get(), &onWindow);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(WindowTest, FieldsKeepTheirKeyboardEditing)
+{
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto* from = control<QLineEdit>("linksEdit");
+    auto* to = control<QLineEdit>("j_rechtsEdit");
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(from, Qt::Key_C, Qt::ControlModifier);
+    to->setFocus();
+    QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(to, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(to->text(), "-1,5");
+    QTest::keyClick(to, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(to->text(), "2");
+    QTest::keyClick(to, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(to->text(), "-1,5");
 }
 
 TEST_F(WindowTest, AcceleratorsPressTheirButtons)

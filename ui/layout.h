@@ -27,7 +27,7 @@ struct ControlSpec {
     FontSpec font{};
     GlyphKind glyph{};            // push buttons
     int value = 0;                // check boxes: ticked; spin buttons: position
-    const char* buddy = nullptr;  // spin buttons: the edit field they write
+    const char* buddy = nullptr;  // spin buttons: the edit field they write; labels: the control they name
 };
 
 inline constexpr int kWindowLeft = 205;

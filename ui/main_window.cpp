@@ -1,4 +1,4 @@
-#include "ui/grafik_test.h"
+#include "ui/main_window.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -15,6 +15,7 @@
 
 #include "engine/faults.h"
 #include "engine/scan.h"
+#include "ui/accessible_texts.h"
 #include "ui/colour_box.h"
 #include "ui/colour_list.h"
 #include "ui/glyphs.h"
@@ -180,6 +181,7 @@ TGrafik_Test::TGrafik_Test(Dialogs* dialogs, QWidget* parent)
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     setWindowIcon(ApplicationIcon());
     setFont(MakeFont(kWindowFont));
+    setContextMenuPolicy(Qt::PreventContextMenu);
     buildControls();
     bindHandlers();
     move(kWindowLeft, kWindowTop);
@@ -203,6 +205,8 @@ void TGrafik_Test::buildControls()
             if (item.font.black) UseBlackText(control);
         }
         if (!TakesFocus(item.kind)) control->setFocusPolicy(Qt::NoFocus);
+        // The window has no context menu: not even the edit fields' own.
+        control->setContextMenuPolicy(Qt::PreventContextMenu);
         // Images and labels are painted on their parent, beneath every
         // control that is a window of its own.
         if (item.kind == ControlKind::Image || item.kind == ControlKind::Label ||
@@ -211,6 +215,18 @@ void TGrafik_Test::buildControls()
         else
             control->installEventFilter(this);
         made.insert(control->objectName(), control);
+    }
+
+    // Each label names the control beside it, for screen readers; a panel
+    // may stand before its field in the table, so this comes after all.
+    for (const ControlSpec& item : WindowLayout())
+        if (auto* label = qobject_cast<QLabel*>(made.value(QString::fromLatin1(item.name))); label && item.buddy)
+            label->setBuddy(made.value(QString::fromLatin1(item.buddy)));
+    for (const AccessibleText& text : AccessibleTexts()) {
+        QWidget* control = made.value(QString::fromLatin1(text.control));
+        Q_ASSERT(control);
+        control->setAccessibleName(QString::fromUtf8(text.name));
+        control->setAccessibleDescription(QString::fromUtf8(text.description));
     }
 
     std::vector<const ControlSpec*> stops;
@@ -328,14 +344,37 @@ void TGrafik_Test::changeEvent(QEvent* event)
 void TGrafik_Test::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (placed_) return;
+    holdOuterSize();
+}
+
+void TGrafik_Test::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    holdOuterSize();
+}
+
+void TGrafik_Test::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    holdOuterSize();
+}
+
+// The outer size includes the frame. A window manager draws the frame only
+// after the window is shown, and may change it later (another theme), so the
+// client area is sized again each time the frame's margins change; a size
+// the user gives the window by hand leaves the margins alone and stays.
+void TGrafik_Test::holdOuterSize()
+{
+    const QWindow* window = windowHandle();
+    if (!window || !isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QMargins frame = window->frameMargins();
+    if (placed_ && frame == placedFrame_) return;
+    const bool firstShow = !placed_;
     placed_ = true;
-    // The outer size includes the frame, which is known only now.
-    if (const QWindow* window = windowHandle()) {
-        const QMargins frame = window->frameMargins();
-        resize(kWindowOuterWidth - frame.left() - frame.right(), kWindowOuterHeight - frame.top() - frame.bottom());
-    }
-    move(kWindowLeft, kWindowTop);
+    placedFrame_ = frame;
+    resize(kWindowOuterWidth - frame.left() - frame.right(), kWindowOuterHeight - frame.top() - frame.bottom());
+    if (firstShow) move(kWindowLeft, kWindowTop);
 }
 
 // ---- Number text on the fields -------------------------------------------

@@ -2,6 +2,7 @@
 // event handlers that render, zoom, change settings, reset and help.
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 #include <cstdint>
@@ -66,9 +67,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildControls();
+    void holdOuterSize();
     void bindHandlers();
     // The one place where events enter handlers: an error ends the handler
     // (and every handler that pressed its button from code) and is shown.
@@ -86,7 +90,8 @@ private:
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
     QChar decimalSeparator_;
-    bool placed_ = false;
+    bool placed_ = false;  // shown at its place once
+    QMargins placedFrame_;  // the frame the outer size was last held for
 
     // State: zero until first written.
     Ausschnitt mandelAusschnitt_;
