@@ -1,6 +1,10 @@
 // Times the plain scan against the fast one on four cases, checks that both
 // give the same pixels, and prints the ratios.
-//   quarzblume_speedup [--threads N] [--only a|b|c|d]
+//   quarzblume_speedup [--threads N] [--only a|b|c|d] [--fast-only [--repeat N]]
+// --fast-only times the fast scan alone (no plain scan, no comparison), N
+// times, and prints the median, for comparing builds before and after a
+// change.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -50,9 +54,14 @@ int main(int argc, char** argv)
 {
     ScanOptions options;
     std::string only;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--threads") == 0) options.threads = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+    bool fastOnly = false;
+    int repeat = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fast-only") == 0) fastOnly = true;
+        if (i + 1 == argc) break;
+        if (std::strcmp(argv[i], "--threads") == 0) options.threads = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--only") == 0) only = argv[++i];
+        else if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[++i]));
     }
     std::printf("%-56s %10s %10s %8s %8s  %s\n", "case", "plain s", "fast s", "ratio", "target", "pixels");
     bool allMet = true;
@@ -60,13 +69,20 @@ int main(int argc, char** argv)
         if (!only.empty() && only != c.key) continue;
         const Farbeinstellungen settings;
         std::vector<TColor> expected;
-        const double plainSeconds = Seconds([&] {
+        const double plainSeconds = fastOnly ? 0.0 : Seconds([&] {
             expected = plain::Scan(c.width, c.height, c.view, c.limit, c.kind, c.iteration, settings);
         });
         std::vector<TColor> fast(std::size_t(c.width) * c.height);
         const ScanGrid grid = MakeScanGrid(c.view, c.width, c.height);
-        const double fastSeconds =
-            Seconds([&] { ScanColours(grid, c.limit, c.kind, c.iteration, settings, 0, fast, options); });
+        std::vector<double> times;
+        for (int r = 0; r < (fastOnly ? repeat : 1); ++r)
+            times.push_back(Seconds([&] { ScanColours(grid, c.limit, c.kind, c.iteration, settings, 0, fast, options); }));
+        std::sort(times.begin(), times.end());
+        const double fastSeconds = times[times.size() / 2];
+        if (fastOnly) {
+            std::printf("(%s) %-52s %10s %10.3f\n", c.key, c.name, "-", fastSeconds);
+            continue;
+        }
         const double ratio = plainSeconds / fastSeconds;
         const bool same = fast == expected;
         allMet = allMet && same && ratio >= c.target;
