@@ -1,6 +1,11 @@
-// Render times of the start-up images and the single-orbit kernel.
+// Render times of the start-up images and the single-orbit kernel, and how
+// long a scan takes to return once it is asked to stop.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <thread>
 #include <vector>
 
 #include "engine/kernels.h"
@@ -50,6 +55,36 @@ void BM_CaptiveOrbit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_CaptiveOrbit)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
+
+// From a cancel request to the scan's return, on rows of pixels that would
+// each run to the largest limit: z^2 at the cusp C = -0.25 (arg 1) and
+// exp(z) - 1 near its fixed point (arg 6); range(1) threads.
+void BM_CancelLatency(benchmark::State& state)
+{
+    const bool expo = state.range(0) == Expo;
+    const Ausschnitt view = expo ? Ausschnitt{-1, -0.5L, 0, 0} : Ausschnitt{-0.25L, -0.25L, 0, 0};
+    const Iteration iteration = expo ? Iteration::DynamicPlane(1, 0) : Iteration::ParameterPlane();
+    NullSurface surface(64, 1);
+    for (auto _ : state) {
+        std::atomic<bool> cancel{false};
+        std::chrono::steady_clock::time_point asked;
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            asked = std::chrono::steady_clock::now();
+            cancel = true;
+        });
+        try {
+            ScanView(surface, view, INT32_MAX, static_cast<Funktionstyp>(state.range(0)), iteration, {},
+                     ScanOptions{static_cast<int>(state.range(1)), &cancel});
+        } catch (const ScanCancelled&) {
+        }
+        const auto returned = std::chrono::steady_clock::now();
+        canceller.join();
+        state.SetIterationTime(std::chrono::duration<double>(returned - asked).count());
+    }
+}
+BENCHMARK(BM_CancelLatency)->Args({Grad2, 1})->Args({Grad2, 2})->Args({Expo, 1})->Args({Expo, 2})
+    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <type_traits>
 
@@ -175,10 +177,17 @@ inline long double Square(long double v)
     return v * v;
 }
 
+// The most loop steps between two looks at a cancel request: a few
+// milliseconds even for the exponential kind, and rare enough to cost
+// nothing measurable.
+inline constexpr std::int64_t kStepsBetweenCancelChecks = std::int64_t{1} << 14;
+
 // Runs a stream of pixels through two interleaved orbits: a single orbit is
 // bound by the latency of the x87 unit, and two independent ones overlap.
 // Source: bool next(Pixel&) hands out the next pixel (index and start
-// values); Sink: void done(const Pixel&, Outcome, std::int32_t count).
+// values), bool cancelled() says whether to stop; Sink: void done(const
+// Pixel&, Outcome, std::int32_t count) takes a finished pixel, void
+// abandon(const Pixel&) one left unfinished by a cancel.
 struct Pixel {
     std::int64_t index;
     long double x, y;
@@ -217,6 +226,20 @@ void RunOrbits(Source& source, Sink& sink, long double cr, long double ci, std::
         load(lane);
     };
 
+    // Steps since the last look at a cancel request; a cancel leaves the
+    // pixels in the lanes unfinished.
+    std::int64_t sinceCancelCheck = 0;
+    const auto stopRequested = [&](std::int64_t steps, std::initializer_list<const Lane*> lanes) {
+        sinceCancelCheck += steps;
+        if (sinceCancelCheck < kStepsBetweenCancelChecks) [[likely]]
+            return false;
+        sinceCancelCheck = 0;
+        if (!source.cancelled()) return false;
+        for (const Lane* lane : lanes)
+            if (lane->live) sink.abandon(lane->pixel);
+        return true;
+    };
+
     Lane a;
     Lane b;
     load(a);
@@ -230,7 +253,8 @@ void RunOrbits(Source& source, Sink& sink, long double cr, long double ci, std::
         long double xa = a.orbit.x, ya = a.orbit.y;
         long double xb = b.orbit.x, yb = b.orbit.y;
         C cra = a.cr, cia = a.ci, crb = b.cr, cib = b.ci;
-        const std::int64_t budget = std::min(a.orbit.limit - a.orbit.count, b.orbit.limit - b.orbit.count);
+        const std::int64_t budget = std::min<std::int64_t>(
+            std::min(a.orbit.limit - a.orbit.count, b.orbit.limit - b.orbit.count), kStepsBetweenCancelChecks);
         const std::int64_t untilSave = std::min(a.orbit.nextSave - a.orbit.count, b.orbit.nextSave - b.orbit.count);
         long double ma = 0.0L;
         long double mb = 0.0L;
@@ -267,6 +291,8 @@ void RunOrbits(Source& source, Sink& sink, long double cr, long double ci, std::
         b.orbit.count += static_cast<std::int32_t>(done);
         settle(a, ma);
         settle(b, mb);
+        if (stopRequested(done, {&a, &b})) [[unlikely]]
+            return;
     }
     // One orbit left: run it alone to its end, then any pixels still queued.
     Lane& last = a.live ? a : b;
@@ -274,6 +300,8 @@ void RunOrbits(Source& source, Sink& sink, long double cr, long double ci, std::
         ++last.orbit.count;
         Step<K>(last.orbit.x, last.orbit.y, last.cr, last.ci);
         settle(last, last.orbit.x * last.orbit.x + last.orbit.y * last.orbit.y);
+        if (stopRequested(1, {&last})) [[unlikely]]
+            return;
     }
 }
 

@@ -79,20 +79,26 @@ constexpr std::int64_t kRunLength = 32;
 // stays bounded on very large surfaces.
 constexpr std::int64_t kBandPixels = std::int64_t{1} << 22;
 
-// What the workers share: the next run to hand out and the first fault.
+// Lowers an atomic index to value, if value is lower.
+void LowerTo(std::atomic<std::int64_t>& index, std::int64_t value)
+{
+    std::int64_t seen = index.load();
+    while (value < seen && !index.compare_exchange_weak(seen, value)) {
+    }
+}
+
+// What the workers share: the next run to hand out, the first fault and the
+// first pixel a cancel left unfinished.
 struct SharedWork {
     std::int64_t first;
     std::int64_t end;
     std::atomic<std::int64_t> nextRun;
     const std::atomic<bool>* cancel;
+    std::atomic<std::int64_t>* progress;
     std::atomic<std::int64_t> firstFault{INT64_MAX};
+    std::atomic<std::int64_t> firstUnfinished{INT64_MAX};
 
-    void fault(std::int64_t index)
-    {
-        std::int64_t seen = firstFault.load();
-        while (index < seen && !firstFault.compare_exchange_weak(seen, index)) {
-        }
-    }
+    bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
 
 // One worker's stream of pixels, run after run, stopping at a fault found
@@ -107,7 +113,7 @@ public:
     bool next(detail::Pixel& pixel)
     {
         if (cursor_ >= runEnd_ || cursor_ >= work_.firstFault.load(std::memory_order_relaxed)) {
-            if (work_.cancel && work_.cancel->load(std::memory_order_relaxed)) return false;
+            if (work_.cancelled()) return false;
             cursor_ = work_.nextRun.fetch_add(kRunLength, std::memory_order_relaxed);
             runEnd_ = std::min(cursor_ + kRunLength, work_.end);
             if (cursor_ >= runEnd_ || cursor_ >= work_.firstFault.load(std::memory_order_relaxed)) return false;
@@ -123,6 +129,8 @@ public:
         return true;
     }
 
+    bool cancelled() const { return work_.cancelled(); }
+
 private:
     SharedWork& work_;
     const ScanGrid& grid_;
@@ -134,19 +142,36 @@ private:
     std::int32_t row_ = 0;
 };
 
-struct ColourSink {
-    SharedWork& work;
-    std::span<TColor> out;
-    const ColourBands& bands;
+class ColourSink {
+public:
+    ColourSink(SharedWork& work, std::span<TColor> out, const ColourBands& bands) : work_(work), out_(out), bands_(bands)
+    {
+    }
+    ~ColourSink() { report(); }
 
     void done(const detail::Pixel& pixel, detail::Outcome outcome, std::int32_t count)
     {
         if (outcome == detail::Outcome::Fault) {
-            work.fault(pixel.index);
+            LowerTo(work_.firstFault, pixel.index);
             return;
         }
-        out[pixel.index - work.first] = bands.colour(outcome == detail::Outcome::Captive, count);
+        out_[pixel.index - work_.first] = bands_.colour(outcome == detail::Outcome::Captive, count);
+        if (work_.progress && ++unreported_ == kRunLength) report();
     }
+
+    void abandon(const detail::Pixel& pixel) { LowerTo(work_.firstUnfinished, pixel.index); }
+
+private:
+    void report()
+    {
+        if (work_.progress && unreported_ > 0) work_.progress->fetch_add(unreported_, std::memory_order_relaxed);
+        unreported_ = 0;
+    }
+
+    SharedWork& work_;
+    std::span<TColor> out_;
+    const ColourBands& bands_;
+    std::int64_t unreported_ = 0;
 };
 
 int WorkerCount(const ScanOptions& options, std::int64_t pixels)
@@ -158,13 +183,13 @@ int WorkerCount(const ScanOptions& options, std::int64_t pixels)
 
 }  // namespace
 
-std::optional<std::int64_t> ScanColours(const ScanGrid& grid, std::int32_t limit, Funktionstyp kind,
-                                        const Iteration& iteration, const Farbeinstellungen& settings,
-                                        std::int64_t first, std::span<TColor> out, const ScanOptions& options)
+std::optional<ScanStop> ScanColours(const ScanGrid& grid, std::int32_t limit, Funktionstyp kind,
+                                    const Iteration& iteration, const Farbeinstellungen& settings, std::int64_t first,
+                                    std::span<TColor> out, const ScanOptions& options)
 {
     RequireValidKind(kind);
     const auto width = static_cast<std::int32_t>(grid.columns.size());
-    SharedWork work{first, first + static_cast<std::int64_t>(out.size()), first, options.cancel};
+    SharedWork work{first, first + static_cast<std::int64_t>(out.size()), first, options.cancel, options.progress};
     if (out.empty() || width == 0) return std::nullopt;
 
     // C is held as two doubles when every C of these pixels splits exactly:
@@ -181,7 +206,7 @@ std::optional<std::int64_t> ScanColours(const ScanGrid& grid, std::int32_t limit
     const auto worker = [&] {
         EnsureExtendedPrecision();  // every worker computes in the program's one mode
         PixelStream stream(work, grid, width);
-        ColourSink sink{work, out, bands};
+        ColourSink sink(work, out, bands);
         detail::DispatchKind(kind, [&]<Funktionstyp K>() {
             const long double cr = iteration.cr;
             const long double ci = iteration.ci;
@@ -205,9 +230,13 @@ std::optional<std::int64_t> ScanColours(const ScanGrid& grid, std::int32_t limit
     worker();
     for (std::thread& thread : threads) thread.join();
 
+    // Pixels never handed out are unfinished too (a cancel stopped the
+    // workers, or a fault made them needless).
     const std::int64_t fault = work.firstFault.load();
-    if (fault == INT64_MAX) return std::nullopt;
-    return fault;
+    const std::int64_t unfinished = std::min(work.firstUnfinished.load(), work.nextRun.load());
+    if (fault < work.end && fault <= unfinished) return ScanStop{fault, false};
+    if (unfinished < work.end) return ScanStop{unfinished, true};
+    return std::nullopt;
 }
 
 void ScanView(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
@@ -228,14 +257,15 @@ void ScanView(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit,
     for (std::int64_t first = 0; first < end; first += kBandPixels) {
         const std::int64_t count = std::min(kBandPixels, end - first);
         const std::span<TColor> band(colours.data(), static_cast<std::size_t>(count));
-        const std::optional<std::int64_t> fault = ScanColours(grid, limit, kind, iteration, settings, first, band, options);
-        const std::int64_t drawn = fault ? *fault - first : count;
+        const std::optional<ScanStop> stop = ScanColours(grid, limit, kind, iteration, settings, first, band, options);
+        const std::int64_t drawn = stop ? stop->pixelIndex - first : count;
         for (std::int64_t i = 0; i < drawn; ++i) {
             const std::int64_t index = first + i;
             surface.setPixel(static_cast<std::int32_t>(index % width), height - 1 - static_cast<std::int32_t>(index / width),
                              colours[static_cast<std::size_t>(i)]);
         }
-        if (fault) throw ArithmeticFault(FaultKind::Overflow);
+        if (stop && stop->cancelled) throw ScanCancelled();
+        if (stop) throw ArithmeticFault(FaultKind::Overflow);
     }
     if (grid.fault) throw ArithmeticFault(grid.fault->kind);
 }

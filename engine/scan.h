@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <span>
 #include <vector>
@@ -53,19 +54,37 @@ ScanGrid MakeScanGrid(const Ausschnitt& view, std::int32_t width, std::int32_t h
 // 1 the pixels are computed one after another on the caller's thread.
 struct ScanOptions {
     int threads = 0;
-    // When set and true, the workers stop handing out pixels; the colours
-    // computed so far are then incomplete. Polled every few dozen pixels.
+    // When set and true, the scan stops within a few milliseconds, also in
+    // the middle of a pixel's orbit, whatever the limit: another thread may
+    // set it at any time.
     const std::atomic<bool>* cancel = nullptr;
+    // When set, the scan adds the pixels it finishes (in small batches), so
+    // another thread may poll how far it has got.
+    std::atomic<std::int64_t>* progress = nullptr;
+};
+
+// Where a scan stopped before the end of its range: the first pixel it did
+// not compute, because its kernel faulted or because the scan was cancelled
+// before it was finished. Every pixel before it is computed.
+struct ScanStop {
+    std::int64_t pixelIndex;
+    bool cancelled;
 };
 
 // The colours of the pixels first, first + 1, ... in scan order (index 0 is
 // the bottom-left pixel, the bottom row comes first), out.size() of them.
-// Computed on the workers, each pixel on its own. Returns the scan-order
-// index of the first pixel in that range whose kernel faulted; every pixel
-// before it is computed, the ones after it may be left as they were.
-std::optional<std::int64_t> ScanColours(const ScanGrid& grid, std::int32_t limit, Funktionstyp kind,
-                                        const Iteration& iteration, const Farbeinstellungen& settings,
-                                        std::int64_t first, std::span<TColor> out, const ScanOptions& options = {});
+// Computed on the workers, each pixel on its own. Returns where the scan
+// stopped short, if it did; the colours from there on may be left as they
+// were.
+std::optional<ScanStop> ScanColours(const ScanGrid& grid, std::int32_t limit, Funktionstyp kind,
+                                    const Iteration& iteration, const Farbeinstellungen& settings, std::int64_t first,
+                                    std::span<TColor> out, const ScanOptions& options = {});
+
+// Thrown by ScanView when a cancel request stopped it.
+class ScanCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "scan cancelled"; }
+};
 
 // Renders view onto surface, bottom row first, left to right. The pixel
 // (px, py) shows links + px*dx, unten + (H - py)*dy, each accumulated by
@@ -77,7 +96,9 @@ std::optional<std::int64_t> ScanColours(const ScanGrid& grid, std::int32_t limit
 // keep their new colours and the others are untouched.
 //
 // The pixels are computed in parallel (options.threads) and set in scan
-// order once known; the call returns when the image is complete.
+// order once known; the call returns when the image is complete. A cancel
+// request (options.cancel) throws ScanCancelled, the pixels finished before
+// the first unfinished one in scan order being set, like a fault's.
 void ScanView(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
               const Iteration& iteration, const Farbeinstellungen& settings, const ScanOptions& options = {});
 

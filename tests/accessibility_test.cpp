@@ -88,8 +88,9 @@ TEST_F(WindowTest, ScreenReadersHearANameForEveryControl)
         EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(c.name)) << c.control;
         // On Linux, Qt reports a combo box's selection as its name, and a
         // screen reader names the box by its label (checked below).
-        if (!qobject_cast<QComboBox*>(widget))
+        if (!qobject_cast<QComboBox*>(widget)) {
             EXPECT_EQ(AccessibleText(widget, QAccessible::Name), QString::fromUtf8(c.name)) << c.control;
+        }
         EXPECT_TRUE(AccessibleText(widget, QAccessible::Description).contains(QString::fromUtf8(c.describes)))
             << c.control << ": " << AccessibleText(widget, QAccessible::Description).toStdString();
         EXPECT_EQ(LabelledBy(widget), c.label ? QString::fromUtf8(c.label) : QString()) << c.control;

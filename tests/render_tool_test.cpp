@@ -176,23 +176,41 @@ TEST_F(RenderTool, AFaultExitsOneAndLeavesAnOldFileUntouched)
     EXPECT_FALSE(QFile::exists(path("new.png")));
 }
 
-TEST_F(RenderTool, AnInterruptStopsPromptlyAndLeavesNoFile)
+TEST_F(RenderTool, AnInterruptStopsPromptlyAtAnyLimitAndLeavesNoFile)
 {
-    QProcess process;
-    // Near the cusp orbits creep towards their fixed point: minutes of work.
-    process.start(QStringLiteral(QUARZBLUME_RENDER),
-                  {"--view", "-0.26", "-0.24", "-0.01", "0.01", "--limit", "2000000", "--size", "2000x1500", "--quiet",
-                   path("stopped.png")});
-    ASSERT_TRUE(process.waitForStarted());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_EQ(process.state(), QProcess::Running) << "the render ended before it could be interrupted";
-    const auto sent = std::chrono::steady_clock::now();
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 130);
-    EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+    const struct {
+        QStringList args;
+        int signal;
+        int status;
+    } cases[] = {
+        // Near the cusp orbits creep towards their fixed point: minutes of work.
+        {{"--view", "-0.26", "-0.24", "-0.01", "0.01", "--limit", "2000000", "--size", "2000x1500"}, SIGINT, 130},
+        // Every pixel at the cusp itself, at the largest limit: each pixel
+        // alone runs for many seconds.
+        {{"--view", "-0.25", "-0.25", "0", "0", "--limit", "2147483647", "--size", "64x1"}, SIGINT, 130},
+        {{"--view", "-0.25", "-0.25", "0", "0", "--limit", "2147483647", "--size", "64x1", "--threads", "1"}, SIGTERM,
+         143},
+        // exp(z) - 1 creeping towards its fixed point 0.
+        {{"--julia", "1", "0", "--kind", "6", "--view", "-1", "-0.5", "0", "0", "--limit", "2147483647", "--size",
+          "8x1"},
+         SIGINT, 130},
+    };
+    for (const auto& c : cases) {
+        QProcess process;
+        process.start(QStringLiteral(QUARZBLUME_RENDER), QStringList(c.args) << "--quiet" << path("stopped.png"));
+        ASSERT_TRUE(process.waitForStarted());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(process.state(), QProcess::Running) << "the render ended before it could be interrupted";
+        const auto sent = std::chrono::steady_clock::now();
+        ::kill(static_cast<pid_t>(process.processId()), c.signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        // A generous bound: without the interrupt each render runs for minutes.
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.status) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(process.readAllStandardError().contains("interrupted"));
+        EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+    }
 }
 
 TEST_F(RenderTool, RefusesSizesTheFormatCannotHoldBeforeAnyWork)

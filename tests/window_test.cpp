@@ -155,12 +155,12 @@ TEST_F(WindowTest, NoContextMenuOpensAnywhere)
         QWidget* widget = control(name);
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, Qt::RightButton, {}, QPoint(3, 3));
-        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(3, 3));  // the Menu key, Shift+F10
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(3, 3), widget->mapToGlobal(QPoint(3, 3)));  // the Menu key, Shift+F10
         QApplication::sendEvent(widget, &menuKey);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << name;
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     }
-    QContextMenuEvent onWindow(QContextMenuEvent::Mouse, QPoint(600, 690));
+    QContextMenuEvent onWindow(QContextMenuEvent::Mouse, QPoint(600, 690), window->mapToGlobal(QPoint(600, 690)));
     QApplication::sendEvent(window.get(), &onWindow);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }

@@ -14,22 +14,28 @@ void FormatDuration(double seconds, char* out, std::size_t size)
 
 }  // namespace
 
-ProgressLine::ProgressLine(bool enabled, std::int64_t totalRows)
-    : enabled_(enabled), total_(totalRows), start_(std::chrono::steady_clock::now())
+ProgressLine::ProgressLine(bool enabled, std::int64_t totalPixels)
+    : enabled_(enabled), total_(totalPixels), start_(std::chrono::steady_clock::now())
 {
 }
 
-void ProgressLine::update(std::int64_t rowsDone)
+void ProgressLine::update(std::int64_t pixelsDone)
 {
     if (!enabled_ || total_ <= 0) return;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    const double fraction = static_cast<double>(rowsDone) / static_cast<double>(total_);
+    const double fraction = static_cast<double>(pixelsDone) / static_cast<double>(total_);
+    // The time left from the pixels finished, which follow the work far more
+    // closely than whole bands of rows do; smoothed, because the cost of a
+    // pixel changes across the image (slow near the set, fast far from it).
+    if (pixelsDone > 0) {
+        const double estimate = elapsed / fraction - elapsed;
+        left_ = left_ < 0.0 ? estimate : left_ + 0.2 * (estimate - left_);
+    }
     char spent[32];
     char left[32] = "?";
     FormatDuration(elapsed, spent, sizeof spent);
-    if (rowsDone > 0) FormatDuration(elapsed / fraction - elapsed, left, sizeof left);
-    std::fprintf(stderr, "\r%5.1f %%  %lld/%lld rows  %s elapsed  %s left   ", 100.0 * fraction,
-                 static_cast<long long>(rowsDone), static_cast<long long>(total_), spent, left);
+    if (left_ >= 0.0) FormatDuration(left_, left, sizeof left);
+    std::fprintf(stderr, "\r%5.1f %%  %s elapsed  %s left   ", 100.0 * fraction, spent, left);
     std::fflush(stderr);
 }
 

@@ -1,4 +1,4 @@
-// One updating line on a terminal: percent done, rows, time spent and an
+// One updating line on a terminal: percent done, time spent and an
 // estimate of the time left. Silent when switched off.
 #pragma once
 
@@ -9,14 +9,16 @@ namespace quarzblume {
 
 class ProgressLine {
 public:
-    ProgressLine(bool enabled, std::int64_t totalRows);
-    void update(std::int64_t rowsDone);
+    ProgressLine(bool enabled, std::int64_t totalPixels);
+    // The pixels finished so far; called a few times a second.
+    void update(std::int64_t pixelsDone);
     void finish();  // ends the line
 
 private:
     bool enabled_;
     std::int64_t total_;
     std::chrono::steady_clock::time_point start_;
+    double left_ = -1.0;  // the smoothed estimate, seconds; negative until there is one
 };
 
 }  // namespace quarzblume

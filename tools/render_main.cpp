@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <variant>
 #include <vector>
@@ -21,7 +25,7 @@ using namespace quarzblume;
 
 namespace {
 
-// Set by Ctrl+C (or a termination request); the workers stop at their next run.
+// Set by Ctrl+C (or a termination request); the workers stop within milliseconds.
 std::atomic<bool> gInterrupted{false};
 volatile sig_atomic_t gSignal = 0;
 
@@ -38,6 +42,34 @@ void CatchInterrupts()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+// Renders while a second thread shows the progress line a few times a
+// second, from the pixels the scan has finished.
+StreamStatus RenderWithProgress(const RenderOptions& options, ImageFileWriter& writer)
+{
+    std::atomic<std::int64_t> pixelsDone{0};
+    if (options.quiet || !isatty(STDERR_FILENO)) return RenderToWriter(options, writer, gInterrupted, pixelsDone);
+
+    ProgressLine progress(true, std::int64_t{options.width} * options.height);
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread ticker([&] {
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::milliseconds(250), [&] { return done; }))
+            progress.update(pixelsDone.load());
+    });
+    const StreamStatus status = RenderToWriter(options, writer, gInterrupted, pixelsDone);
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+    ticker.join();
+    if (status == StreamStatus::Done) progress.update(pixelsDone.load());
+    progress.finish();
+    return status;
 }
 
 int Fail(const std::string& message)
@@ -70,10 +102,7 @@ int main(int argc, char** argv)
     const auto writer = OpenImageWriter(*FormatOf(options.output), output->file(), options.width, options.height);
     if (!writer) return Fail("cannot write " + options.output);
 
-    ProgressLine progress(!options.quiet && isatty(STDERR_FILENO), options.height);
-    const StreamStatus status =
-        RenderToWriter(options, *writer, gInterrupted, [&](std::int64_t rows) { progress.update(rows); });
-    progress.finish();
+    const StreamStatus status = RenderWithProgress(options, *writer);
 
     switch (status) {
     case StreamStatus::Done:

@@ -30,7 +30,7 @@ const char* const kRenderUsage =
     "OUTPUT's extension chooses the format: .png, .ppm or .bmp. The image is written\n"
     "band by band to a temporary file beside OUTPUT and renamed to OUTPUT when it is\n"
     "complete. Exit status: 0 done, 1 arithmetic fault or write error, 2 bad usage,\n"
-    "130 interrupted.\n";
+    "130 interrupted by Ctrl+C, 143 by a termination request (128 + the signal).\n";
 
 namespace {
 

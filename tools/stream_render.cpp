@@ -107,7 +107,7 @@ private:
 }  // namespace
 
 StreamStatus RenderToWriter(const RenderOptions& options, ImageFileWriter& writer, const std::atomic<bool>& cancel,
-                            const std::function<void(std::int64_t)>& progress)
+                            std::atomic<std::int64_t>& pixelsDone)
 {
     const std::int64_t width = options.width;
     const std::int64_t height = options.height;
@@ -120,7 +120,7 @@ StreamStatus RenderToWriter(const RenderOptions& options, ImageFileWriter& write
     if (grid.fault) return StreamStatus::Fault;  // the scan would stop there: no complete image
 
     const std::int64_t bandRows = options.bandRows > 0 ? options.bandRows : DefaultBandRows(options.width);
-    const ScanOptions scanOptions{options.threads, &cancel};
+    const ScanOptions scanOptions{options.threads, &cancel, &pixelsDone};
     BandPipeline pipeline(writer, static_cast<std::size_t>(std::min(bandRows, height) * width), width);
 
     // Scan order counts rows from the bottom. A top-down file takes the
@@ -130,15 +130,14 @@ StreamStatus RenderToWriter(const RenderOptions& options, ImageFileWriter& write
         const std::int64_t firstRowFromBottom = writer.bottomUp() ? done : height - done - rows;
         std::vector<TColor>& band = pipeline.acquire();
         if (pipeline.failed()) break;
-        const auto fault = ScanColours(grid, options.limit, options.kind, options.iteration, options.settings,
-                                       firstRowFromBottom * width,
-                                       std::span<TColor>(band.data(), static_cast<std::size_t>(rows * width)),
-                                       scanOptions);
+        const auto stop = ScanColours(grid, options.limit, options.kind, options.iteration, options.settings,
+                                      firstRowFromBottom * width,
+                                      std::span<TColor>(band.data(), static_cast<std::size_t>(rows * width)),
+                                      scanOptions);
         if (cancel.load()) return StreamStatus::Cancelled;
-        if (fault) return StreamStatus::Fault;
+        if (stop) return StreamStatus::Fault;
         pipeline.submit(rows, !writer.bottomUp());
         done += rows;
-        progress(done);
     }
     if (!pipeline.close()) return StreamStatus::WriteError;
     return writer.finish() ? StreamStatus::Done : StreamStatus::WriteError;

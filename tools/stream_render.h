@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 #include "tools/image_file.h"
 #include "tools/render_options.h"
@@ -17,9 +16,10 @@ enum class StreamStatus { Done, Fault, Cancelled, WriteError };
 // Rows per band when none is asked for: about a million pixels.
 std::int32_t DefaultBandRows(std::int32_t width);
 
-// progress(rowsDone) follows every band. Every pixel is the one ScanView
-// draws on a surface of that size.
+// Every pixel is the one ScanView draws on a surface of that size. cancel
+// stops the render within milliseconds; pixelsDone counts the pixels
+// finished so far, for another thread to poll.
 StreamStatus RenderToWriter(const RenderOptions& options, ImageFileWriter& writer, const std::atomic<bool>& cancel,
-                            const std::function<void(std::int64_t)>& progress);
+                            std::atomic<std::int64_t>& pixelsDone);
 
 }  // namespace quarzblume

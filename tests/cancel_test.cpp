@@ -1,0 +1,96 @@
+// A cancel request stops a scan inside the orbits, whatever the limit: the
+// finished prefix of pixels in scan order is drawn, nothing after it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <thread>
+
+#include "engine/scan.h"
+#include "tests/literal_scan.h"
+#include "tests/vector_surface.h"
+
+using namespace quarzblume;
+
+namespace {
+
+// One row whose first pixels leave within a few steps and whose pixel
+// `slow` creeps towards a parabolic fixed point without ever repeating: at
+// the largest limit the whole row would take minutes.
+struct SlowRow {
+    const char* name;
+    Ausschnitt view;
+    std::int32_t width;
+    Funktionstyp kind;
+    Iteration iteration;
+    std::int32_t slow;
+};
+
+const SlowRow kSlowRows[] = {
+    // C = -2.25, -2, ... -0.5 escape; C = -0.25 is the cusp of z^2 - C.
+    {"z^2 at the cusp", {-2.25L, 47.75L, -1, 0}, 200, Grad2, Iteration::ParameterPlane(), 8},
+    // exp(z) - 1: x = 5.25 ... 0.25 escape, x = -0.25 and below creep
+    // towards the fixed point 0.
+    {"exp(z) - 1 beside its fixed point", {5.25L, -44.75L, -1, 0}, 100, Expo, Iteration::DynamicPlane(1, 0), 11},
+};
+
+TEST(Cancel, StopsInsideTheOrbitsAndDrawsTheFinishedPrefix)
+{
+    for (const SlowRow& row : kSlowRows) {
+        for (int threads : {1, 2, 5}) {
+            VectorSurface surface(row.width, 1);
+            std::atomic<bool> cancel{false};
+            std::atomic<std::int64_t> progress{0};
+            std::thread canceller([&cancel] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                cancel = true;
+            });
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_THROW(ScanView(surface, row.view, INT32_MAX, row.kind, row.iteration, {},
+                                  ScanOptions{threads, &cancel, &progress}),
+                         ScanCancelled)
+                << row.name;
+            const auto took = std::chrono::steady_clock::now() - start;
+            canceller.join();
+            // A generous bound: without the cancel the scan runs for minutes.
+            EXPECT_LT(took, std::chrono::seconds(20)) << row.name << ", " << threads << " threads";
+
+            for (std::int32_t px = 0; px < row.width; ++px) {
+                TColor want = VectorSurface::kUnset;
+                if (px < row.slow) {
+                    const long double x = row.view.links + px * ((row.view.rechts - row.view.links) / row.width);
+                    const literal::Outcome o = row.iteration.julia
+                                                   ? literal::Iterate(INT32_MAX, row.kind, 1, 0, x, 0)
+                                                   : literal::Iterate(INT32_MAX, row.kind, x, 0, 0, 0);
+                    want = literal::Colour(o.captive, o.count, INT32_MAX, {});
+                }
+                ASSERT_EQ(surface.at(px, 0), want) << row.name << ", " << threads << " threads, pixel " << px;
+            }
+            EXPECT_GE(progress.load(), row.slow) << row.name;
+            EXPECT_LT(progress.load(), row.width) << row.name;
+        }
+    }
+}
+
+TEST(Cancel, ARequestBeforeTheStartDrawsNothing)
+{
+    VectorSurface surface(64, 48);
+    const std::atomic<bool> cancel{true};
+    EXPECT_THROW(ScanView(surface, {-2, 2, -1.5L, 1.5L}, 100, Grad2, Iteration::ParameterPlane(), {},
+                          ScanOptions{2, &cancel}),
+                 ScanCancelled);
+    EXPECT_EQ(std::count(surface.pixels.begin(), surface.pixels.end(), VectorSurface::kUnset), 64 * 48);
+}
+
+TEST(Cancel, ProgressCountsEveryPixelOfAFinishedScan)
+{
+    VectorSurface surface(97, 41);
+    const std::atomic<bool> cancel{false};
+    std::atomic<std::int64_t> progress{0};
+    ScanView(surface, {-2, 2, -1.5L, 1.5L}, 200, Grad3, Iteration::DynamicPlane(0.3L, 0.1L), {},
+             ScanOptions{5, &cancel, &progress});
+    EXPECT_EQ(progress.load(), 97 * 41);
+}
+
+}  // namespace
