@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "engine/scan.h"
@@ -226,29 +227,44 @@ TEST_F(ManagedWindow, TheFrameKeepsThePlaceAndOuterSizeAndTheImagesTheirPlaces)
 
 TEST_F(ManagedWindow, EveryWayOfClosingExitsWithZero)
 {
+    // xdotool commands at points of the client area.
+    const auto clickAt = [this](const Placement& p, QPoint at) {
+        const QPoint point = p.client.topLeft() + at;
+        run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+    };
+    const auto typeInto = [this, clickAt](const Placement& p, QPoint field, const QString& text) {
+        clickAt(p, field);
+        run("xdotool", {"key", "ctrl+a", "type", "--", text});
+    };
+    // What the frame's close box does: the window manager asks the window
+    // to close.
+    const auto closeBox = [this](const Placement& p) { run("wmctrl", {"-i", "-c", p.window}); };
     const struct {
         const char* how;
-        QStringList (*command)(const Placement&);
-        const char* program;
+        std::function<void(const Placement&)> act;
     } ways[] = {
-        {"Esc", [](const Placement& p) { return QStringList{"windowactivate", "--sync", p.window, "key", "Escape"}; },
-         "xdotool"},
-        {"Beenden",
-         [](const Placement& p) {
-             const QPoint button = p.client.topLeft() + QPoint(200 + 40, 224 + 12);
-             return QStringList{"mousemove", "--sync", QString::number(button.x()), QString::number(button.y()),
-                                "click", "1"};
-         },
-         "xdotool"},
-        // What the frame's close box does: the window manager asks the
-        // window to close.
-        {"close box", [](const Placement& p) { return QStringList{"-i", "-c", p.window}; }, "wmctrl"},
+        {"Esc", [this](const Placement& p) { run("xdotool", {"windowactivate", "--sync", p.window, "key", "Escape"}); }},
+        {"Beenden", [clickAt](const Placement& p) { clickAt(p, QPoint(200 + 40, 224 + 12)); }},
+        {"close box", closeBox},
+        {"close box during a long render",
+         [&](const Placement& p) {
+             // The Julia set of the cusp C = -0.25 at a huge limit runs for
+             // minutes; the window closes all the same.
+             typeInto(p, QPoint(8 + 192 + 30, 40 + 32 + 10), "-0,5");          // linksEdit
+             typeInto(p, QPoint(8 + 192 + 30, 40 + 56 + 10), "0");             // rechtsEdit
+             typeInto(p, QPoint(472 + 88 + 20, 8 + 88 + 12), "2000000000");    // j_itermaxEdit
+             run("xdotool", {"key", "Return"});                                // Start
+             clickAt(p, QPoint(720 + 36, 104 + 12));                           // JuliaStart
+             std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+             EXPECT_FALSE(run("xdotool", {"search", "--name", "^Quarzblume$"}).isEmpty()) << "no progress box";
+             closeBox(p);
+         }},
     };
     for (const auto& way : ways) {
         startProgram();
         const Placement placed = waitUntilPlaced();
         ASSERT_FALSE(placed.window.isEmpty()) << way.how;
-        run(QString::fromLatin1(way.program), way.command(placed));
+        way.act(placed);
         EXPECT_TRUE(program.waitForFinished(15000)) << way.how << ": the program is still running";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << way.how;
         EXPECT_EQ(program.exitCode(), 0) << way.how;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QWindow>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "ui/image_view.h"
 #include "ui/layout.h"
 #include "ui/number_text.h"
+#include "ui/render_progress.h"
 
 namespace quarzblume {
 
@@ -295,6 +297,9 @@ void TGrafik_Test::dispatch(Handler&& handler)
 {
     try {
         handler();
+    } catch (const ScanCancelled&) {
+        // The user stopped a render: the rest of the handler is skipped,
+        // without a box.
     } catch (const std::exception& error) {
         dialogs_->showError(QString::fromUtf8(error.what()));
     } catch (...) {
@@ -303,6 +308,23 @@ void TGrafik_Test::dispatch(Handler&& handler)
     // A render shows once its handler has ended, also when a fault cut it short.
     Bild->update();
     Bild2->update();
+    if (closeAfterRender_) {
+        closeAfterRender_ = false;
+        close();
+    }
+}
+
+void TGrafik_Test::closeEvent(QCloseEvent* event)
+{
+    // Closing during a long render stops it first; the window closes as
+    // soon as the handler has ended.
+    if (renderCancel_) {
+        *renderCancel_ = true;
+        closeAfterRender_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 bool TGrafik_Test::eventFilter(QObject* watched, QEvent* event)
@@ -431,24 +453,33 @@ Funktionstyp TGrafik_Test::resolveFunktionstyp()
     return lastFunktionstyp_;
 }
 
-namespace {
-
-void Render(ImageView& image, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
-            const Iteration& iteration, const Farbeinstellungen& settings)
+void TGrafik_Test::render(ImageView& image, const QString& what, const Ausschnitt& view, std::int32_t limit,
+                          Funktionstyp kind, const Iteration& iteration)
 {
     ImageSurface& surface = image.surface();
     surface.setPalette(DesktopPalette(image.palette()));
-    ScanView(surface, view, limit, kind, iteration, settings);
+    // The scan draws on a copy, so that the window may repaint this image
+    // while a long render runs; the copy, complete or cut short by a fault
+    // or a cancel, becomes the image when the scan has ended.
+    ImageSurface drawn = surface;
+    std::atomic<bool> cancel{false};
+    renderCancel_ = &cancel;
+    const auto shown = qScopeGuard([&] {
+        renderCancel_ = nullptr;
+        surface = std::move(drawn);
+    });
+    const Farbeinstellungen settings = farbeinstellungen_;
+    RunWithProgress(this, what, std::int64_t{surface.width()} * surface.height(), cancel,
+                    [&](const ScanOptions& options) { ScanView(drawn, view, limit, kind, iteration, settings, options); });
 }
-
-}  // namespace
 
 void TGrafik_Test::StartClick(QObject*)
 {
     const Funktionstyp kind = resolveFunktionstyp();
     readView(mandelAusschnitt_, linksEdit, rechtsEdit, untenEdit, obenEdit);
     itermax_ = TextToInt(itermaxEdit->text());
-    Render(*Bild, mandelAusschnitt_, itermax_, kind, Iteration::ParameterPlane(), farbeinstellungen_);
+    render(*Bild, QStringLiteral("Das kleine Bild (Mandelbrotmenge) wird berechnet …"), mandelAusschnitt_, itermax_,
+           kind, Iteration::ParameterPlane());
 }
 
 void TGrafik_Test::JuliaStartClick(QObject*)
@@ -461,7 +492,8 @@ void TGrafik_Test::JuliaStartClick(QObject*)
     j_itermax_ = TextToInt(j_itermaxEdit->text());
     const long double cr = readReal(Cr_Edit);
     const long double ci = readReal(Ci_Edit);
-    Render(*Bild2, juliaAusschnitt_, j_itermax_, kind, Iteration::DynamicPlane(cr, ci), farbeinstellungen_);
+    render(*Bild2, QStringLiteral("Das große Bild (Juliamenge) wird berechnet …"), juliaAusschnitt_, j_itermax_, kind,
+           Iteration::DynamicPlane(cr, ci));
 }
 
 // ---- Mouse zoom ----------------------------------------------------------

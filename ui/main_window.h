@@ -5,6 +5,7 @@
 #include <QMargins>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -15,11 +16,13 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QString;
 
 namespace quarzblume {
 
 class ColourBox;
 class ImageView;
+struct Iteration;
 
 struct Eckpunkt {
     std::int32_t x = 0;
@@ -69,6 +72,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
@@ -84,6 +88,10 @@ private:
     void writeReal(QLineEdit* field, long double value);
     void readView(Ausschnitt& view, const QLineEdit* links, const QLineEdit* rechts, const QLineEdit* unten,
                   const QLineEdit* oben) const;
+    // Renders view onto an image (see RunWithProgress: a long render can be
+    // stopped, which throws ScanCancelled); what names the image.
+    void render(ImageView& image, const QString& what, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
+                const Iteration& iteration);
     long double columnToReal(long double column);
     long double rowToImaginary(long double row);
 
@@ -92,6 +100,8 @@ private:
     QChar decimalSeparator_;
     bool placed_ = false;  // shown at its place once
     QMargins placedFrame_;  // the frame the outer size was last held for
+    std::atomic<bool>* renderCancel_ = nullptr;  // while a render runs: stops it
+    bool closeAfterRender_ = false;              // the window was closed during one
 
     // State: zero until first written.
     Ausschnitt mandelAusschnitt_;

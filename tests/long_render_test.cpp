@@ -1,0 +1,171 @@
+// Long renders in the window: after a second a box shows the progress, and
+// "Abbrechen", Esc, the box's close box or closing the window stop the
+// render, keeping the pixels finished in scan order; quick renders show no
+// box at all.
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+#include "engine/banding.h"
+#include "engine/kernels.h"
+#include "tests/window_fixture.h"
+
+using namespace quarzblume;
+
+namespace {
+
+// Watches for the progress box: notes every time it is shown and what it
+// says, and acts on it a moment after it appears.
+class BoxWatcher final : public QObject {
+public:
+    explicit BoxWatcher(std::function<void(QProgressDialog*)> act = {}) : act_(std::move(act))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~BoxWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    int shown = 0;
+    QString caption;
+    QString label;
+    QString cancelText;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QProgressDialog*>(watched);
+        if (event->type() != QEvent::Show || !box) return false;
+        ++shown;
+        caption = box->windowTitle();
+        label = box->labelText();
+        if (auto* button = box->findChild<QPushButton*>()) cancelText = button->text();
+        if (act_) QTimer::singleShot(300, box, [this, box] { act_(box); });
+        return false;
+    }
+
+private:
+    std::function<void(QProgressDialog*)> act_;
+};
+
+// The Julia set of the cusp C = -0.25 at a huge limit: its bottom row is
+// the real axis, where x <= -0.50390625 escapes within a few hundred steps
+// and x = -0.49609375 (pixel 193) creeps towards the fixed point 1/2 for
+// minutes; every row above escapes at once.
+constexpr std::int32_t kHugeLimit = 2000000000;
+constexpr int kFirstSlowPixel = 193;
+const Ausschnitt kCuspView{-2.00390625L, 3.46484375L, -1, 524};
+
+class LongRender : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        window->show();
+        setText("linksEdit", "-0,5");  // the small image's centre, and so C: -0.25 + 0i
+        setText("rechtsEdit", "0");
+        setText("untenEdit", "-1");
+        setText("obenEdit", "1");
+        setText("itermaxEdit", "20");
+        click("Start");
+        before = bild2();
+        setText("j_linksEdit", "-2,00390625");
+        setText("j_rechtsEdit", "3,46484375");
+        setText("j_untenEdit", "-1");
+        setText("j_obenEdit", "524");
+        setText("j_itermaxEdit", QString::number(kHugeLimit));
+    }
+
+    // The image after a stopped render: the bottom row's finished prefix
+    // drawn, everything else as it was.
+    QImage stopped() const
+    {
+        QImage expected = before;
+        const ScanGrid grid = MakeScanGrid(kCuspView, 700, 525);
+        for (int px = 0; px < kFirstSlowPixel; ++px) {
+            std::int32_t count = 0;
+            const bool captive = IterateJulia(kHugeLimit, Grad2, count, -0.25L, 0, grid.columns[px], grid.rows[524]);
+            expected.setPixel(px, 524, ToQRgb(PixelColour(captive, count, kHugeLimit, window->farbeinstellungen())));
+        }
+        return expected;
+    }
+
+    QImage before;
+};
+
+TEST_F(LongRender, EveryWayOfStoppingKeepsTheFinishedPixelsAndTheStoredValues)
+{
+    const struct {
+        const char* how;
+        std::function<void(QProgressDialog*)> stop;
+    } ways[] = {
+        {"Abbrechen", [](QProgressDialog* box) { QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton); }},
+        {"Esc", [](QProgressDialog* box) { QTest::keyClick(box, Qt::Key_Escape); }},
+        {"the box's close box", [](QProgressDialog* box) { box->close(); }},
+    };
+    for (const auto& way : ways) {
+        BoxWatcher watcher(way.stop);
+        click("JuliaStart");
+        EXPECT_EQ(watcher.shown, 1) << way.how;
+        EXPECT_EQ(watcher.caption, "Quarzblume");
+        EXPECT_TRUE(watcher.label.contains("große Bild (Juliamenge)")) << watcher.label.toStdString();
+        EXPECT_EQ(watcher.cancelText, "Abbrechen");
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << way.how << ": " << dialogs.errors.join(' ').toStdString();
+        EXPECT_EQ(bild2(), stopped()) << way.how;
+        // What the handler had read stays stored.
+        EXPECT_EQ(window->j_itermax(), kHugeLimit);
+        EXPECT_EQ(window->juliaAusschnitt().links, kCuspView.links);
+        EXPECT_EQ(window->juliaAusschnitt().oben, kCuspView.oben);
+        EXPECT_EQ(text("Cr_Edit"), "-0,25");
+        EXPECT_TRUE(window->isVisible());
+    }
+
+    // The window renders as ever afterwards, and quickly, without a box.
+    BoxWatcher watcher;
+    setText("j_linksEdit", "-2");
+    setText("j_rechtsEdit", "2");
+    setText("j_untenEdit", "-1,5");
+    setText("j_obenEdit", "1,5");
+    setText("j_itermaxEdit", "40");
+    click("JuliaStart");
+    EXPECT_EQ(bild2(), EngineRender(700, 525, kJuliaStartView, 40, Grad2, Iteration::DynamicPlane(-0.25L, 0)));
+    EXPECT_EQ(watcher.shown, 0);
+}
+
+TEST_F(LongRender, ClosingTheWindowStopsTheRenderAndCloses)
+{
+    BoxWatcher watcher([this](QProgressDialog*) { window->close(); });
+    click("JuliaStart");
+    EXPECT_EQ(watcher.shown, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_EQ(bild2(), stopped());
+}
+
+TEST_F(LongRender, ControlsTakeNoInputWhileTheBoxIsUp)
+{
+    BoxWatcher watcher([this](QProgressDialog* box) {
+        QTest::mouseClick(control("Start"), Qt::LeftButton);
+        QTest::keyClick(control("linksEdit"), Qt::Key_9);
+        QTest::mouseClick(control("Bild"), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    setText("itermaxEdit", "30");  // what Start would store
+    click("JuliaStart");
+    EXPECT_EQ(watcher.shown, 1);
+    EXPECT_EQ(text("linksEdit"), "-0,5");
+    EXPECT_EQ(window->itermax(), 20);
+    EXPECT_EQ(window->eckpunktLinksOben().x, 0);
+}
+
+TEST_F(WindowTest, QuickRendersShowNoBox)
+{
+    BoxWatcher watcher;
+    click("Start");
+    click("JuliaStart");
+    click("AnfangswerteBitBtn");
+    EXPECT_EQ(watcher.shown, 0);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+}  // namespace
