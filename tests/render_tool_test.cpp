@@ -66,6 +66,22 @@ TEST(RenderArguments, ReadsEveryOptionToTheNearestExtendedValue)
     EXPECT_EQ(o.output, "a.bmp");
 }
 
+TEST(RenderArguments, ColoursByNameHexOrSystemColourInTheWindowsOrder)
+{
+    const RenderOptions o =
+        Parsed({"--colours", "clMoneyGreen", "#0a0B0c", "clBtnFace", "clNavy", "#FFFFFF", "clWindowText", "a.png"});
+    EXPECT_EQ(o.settings.farbeBereich1, clMoneyGreen);
+    EXPECT_EQ(o.settings.farbeBereich2, 0x000C0B0Au) << "#RRGGBB, red in the lowest byte";
+    EXPECT_EQ(o.settings.farbeBereich3, 0x00EFEFEFu) << "the button face of the default palette";
+    EXPECT_EQ(o.settings.farbeBereich4, clNavy);
+    EXPECT_EQ(o.settings.farbe1, clWhite);
+    EXPECT_EQ(o.settings.farbe2, clBlack);
+    EXPECT_EQ(o.settings.bereich1, 20) << "the thresholds keep their defaults";
+
+    const RenderOptions defaults = Parsed({"a.png"});
+    EXPECT_EQ(defaults.settings.farbe1, clMedGray) << "the start-up colours";
+}
+
 TEST(RenderArguments, BadUsageIsRefusedWithAReason)
 {
     const std::vector<std::vector<std::string>> bad = {
@@ -86,6 +102,11 @@ TEST(RenderArguments, BadUsageIsRefusedWithAReason)
         {"--frobnicate", "a.png"},
         {"a.png", "b.png"},
         {"a.jpg"},
+        {"--colours", "clRed", "clBlue", "a.png"},
+        {"--colours", "clRed", "clBlue", "clGreen", "clCream", "clGray", "clNoSuchColour", "a.png"},
+        {"--colours", "clRed", "clBlue", "clGreen", "clCream", "clGray", "#FFF", "a.png"},
+        {"--colours", "clRed", "clBlue", "clGreen", "clCream", "clGray", "#GG0000", "a.png"},
+        {"--colours", "clRed", "clBlue", "clGreen", "clCream", "clGray", "clred", "a.png"},
     };
     for (const auto& args : bad) {
         const auto result = ParseRenderArguments(args);
@@ -227,12 +248,34 @@ TEST_F(RenderTool, RefusesSizesTheFormatCannotHoldBeforeAnyWork)
     EXPECT_TRUE(help.readAllStandardOutput().contains("--band-rows"));
 }
 
-TEST_F(RenderTool, BadUsageExitsTwoWithTheUsage)
+TEST_F(RenderTool, BadUsageSaysWhatIsWrongInOneLineAndExitsTwo)
 {
-    QString errors;
-    EXPECT_EQ(run({"--kind", "9", path("x.png")}, &errors), 2);
-    EXPECT_TRUE(errors.contains(QStringLiteral("usage: quarzblume-render")));
-    EXPECT_FALSE(QFile::exists(path("x.png")));
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{}, "OUTPUT is missing"},
+        {{"--size", "100x", "x.png"}, "--size: '100x' is not WxH"},
+        {{"--kind", "9", "x.png"}, "--kind takes a code from 1 to 6"},
+        {{"--colours", "clYellow", "clRed", "x.png"}, "--colours needs 6 colours"},
+        {{"--colours", "clYellow", "clRed", "clGreen", "clCream", "clPink", "clGray", "x.png"},
+         "--colours: 'clPink' is neither a colour name (such as clYellow) nor #RRGGBB"},
+        {{"--colours", "clYellow", "clRed", "clGreen", "#FF0", "clSilver", "clGray", "x.png"},
+         "--colours: '#FF0' is neither a colour name (such as clYellow) nor #RRGGBB"},
+    };
+    for (const auto& c : cases) {
+        QProcess process;
+        process.start(QStringLiteral(QUARZBLUME_RENDER), QStringList(c.args).replaceInStrings("x.png", path("x.png")));
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 2) << c.says;
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty()) << c.says;
+        const QString expected = QStringLiteral("quarzblume-render: ") + QString::fromUtf8(c.says);
+        const QStringList lines = QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << c.says;
+        EXPECT_TRUE(lines[0].startsWith(expected)) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], "Try 'quarzblume-render --help' for more information.");
+        EXPECT_FALSE(QFile::exists(path("x.png")));
+    }
 }
 
 }  // namespace

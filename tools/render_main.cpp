@@ -89,7 +89,8 @@ int main(int argc, char** argv)
             std::fputs(kRenderUsage, stdout);
             return 0;
         }
-        std::fprintf(stderr, "quarzblume-render: %s\n%s", usage->message.c_str(), kRenderUsage);
+        std::fprintf(stderr, "quarzblume-render: %s\nTry 'quarzblume-render --help' for more information.\n",
+                     usage->message.c_str());
         return 2;
     }
     const auto& options = std::get<RenderOptions>(parsed);

@@ -1,5 +1,6 @@
 #include "tools/render_options.h"
 
+#include "engine/colour_names.h"
 #include "tools/image_file.h"
 
 #include <locale.h>
@@ -22,7 +23,13 @@ const char* const kRenderUsage =
     "  --limit N           iteration limit (default 100, or 40 for --julia)\n"
     "  --size WxH          pixels, both at least 1 (default 160x120, or 700x525 for --julia)\n"
     "  --bands H B1 B2 B3  hoehenlinien, bereich1, bereich2, bereich3 in percent\n"
-    "                      (default 5 20 15 10); colours are the start-up colours\n"
+    "                      (default 5 20 15 10)\n"
+    "  --colours B1 B2 B3 B4 F1 F2\n"
+    "                      the colours of transition bands 1 to 3, of band 4, and of\n"
+    "                      the contour lines for odd (F1) and even (F2) counts: names\n"
+    "                      of the window's colour list (clYellow, clMoneyGreen,\n"
+    "                      clBtnFace, ...) or #RRGGBB (default: the start-up colours,\n"
+    "                      clYellow clRed clGreen clCream clMedGray clGray)\n"
     "  --threads N         worker threads (default: all cores; 1 computes the pixels in order)\n"
     "  --band-rows N       rows computed and written at a time (default: about a million pixels)\n"
     "  --quiet             no progress line (it is shown only on a terminal anyway)\n"
@@ -49,6 +56,18 @@ std::optional<long double> ParseReal(const std::string& text)
     const long double value = strtold_l(text.c_str(), &end, CLocale());
     if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// A colour of the window's list by name (a system colour as the window
+// shows it with the default palette: a render has no desktop), or #RRGGBB.
+std::optional<TColor> ParseColour(const std::string& text)
+{
+    if (const auto named = ColourByName(text)) return ResolveColour(*named, DefaultDesktopPalette());
+    if (text.size() != 7 || text.front() != '#') return std::nullopt;
+    std::uint32_t rgb = 0;
+    const auto [end, error] = std::from_chars(text.data() + 1, text.data() + text.size(), rgb, 16);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;  // 0xRRGGBB to 0x00BBGGRR
 }
 
 std::optional<std::int32_t> ParseInt(std::string_view text)
@@ -143,6 +162,17 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
             options.settings.bereich1 = bands[1];
             options.settings.bereich2 = bands[2];
             options.settings.bereich3 = bands[3];
+        } else if (arg == "--colours") {
+            if (!reader.has(6)) return error("--colours needs 6 colours: B1 B2 B3 B4 F1 F2");
+            TColor Farbeinstellungen::*const fields[] = {
+                &Farbeinstellungen::farbeBereich1, &Farbeinstellungen::farbeBereich2, &Farbeinstellungen::farbeBereich3,
+                &Farbeinstellungen::farbeBereich4, &Farbeinstellungen::farbe1,        &Farbeinstellungen::farbe2};
+            for (TColor Farbeinstellungen::*field : fields) {
+                const std::string& text = reader.take();
+                const auto colour = ParseColour(text);
+                if (!colour) return error("--colours: '" + text + "' is neither a colour name (such as clYellow) nor #RRGGBB");
+                options.settings.*field = *colour;
+            }
         } else if (arg == "--threads") {
             std::vector<std::int32_t> threads;
             if (auto failure = integers(arg, 1, threads)) return *failure;

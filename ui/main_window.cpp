@@ -121,9 +121,7 @@ QWidget* MakeControl(const ControlSpec& item, QWidget* parent, const QHash<QStri
     }
     case ControlKind::ColourBox: {
         auto* box = new ColourBox(parent);
-        const auto named = std::find_if(kColourList.begin(), kColourList.end(),
-                                        [&](const NamedColour& c) { return caption == QLatin1String(c.name); });
-        if (named != kColourList.end()) box->selectColour(named->colour);
+        if (const auto colour = ColourByName(item.caption)) box->selectColour(*colour);
         return box;
     }
     case ControlKind::UpDown: {
