@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
+#include <system_error>
 #include <thread>
 
 #include "engine/banding.h"
@@ -226,7 +227,11 @@ std::optional<ScanStop> ScanColours(const ScanGrid& grid, std::int32_t limit, Fu
     const int workers = WorkerCount(options, static_cast<std::int64_t>(out.size()));
     std::vector<std::thread> threads;
     threads.reserve(workers - 1);
-    for (int i = 1; i < workers; ++i) threads.emplace_back(worker);
+    try {
+        for (int i = 1; i < workers; ++i) threads.emplace_back(worker);
+    } catch (const std::system_error&) {
+        // The system would start no more threads: fewer workers do the work.
+    }
     worker();
     for (std::thread& thread : threads) thread.join();
 

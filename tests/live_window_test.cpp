@@ -63,6 +63,9 @@ protected:
         environment.insert("DISPLAY", display);
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("LC_ALL", "de_DE.UTF-8");
+        // The program ends normally here, so the sanitizer build checks
+        // for leaks: not in the system's own libraries.
+        environment.insert("LSAN_OPTIONS", "suppressions=" QUARZBLUME_LSAN_SUPPRESSIONS);
         return environment;
     }
 

@@ -51,12 +51,12 @@ public:
     bool writeRow(const TColor* row) override
     {
         PackRow(row, width_, bmp_, packed_.data());
-        return std::fwrite(packed_.data(), 1, packed_.size(), file_) == packed_.size();
+        return std::fwrite(packed_.data(), 1, packed_.size(), file_) == packed_.size() || failed();
     }
-    bool finish() override { return std::fflush(file_) == 0; }
+    bool finish() override { return std::fflush(file_) == 0 || failed(); }
 
 private:
-    bool ppmHeader(std::int32_t height) { return std::fprintf(file_, "P6\n%d %d\n255\n", width_, height) > 0; }
+    bool ppmHeader(std::int32_t height) { return std::fprintf(file_, "P6\n%d %d\n255\n", width_, height) > 0 || failed(); }
     bool bmpHeader(std::int32_t height)
     {
         const std::uint64_t imageBytes = BmpStride(width_) * std::uint64_t(height);
@@ -74,7 +74,7 @@ private:
         put(34, std::uint32_t(imageBytes), 4);
         put(38, 2835, 4);  // 72 dpi
         put(42, 2835, 4);
-        return std::fwrite(h, 1, sizeof h, file_) == sizeof h;
+        return std::fwrite(h, 1, sizeof h, file_) == sizeof h || failed();
     }
 
     std::FILE* file_;
@@ -84,7 +84,15 @@ private:
 };
 
 // libpng reports errors by longjmp: every call into it sits in a function
-// that owns no C++ object with a destructor.
+// that owns no C++ object with a destructor. Its messages are not printed:
+// a failed write is reported with the system's reason instead.
+extern "C" void PngError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+extern "C" void PngWarning(png_structp, png_const_charp) {}
+
 class PngWriter final : public ImageFileWriter {
 public:
     PngWriter(std::FILE* file, std::int32_t width) : file_(file), width_(width), packed_(std::size_t(width) * 3) {}
@@ -95,25 +103,28 @@ public:
 
     bool header(std::int32_t height)
     {
-        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
         if (!png_) return false;
         info_ = png_create_info_struct(png_);
         if (!info_) return false;
-        return WriteHeader(png_, info_, file_, width_, height);
+        return WriteHeader(png_, info_, file_, width_, height) || failed();
     }
     bool bottomUp() const override { return false; }
     bool writeRow(const TColor* row) override
     {
         PackRow(row, width_, false, packed_.data());
-        return WriteRow(png_, packed_.data());
+        return WriteRow(png_, packed_.data()) || failed();
     }
-    bool finish() override { return WriteEnd(png_, info_) && std::fflush(file_) == 0; }
+    bool finish() override { return (WriteEnd(png_, info_) && std::fflush(file_) == 0) || failed(); }
 
 private:
     static bool WriteHeader(png_structp png, png_infop info, std::FILE* file, std::int32_t width, std::int32_t height)
     {
         if (setjmp(png_jmpbuf(png))) return false;
         png_init_io(png, file);
+        // libpng refuses sides over a million pixels unless told otherwise;
+        // the format itself allows 2^31 - 1.
+        png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
         png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         // Fractal images compress well enough at the fast level, which keeps
@@ -157,8 +168,6 @@ std::optional<std::string> SizeRefusal(ImageFormat format, std::int32_t width, s
     if (width < 1 || height < 1) return "both sides must be at least 1 pixel";
     if (format == ImageFormat::Bmp && kBmpHeaderBytes + BmpStride(width) * std::uint64_t(height) > 0xFFFFFFFFull)
         return "a BMP file holds at most 4 GiB; use .png or .ppm for an image this large";
-    if (format == ImageFormat::Png && std::uint64_t(width) * 3 > PNG_UINT_31_MAX)
-        return "a PNG row would be longer than the format allows";
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // in memory whole: PNG (8-bit RGB, through libpng), binary PPM and 24-bit BMP.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -21,6 +22,19 @@ public:
     virtual bool writeRow(const TColor* row) = 0;
     // Completes the file; false when anything could not be written.
     virtual bool finish() = 0;
+    // Why the first write that failed did (an errno value), 0 when unknown.
+    int failure() const { return failure_; }
+
+protected:
+    // Notes errno for a write that failed; returns false for the caller.
+    bool failed()
+    {
+        if (failure_ == 0) failure_ = errno;
+        return false;
+    }
+
+private:
+    int failure_ = 0;
 };
 
 enum class ImageFormat { Png, Ppm, Bmp };
@@ -29,6 +43,7 @@ enum class ImageFormat { Png, Ppm, Bmp };
 std::optional<ImageFormat> FormatOf(const std::string& path);
 
 // Why the format cannot hold an image of that size, or nothing when it can.
+// PNG holds any side up to 2^31 - 1, BMP at most 4 GiB, PPM any size.
 std::optional<std::string> SizeRefusal(ImageFormat format, std::int32_t width, std::int32_t height);
 
 // A writer on an open file, which it does not close; the header is written

@@ -4,10 +4,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <string>
 #include <variant>
@@ -40,27 +45,35 @@ void CatchInterrupts()
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+    // A file-size limit makes a write fail (EFBIG) instead of ending the
+    // program, so that the temporary file is still removed.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // Renders while a second thread shows the progress line a few times a
 // second, from the pixels the scan has finished.
-StreamStatus RenderWithProgress(const RenderOptions& options, ImageFileWriter& writer)
+StreamStatus RenderWithProgress(const RenderOptions& options, std::int32_t bandRows, ImageFileWriter& writer)
 {
     std::atomic<std::int64_t> pixelsDone{0};
-    if (options.quiet || !isatty(STDERR_FILENO)) return RenderToWriter(options, writer, gInterrupted, pixelsDone);
+    const auto render = [&] { return RenderToWriter(options, bandRows, writer, gInterrupted, pixelsDone); };
+    if (options.quiet || !isatty(STDERR_FILENO)) return render();
 
     ProgressLine progress(true, std::int64_t{options.width} * options.height);
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
-    std::thread ticker([&] {
-        std::unique_lock lock(mutex);
-        while (!finished.wait_for(lock, std::chrono::milliseconds(250), [&] { return done; }))
-            progress.update(pixelsDone.load());
-    });
-    const StreamStatus status = RenderToWriter(options, writer, gInterrupted, pixelsDone);
+    std::thread ticker;
+    try {
+        ticker = std::thread([&] {
+            std::unique_lock lock(mutex);
+            while (!finished.wait_for(lock, std::chrono::milliseconds(250), [&] { return done; }))
+                progress.update(pixelsDone.load());
+        });
+    } catch (const std::system_error&) {
+        return render();  // no thread for the progress line: render without it
+    }
+    const StreamStatus status = render();
     {
         std::lock_guard lock(mutex);
         done = true;
@@ -72,9 +85,46 @@ StreamStatus RenderWithProgress(const RenderOptions& options, ImageFileWriter& w
     return status;
 }
 
-int Fail(const std::string& message)
+int Fail(const std::string& message, int status = 1)
 {
     std::fprintf(stderr, "quarzblume-render: %s\n", message.c_str());
+    return status;
+}
+
+// What goes to standard output must arrive there, or the run fails.
+int FlushStandardOutput()
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    return Fail(std::string("cannot write to standard output: ") + std::strerror(errno));
+}
+
+int Render(const RenderOptions& options)
+{
+    const ImageFormat format = *FormatOf(options.output);
+    const MemoryPlan plan = PlanMemory(options, format, AvailableMemory());
+    if (!plan.refusal.empty()) return Fail(plan.refusal);
+    if (!plan.note.empty()) Fail(plan.note);
+
+    OutputError refused;
+    const auto output = SafeOutput::Create(options.output, refused);
+    if (!output) return Fail(refused.message, refused.status);
+    const auto writer = OpenImageWriter(format, output->file(), options.width, options.height);
+    if (!writer) return Fail("cannot write " + options.output + ": " + std::strerror(errno));
+
+    std::string error;
+    switch (RenderWithProgress(options, plan.bandRows, *writer)) {
+    case StreamStatus::Done:
+        if (!output->commit(error)) return Fail(error);
+        return 0;
+    case StreamStatus::Fault:
+        return Fail(FaultMessage(FaultKind::Overflow));
+    case StreamStatus::Cancelled:
+        std::fprintf(stderr, "quarzblume-render: interrupted, %s not written\n", options.output.c_str());
+        return 128 + (gSignal ? gSignal : SIGINT);
+    case StreamStatus::WriteError:
+        return Fail("cannot write " + options.output +
+                    (writer->failure() ? std::string(": ") + std::strerror(writer->failure()) : std::string()));
+    }
     return 1;
 }
 
@@ -87,38 +137,21 @@ int main(int argc, char** argv)
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         if (usage->message.empty()) {
             std::fputs(kRenderUsage, stdout);
-            return 0;
+            return FlushStandardOutput();
         }
         std::fprintf(stderr, "quarzblume-render: %s\nTry 'quarzblume-render --help' for more information.\n",
                      usage->message.c_str());
         return 2;
     }
-    const auto& options = std::get<RenderOptions>(parsed);
     EnsureExtendedPrecision();
     CatchInterrupts();
-
-    std::string error;
-    const auto output = SafeOutput::Create(options.output, error);
-    if (!output) return Fail(error);
-    const auto writer = OpenImageWriter(*FormatOf(options.output), output->file(), options.width, options.height);
-    if (!writer) return Fail("cannot write " + options.output);
-
-    const StreamStatus status = RenderWithProgress(options, *writer);
-
-    switch (status) {
-    case StreamStatus::Done:
-        if (!output->commit(error)) return Fail(error);
-        return 0;
-    case StreamStatus::Fault:
-        output->discard();
-        return Fail(FaultMessage(FaultKind::Overflow));
-    case StreamStatus::Cancelled:
-        output->discard();
-        std::fprintf(stderr, "quarzblume-render: interrupted, %s not written\n", options.output.c_str());
-        return 128 + (gSignal ? gSignal : SIGINT);
-    case StreamStatus::WriteError:
-        output->discard();
-        return Fail("cannot write " + options.output);
+    // Whatever still runs out is caught here: the output's temporary file
+    // is gone by then, and an earlier OUTPUT untouched.
+    try {
+        return Render(std::get<RenderOptions>(parsed));
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory: the system would not give the memory this image needs");
+    } catch (const std::system_error& error) {
+        return Fail(std::string("the system refused a resource: ") + error.what());
     }
-    return 1;
 }

@@ -36,8 +36,10 @@ const char* const kRenderUsage =
     "  --help              show this text\n"
     "OUTPUT's extension chooses the format: .png, .ppm or .bmp. The image is written\n"
     "band by band to a temporary file beside OUTPUT and renamed to OUTPUT when it is\n"
-    "complete. Exit status: 0 done, 1 arithmetic fault or write error, 2 bad usage,\n"
-    "130 interrupted by Ctrl+C, 143 by a termination request (128 + the signal).\n";
+    "complete; a link as OUTPUT stays a link to the new file. Exit status: 0 done,\n"
+    "1 arithmetic fault, write error, not enough memory or no permission, 2 bad usage\n"
+    "or an OUTPUT that cannot be written, 128 + the signal when stopped by one\n"
+    "(130 Ctrl+C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT).\n";
 
 namespace {
 

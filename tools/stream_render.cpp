@@ -1,6 +1,10 @@
 #include "tools/stream_render.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -18,13 +22,88 @@ std::int32_t DefaultBandRows(std::int32_t width)
 
 namespace {
 
+std::string Megabytes(std::uint64_t bytes)
+{
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB";
+}
+
+std::uint64_t Headroom(int resource, std::uint64_t used)
+{
+    struct rlimit limit;
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+}
+
+}  // namespace
+
+std::uint64_t AvailableMemory()
+{
+    const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    std::uint64_t available = static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * page;
+    // What the process holds now: its address space and its data.
+    unsigned long long size = 0, resident = 0, shared = 0, text = 0, library = 0, data = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu %llu %llu %llu %llu %llu", &size, &resident, &shared, &text, &library, &data) != 6)
+            size = data = 0;
+        std::fclose(statm);
+    }
+    available = std::min(available, Headroom(RLIMIT_AS, size * page));
+    available = std::min(available, Headroom(RLIMIT_DATA, data * page));
+    return available;
+}
+
+MemoryPlan PlanMemory(const RenderOptions& options, ImageFormat format, std::uint64_t available)
+{
+    const std::uint64_t width = static_cast<std::uint64_t>(options.width);
+    const std::uint64_t height = static_cast<std::uint64_t>(options.height);
+    const std::uint64_t rowColours = width * sizeof(TColor);
+    const std::uint64_t coordinates = (width + height) * sizeof(long double);
+    // PNG: the packed row and libpng's row and filter buffers, with zlib's
+    // state; PPM and BMP: the packed row.
+    const std::uint64_t encoder = format == ImageFormat::Png ? width * 3 * 4 + (std::uint64_t{1} << 20) : width * 3 + 4;
+    // Stacks of the writer thread and one worker; more workers are started
+    // only as far as the system allows.
+    const std::uint64_t stacks = std::uint64_t{16} << 20;
+
+    MemoryPlan plan;
+    plan.fixedBytes = coordinates + encoder + stacks + 2 * rowColours;
+    if (plan.fixedBytes > available) {
+        plan.refusal = "not enough memory for a " + std::to_string(options.width) + "x" +
+                       std::to_string(options.height) + " image: it needs " + Megabytes(plan.fixedBytes) +
+                       " before any band (" + Megabytes(coordinates) + " of row and column coordinates, " +
+                       Megabytes(encoder) + " for the encoder), and at most " + Megabytes(available) +
+                       " can be had (the physical memory or this process's memory limit)";
+        return plan;
+    }
+    // Two bands at a time, each within the budget and within what is left.
+    const std::uint64_t perBand = std::min(kBandBudgetBytes, (available - plan.fixedBytes) / 2 + rowColours);
+    const std::uint64_t fitting = std::max<std::uint64_t>(1, perBand / rowColours);
+    const std::uint64_t asked = options.bandRows > 0 ? static_cast<std::uint64_t>(options.bandRows)
+                                                     : static_cast<std::uint64_t>(DefaultBandRows(options.width));
+    const std::uint64_t rows = std::min({asked, fitting, height});
+    if (options.bandRows > 0 && rows < std::min(asked, height))
+        plan.note = "--band-rows " + std::to_string(options.bandRows) + " would need " +
+                    Megabytes(std::min(asked, height) * rowColours) + " a band; using " + std::to_string(rows) +
+                    " rows (" + Megabytes(rows * rowColours) + ") instead";
+    plan.bandRows = static_cast<std::int32_t>(rows);
+    plan.bandBytes = rows * rowColours;
+    return plan;
+}
+
+namespace {
+
 // Two band buffers: the workers fill one while the writer thread encodes
 // the other, so the encoder's time hides behind the computation.
 class BandPipeline {
 public:
     BandPipeline(ImageFileWriter& writer, std::size_t bandPixels, std::int64_t width)
-        : writer_(writer), width_(width), slots_{Slot(bandPixels), Slot(bandPixels)}, thread_([this] { writeLoop(); })
+        : writer_(writer), width_(width), slots_{Slot(bandPixels), Slot(bandPixels)}
     {
+        try {
+            thread_ = std::thread([this] { writeLoop(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: each band is written as it is handed over.
+        }
     }
     ~BandPipeline() { close(); }
 
@@ -40,15 +119,17 @@ public:
     // buffer order, or last row first when reversed.
     void submit(std::int64_t rows, bool reversed)
     {
+        Slot* handed;
         {
             std::lock_guard lock(mutex_);
-            Slot& slot = slots_[next_];
-            slot.rows = rows;
-            slot.reversed = reversed;
-            slot.full = true;
+            handed = &slots_[next_];
+            handed->rows = rows;
+            handed->reversed = reversed;
+            handed->full = true;
             next_ ^= 1;
         }
-        changed_.notify_all();
+        if (thread_.joinable()) changed_.notify_all();
+        else write(*handed);
     }
     // Waits for every band handed over; false if any row failed to write.
     bool close()
@@ -81,16 +162,22 @@ private:
                 changed_.wait(lock, [&] { return slot.full || closing_; });
                 if (!slot.full) return;
             }
-            for (std::int64_t r = 0; r < slot.rows && !failed_; ++r) {
-                const std::int64_t row = slot.reversed ? slot.rows - 1 - r : r;
-                if (!writer_.writeRow(slot.colours.data() + row * width_)) failed_ = true;
-            }
-            {
-                std::lock_guard lock(mutex_);
-                slot.full = false;
-            }
-            changed_.notify_all();
+            write(slot);
         }
+    }
+
+    // Writes a full slot's rows and frees it.
+    void write(Slot& slot)
+    {
+        for (std::int64_t r = 0; r < slot.rows && !failed_; ++r) {
+            const std::int64_t row = slot.reversed ? slot.rows - 1 - r : r;
+            if (!writer_.writeRow(slot.colours.data() + row * width_)) failed_ = true;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            slot.full = false;
+        }
+        changed_.notify_all();
     }
 
     ImageFileWriter& writer_;
@@ -106,8 +193,8 @@ private:
 
 }  // namespace
 
-StreamStatus RenderToWriter(const RenderOptions& options, ImageFileWriter& writer, const std::atomic<bool>& cancel,
-                            std::atomic<std::int64_t>& pixelsDone)
+StreamStatus RenderToWriter(const RenderOptions& options, std::int32_t bandRows, ImageFileWriter& writer,
+                            const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone)
 {
     const std::int64_t width = options.width;
     const std::int64_t height = options.height;
@@ -119,14 +206,13 @@ StreamStatus RenderToWriter(const RenderOptions& options, ImageFileWriter& write
     }
     if (grid.fault) return StreamStatus::Fault;  // the scan would stop there: no complete image
 
-    const std::int64_t bandRows = options.bandRows > 0 ? options.bandRows : DefaultBandRows(options.width);
     const ScanOptions scanOptions{options.threads, &cancel, &pixelsDone};
-    BandPipeline pipeline(writer, static_cast<std::size_t>(std::min(bandRows, height) * width), width);
+    BandPipeline pipeline(writer, static_cast<std::size_t>(std::min<std::int64_t>(bandRows, height) * width), width);
 
     // Scan order counts rows from the bottom. A top-down file takes the
     // bands from the top, a bottom-up one from the bottom.
     for (std::int64_t done = 0; done < height;) {
-        const std::int64_t rows = std::min(bandRows, height - done);
+        const std::int64_t rows = std::min<std::int64_t>(bandRows, height - done);
         const std::int64_t firstRowFromBottom = writer.bottomUp() ? done : height - done - rows;
         std::vector<TColor>& band = pipeline.acquire();
         if (pipeline.failed()) break;

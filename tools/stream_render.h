@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "tools/image_file.h"
 #include "tools/render_options.h"
@@ -16,10 +17,30 @@ enum class StreamStatus { Done, Fault, Cancelled, WriteError };
 // Rows per band when none is asked for: about a million pixels.
 std::int32_t DefaultBandRows(std::int32_t width);
 
+// What a render needs in memory, worked out before it starts: a fixed part
+// (the coordinates of every row and column, the encoder's rows and two
+// bands of one row each) and bands of as many rows as the budget allows.
+struct MemoryPlan {
+    std::int32_t bandRows = 1;
+    std::uint64_t fixedBytes = 0;
+    std::uint64_t bandBytes = 0;  // one band; two are held at a time
+    std::string note;             // to say on stderr: the band rows asked for were cut
+    std::string refusal;          // why the request cannot be held at all
+};
+
+// A band holds at most this much, whatever --band-rows asks for.
+inline constexpr std::uint64_t kBandBudgetBytes = std::uint64_t{256} << 20;
+
+MemoryPlan PlanMemory(const RenderOptions& options, ImageFormat format, std::uint64_t available);
+
+// The memory this process may still take: the least of the physical memory
+// and the headroom under its address-space and data limits.
+std::uint64_t AvailableMemory();
+
 // Every pixel is the one ScanView draws on a surface of that size. cancel
 // stops the render within milliseconds; pixelsDone counts the pixels
 // finished so far, for another thread to poll.
-StreamStatus RenderToWriter(const RenderOptions& options, ImageFileWriter& writer, const std::atomic<bool>& cancel,
-                            std::atomic<std::int64_t>& pixelsDone);
+StreamStatus RenderToWriter(const RenderOptions& options, std::int32_t bandRows, ImageFileWriter& writer,
+                            const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone);
 
 }  // namespace quarzblume
