@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The straightforward scan that the fast one is measured against: one pixel
 // after another on one core, one orbit at a time, every captive point
 // iterated up to the limit, cosl and sinl called separately.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes a PNG row by row with libpng (never holding the whole image) and
 // prints its size: a check that a print-size render is a complete image.
 //   quarzblume_pngcheck FILE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Render times of the start-up images and the single-orbit kernel, and how
 // long a scan takes to return once it is asked to stop.
 #include <benchmark/benchmark.h>

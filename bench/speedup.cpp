@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the plain scan against the fast one on four cases, checks that both
 // give the same pixels, and prints the ratios.
 //   quarzblume_speedup [--threads N] [--only a|b|c|d] [--fast-only [--repeat N]]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour banding: the escape count of a pixel becomes its colour.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 50 named colours every colour box offers, in their order: 16 standard
 // and 4 extended colours, then 30 system colours (codes 0xFF0000nn, nn the
 // desktop's colour index). Shared by the window and the headless renderer,

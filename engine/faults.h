@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arithmetic faults of the engine: overflow, division by zero and invalid
 // operations end a kernel or a scan at once with one of these.
 #pragma once

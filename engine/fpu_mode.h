@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic mode every result depends on: the x87 unit rounding to
 // nearest with the full 64-bit significand. Linux starts programs in it;
 // a library may change it, and then the program puts it back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The iteration kernels: does z <- f(z) - C stay within the escape bound for
 // itermax steps, and after how many steps did it leave?
 //

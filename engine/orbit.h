@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hot loops: one orbit, and two orbits interleaved, with exact cycle
 // detection. Internal to the engine; every result equals the literal
 // iteration's, bit for bit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image scan: spreads a view rectangle over the pixels of a surface,
 // runs a kernel for every pixel and sets the pixel to its band colour.
 #pragma once

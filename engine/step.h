@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One step z <- f(z) - C of each kind, shared by every loop that iterates.
 // Internal to the engine.
 //

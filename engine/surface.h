@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface a scan paints on. The engine only needs its size and
 // a way to set one pixel; how pixels are stored is the caller's business.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain values that travel between the kernels, the banding and the scan.
 #pragma once
 

@@ -1,7 +1,9 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the run and test scripts: installs the Debian packages the
 # build needs when they are missing (as root), or says what to install.
 QUARZBLUME_PACKAGES="cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev \
-xvfb xauth x11-apps x11-utils openbox xdotool wmctrl imagemagick fonts-dejavu-core fonts-liberation2 qt6-qpa-plugins"
+xvfb xauth x11-apps x11-utils openbox xdotool wmctrl imagemagick fonts-dejavu-core fonts-liberation2 qt6-qpa-plugins \
+desktop-file-utils appstream man-db"
 
 quarzblume_install_deps() {
     local missing=()

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Quarzblume and runs every test: once as it ships, once more built
 # with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a screen reader sees it: every control a user can reach has
 // a German name and description, and each field is tied to its label.
 #include <QAccessible>

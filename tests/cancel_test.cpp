@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cancel request stops a scan inside the orbits, whatever the limit: the
 // finished prefix of pixels in scan order is drawn, nothing after it.
 #include <gtest/gtest.h>

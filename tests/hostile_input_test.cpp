@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever is typed into a numeric field, the command that reads it either
 // renders or fails with the exact conversion message, keeps running, and
 // has stored exactly the fields before the failing one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarzblume-render under hostile requests, run as a process: sizes at the
 // formats' edges, memory, thread and file-size limits (set in the child),
 // signals, and OUTPUT names that are directories, too long, links or

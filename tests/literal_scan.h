@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A deliberately plain scan, kept in the tests as the reference that every
 // faster or restructured path must match bit for bit: one pixel after the
 // other, running sums interleaved with the pixels exactly as described,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the real program in a real X server (Xvfb, started here), with and
 // without a window manager (openbox), takes screenshots of the whole screen
 // and finds both start-up images at their places, pixel for pixel; checks the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long renders in the window: after a second a box shows the progress, and
 // "Abbrechen", Esc, the box's close box or closing the window stop the
 // render, keeping the pixels finished in scan order; quick renders show no

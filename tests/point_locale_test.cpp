@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window under a decimal-point locale: the comma texts of the start-up
 // fields do not parse.
 #include "tests/window_fixture.h"

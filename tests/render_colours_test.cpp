@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless renderer draws the window's pictures in the window's colours:
 // --colours with names, #RRGGBB and system colours gives the same pixels
 // as the window's render after the same colours are picked in its boxes.

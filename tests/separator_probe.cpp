@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the decimal separator this process's locale gives.
 #include <cstdio>
 

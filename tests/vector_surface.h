@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pixel surface in plain memory that remembers the order of its writes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared pieces of the window tests: a window whose boxes are recorded
 // instead of shown, and the engine's own render of a view for comparison.
 #pragma once

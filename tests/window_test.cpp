@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window under a decimal-comma locale: start-up, layout, keyboard and
 // the two render commands.
 #include <QContextMenuEvent>
@@ -5,6 +6,7 @@
 #include <QLabel>
 
 #include "tests/window_fixture.h"
+#include "ui/glyphs.h"
 #include "ui/number_text.h"
 
 using namespace quarzblume;
@@ -296,6 +298,18 @@ TEST_F(WindowTest, ArithmeticFaultsAreReportedAndKeepTheRowsDrawn)
     const QImage partial = bild();
     EXPECT_NE(partial.pixel(0, 119), startUpMandel().pixel(0, 119)) << "the bottom row's first pixels are new";
     EXPECT_EQ(partial.pixel(80, 0), startUpMandel().pixel(80, 0)) << "the top rows are untouched";
+}
+
+TEST(ApplicationIcon, IsTheIconOfTheMenuEntry)
+{
+    // The installed icon files, drawn at build time from the same design.
+    const QIcon icon = ApplicationIcon();
+    for (int size : {16, 32, 48, 64, 128}) {
+        const QString file = QStringLiteral(QUARZBLUME_ICONS "/%1x%1/" QUARZBLUME_APP_ID ".png").arg(size);
+        const QImage installed = QImage(file).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(installed.isNull()) << file.toStdString();
+        EXPECT_EQ(icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_RGB32), installed) << size;
+    }
 }
 
 TEST(ErrorBox, AppendsAFullStopAfterLettersAndQuotes)

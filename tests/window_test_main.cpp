@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the window tests inside one QApplication, without a display unless
 // one is asked for; --hidpi doubles the device pixel ratio.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse zoom, the settings controls, the reset command and the help
 // boxes, driven through real input events.
 #include <QMessageBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image files written row by row, so that an image never has to be held
 // in memory whole: PNG (8-bit RGB, through libpng), binary PPM and 24-bit BMP.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One updating line on a terminal: percent done, time spent and an
 // estimate of the time left. Silent when switched off.
 #pragma once

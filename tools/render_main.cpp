@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarzblume-render: renders one image of either plane without a window,
 // exactly as the window's scan draws it, band by band into a file.
 #include <signal.h>
@@ -136,7 +137,7 @@ int main(int argc, char** argv)
     const auto parsed = ParseRenderArguments(args);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         if (usage->message.empty()) {
-            std::fputs(kRenderUsage, stdout);
+            std::fputs(usage->version ? "quarzblume-render " QUARZBLUME_VERSION "\n" : kRenderUsage, stdout);
             return FlushStandardOutput();
         }
         std::fprintf(stderr, "quarzblume-render: %s\nTry 'quarzblume-render --help' for more information.\n",

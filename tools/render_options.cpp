@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/render_options.h"
 
 #include "engine/colour_names.h"
@@ -33,6 +34,7 @@ const char* const kRenderUsage =
     "  --threads N         worker threads (default: all cores; 1 computes the pixels in order)\n"
     "  --band-rows N       rows computed and written at a time (default: about a million pixels)\n"
     "  --quiet             no progress line (it is shown only on a terminal anyway)\n"
+    "  --version           show the version\n"
     "  --help              show this text\n"
     "OUTPUT's extension chooses the format: .png, .ppm or .bmp. The image is written\n"
     "band by band to a temporary file beside OUTPUT and renamed to OUTPUT when it is\n"
@@ -131,6 +133,7 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
     while (!reader.done()) {
         const std::string& arg = reader.take();
         if (arg == "--help" || arg == "-h") return UsageError{};
+        if (arg == "--version") return UsageError{"", true};
         if (arg == "--julia") {
             std::vector<long double> c;
             if (auto failure = reals(arg, 2, c)) return *failure;

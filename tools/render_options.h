@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of quarzblume-render, parsed into plain values.
 #pragma once
 
@@ -26,7 +27,8 @@ struct RenderOptions {
 };
 
 struct UsageError {
-    std::string message;  // empty for --help
+    std::string message;  // empty for --help and --version
+    bool version = false;  // --version rather than --help
 };
 
 extern const char* const kRenderUsage;

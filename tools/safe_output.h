@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An output file that appears only when it is complete: written under a
 // short temporary name in the destination folder and renamed into place at
 // the end, so that a fault, an error or an interrupt leaves any earlier file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders an image band by band into a file writer, so that memory stays
 // bounded whatever the image's height: each band of rows is computed on all
 // cores and handed to the writer as soon as the bands before it are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drop-down list of the 50 named colours: swatch and name, not editable.
 // activated() fires only when the user picks an item.
 #pragma once

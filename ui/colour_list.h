@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the desktop's palette answers for the system colours of the colour
 // list (the list itself is shared with the renderer).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's modal boxes: the error box and the help message box. Behind
 // an interface so that tests can read what would be shown.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/glyphs.h"
 
 #include <QPainter>
@@ -5,6 +6,7 @@
 #include <QPixmap>
 
 #include "engine/scan.h"
+#include "ui/icon_design.h"
 #include "ui/image_surface.h"
 
 namespace quarzblume {
@@ -74,9 +76,16 @@ QIcon ButtonGlyph(GlyphKind kind)
 
 QIcon ApplicationIcon()
 {
-    ImageSurface picture(64, 64);
-    ScanView(picture, {-1.1L, 2.1L, -1.6L, 1.6L}, 40, Grad2, Iteration::ParameterPlane(), Farbeinstellungen{});
-    return QIcon(QPixmap::fromImage(picture.image()));
+    // The sizes of the icon files installed with the program, pixel for pixel.
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128}) {
+        const std::vector<TColor> pixels = IconPixels(size);
+        QImage image(size, size, QImage::Format_RGB32);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) image.setPixel(x, y, ToQRgb(pixels[std::size_t(y) * size + x]));
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }
 
 }  // namespace quarzblume

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the window: the stock glyphs of its push buttons and the
 // program's icon.
 #pragma once
@@ -16,7 +17,8 @@ enum class GlyphKind {
 
 QIcon ButtonGlyph(GlyphKind kind);
 
-// A small parameter-plane picture drawn by the engine itself.
+// A small parameter-plane picture drawn by the engine itself (icon_design.h),
+// in the sizes of the installed icon files.
 QIcon ApplicationIcon();
 
 }  // namespace quarzblume

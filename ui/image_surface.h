@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pixel surface backed by a QImage: what the window's images and the
 // headless renderer draw on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An image control: owns a pixel surface of its own size (in device pixels,
 // so renders stay sharp on high-density screens), shows it unscaled, and
 // reports mouse presses in surface pixels.

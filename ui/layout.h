@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's layout as data: every control with its name, kind, parent,
 // place in its parent's tab order, geometry, caption and own font.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one window: both images, every input control, and the
 // event handlers that render, zoom, change settings, reset and help.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four conversions between the texts of the window's numeric fields and
 // numbers. Decimal separator as given (the user's locale's); no grouping.
 #pragma once

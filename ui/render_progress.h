@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A render on a worker thread, under the user's control: quick renders are
 // simply waited for; a long one shows its progress in a small box and can
 // be stopped there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pair of vertical arrows bound to an edit field: steps a position from 0
 // to 100 without wrapping, writes it into the field and reports each step
 // that changed it. The Up and Down keys in the field step it too.
