@@ -81,9 +81,4 @@ inline constexpr std::array<NamedColour, 50> kColourList = {{
 // codes), if there is one; names are compared exactly.
 std::optional<TColor> ColourByName(std::string_view name);
 
-// The desktop colours of the system-colour indices when the desktop sets no
-// palette of its own: what the window shows with its toolkit's default
-// palette, and what a render without a desktop uses.
-const SystemPalette& DefaultDesktopPalette();
-
 }  // namespace quarzblume

@@ -10,41 +10,41 @@ TColor ResolveColour(TColor colour, const SystemPalette& palette)
     return index < palette.size() ? palette[index] : clBlack;
 }
 
-const SystemPalette& ClassicSystemPalette()
+const SystemPalette& DefaultDesktopPalette()
 {
     // Indexed by the desktop's colour index; 25 is unused.
     static const SystemPalette palette = {
-        0x00C8C8C8,  //  0 scroll bar
-        0x00A56E3A,  //  1 background
-        0x006A240A,  //  2 active caption
-        0x00808080,  //  3 inactive caption
-        0x00C8D0D4,  //  4 menu
+        0x00EFEFEF,  //  0 scroll bar
+        0x009F9F9F,  //  1 background
+        0x00C68C30,  //  2 active caption
+        0x00B8B8B8,  //  3 inactive caption
+        0x00EFEFEF,  //  4 menu
         0x00FFFFFF,  //  5 window
-        0x00000000,  //  6 window frame
+        0x00767676,  //  6 window frame
         0x00000000,  //  7 menu text
         0x00000000,  //  8 window text
         0x00FFFFFF,  //  9 caption text
-        0x00C8D0D4,  // 10 active border
-        0x00C8D0D4,  // 11 inactive border
-        0x00808080,  // 12 application work space
-        0x006A240A,  // 13 highlight
+        0x00EFEFEF,  // 10 active border
+        0x00EFEFEF,  // 11 inactive border
+        0x009F9F9F,  // 12 application work space
+        0x00C68C30,  // 13 highlight
         0x00FFFFFF,  // 14 highlight text
-        0x00C8D0D4,  // 15 button face
-        0x00808080,  // 16 button shadow
-        0x00808080,  // 17 grey text
+        0x00EFEFEF,  // 15 button face
+        0x009F9F9F,  // 16 button shadow
+        0x00BEBEBE,  // 17 grey text
         0x00000000,  // 18 button text
-        0x00C8D0D4,  // 19 inactive caption text
+        0x00FFFFFF,  // 19 inactive caption text
         0x00FFFFFF,  // 20 button highlight
-        0x00404040,  // 21 3D dark shadow
-        0x00C8D0D4,  // 22 3D light
+        0x00767676,  // 21 3D dark shadow
+        0x00CACACA,  // 22 3D light
         0x00000000,  // 23 info text
-        0x00E1FFFF,  // 24 info background
+        0x00DCFFFF,  // 24 info background
         0x00000000,  // 25 (unused)
-        0x00800000,  // 26 hot light
-        0x00F0CAA6,  // 27 gradient active caption
-        0x00C0C0C0,  // 28 gradient inactive caption
-        0x006A240A,  // 29 menu highlight
-        0x00C8D0D4,  // 30 menu bar
+        0x00FF0000,  // 26 hot light
+        0x00FFC568,  // 27 gradient active caption
+        0x00CACACA,  // 28 gradient inactive caption
+        0x00C68C30,  // 29 menu highlight
+        0x00EFEFEF,  // 30 menu bar
     };
     return palette;
 }

@@ -30,7 +30,9 @@ inline constexpr TColor kSystemColourFlag = 0xFF000000;
 // becomes the palette's entry for its index, black for an unknown index.
 TColor ResolveColour(TColor colour, const SystemPalette& palette);
 
-// Classic desktop colours, for surfaces that have no desktop to ask.
-const SystemPalette& ClassicSystemPalette();
+// The desktop colours of the system-colour indices when the desktop sets no
+// palette of its own: what the window shows with its toolkit's default
+// palette, and what a surface or a render without a desktop uses.
+const SystemPalette& DefaultDesktopPalette();
 
 }  // namespace quarzblume

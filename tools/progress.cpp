@@ -15,14 +15,14 @@ void FormatDuration(double seconds, char* out, std::size_t size)
 
 }  // namespace
 
-ProgressLine::ProgressLine(bool enabled, std::int64_t totalPixels)
-    : enabled_(enabled), total_(totalPixels), start_(std::chrono::steady_clock::now())
+ProgressLine::ProgressLine(std::int64_t totalPixels)
+    : total_(totalPixels), start_(std::chrono::steady_clock::now())
 {
 }
 
 void ProgressLine::update(std::int64_t pixelsDone)
 {
-    if (!enabled_ || total_ <= 0) return;
+    if (total_ <= 0) return;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const double fraction = static_cast<double>(pixelsDone) / static_cast<double>(total_);
     // The time left from the pixels finished, which follow the work far more
@@ -42,7 +42,7 @@ void ProgressLine::update(std::int64_t pixelsDone)
 
 void ProgressLine::finish()
 {
-    if (enabled_) std::fputc('\n', stderr);
+    std::fputc('\n', stderr);
 }
 
 }  // namespace quarzblume

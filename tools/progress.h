@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One updating line on a terminal: percent done, time spent and an
-// estimate of the time left. Silent when switched off.
+// estimate of the time left.
 #pragma once
 
 #include <chrono>
@@ -10,13 +10,12 @@ namespace quarzblume {
 
 class ProgressLine {
 public:
-    ProgressLine(bool enabled, std::int64_t totalPixels);
+    explicit ProgressLine(std::int64_t totalPixels);
     // The pixels finished so far; called a few times a second.
     void update(std::int64_t pixelsDone);
     void finish();  // ends the line
 
 private:
-    bool enabled_;
     std::int64_t total_;
     std::chrono::steady_clock::time_point start_;
     double left_ = -1.0;  // the smoothed estimate, seconds; negative until there is one

@@ -60,7 +60,7 @@ StreamStatus RenderWithProgress(const RenderOptions& options, std::int32_t bandR
     const auto render = [&] { return RenderToWriter(options, bandRows, writer, gInterrupted, pixelsDone); };
     if (options.quiet || !isatty(STDERR_FILENO)) return render();
 
-    ProgressLine progress(true, std::int64_t{options.width} * options.height);
+    ProgressLine progress(std::int64_t{options.width} * options.height);
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;

@@ -18,7 +18,7 @@ inline QRgb ToQRgb(TColor rgb)
 class ImageSurface final : public PixelSurface {
 public:
     // A white surface of the given size.
-    ImageSurface(int width, int height, const SystemPalette& palette = ClassicSystemPalette());
+    ImageSurface(int width, int height, const SystemPalette& palette = DefaultDesktopPalette());
 
     std::int32_t width() const override { return image_.width(); }
     std::int32_t height() const override { return image_.height(); }
