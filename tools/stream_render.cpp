@@ -67,17 +67,17 @@ MemoryPlan PlanMemory(const RenderOptions& options, ImageFormat format, std::uin
     const std::uint64_t stacks = std::uint64_t{16} << 20;
 
     MemoryPlan plan;
-    plan.fixedBytes = coordinates + encoder + stacks + 2 * rowColours;
-    if (plan.fixedBytes > available) {
+    const std::uint64_t fixedBytes = coordinates + encoder + stacks + 2 * rowColours;
+    if (fixedBytes > available) {
         plan.refusal = "not enough memory for a " + std::to_string(options.width) + "x" +
-                       std::to_string(options.height) + " image: it needs " + Megabytes(plan.fixedBytes) +
+                       std::to_string(options.height) + " image: it needs " + Megabytes(fixedBytes) +
                        " before any band (" + Megabytes(coordinates) + " of row and column coordinates, " +
                        Megabytes(encoder) + " for the encoder), and at most " + Megabytes(available) +
                        " can be had (the physical memory or this process's memory limit)";
         return plan;
     }
     // Two bands at a time, each within the budget and within what is left.
-    const std::uint64_t perBand = std::min(kBandBudgetBytes, (available - plan.fixedBytes) / 2 + rowColours);
+    const std::uint64_t perBand = std::min(kBandBudgetBytes, (available - fixedBytes) / 2 + rowColours);
     const std::uint64_t fitting = std::max<std::uint64_t>(1, perBand / rowColours);
     const std::uint64_t asked = options.bandRows > 0 ? static_cast<std::uint64_t>(options.bandRows)
                                                      : static_cast<std::uint64_t>(DefaultBandRows(options.width));
@@ -87,7 +87,6 @@ MemoryPlan PlanMemory(const RenderOptions& options, ImageFormat format, std::uin
                     Megabytes(std::min(asked, height) * rowColours) + " a band; using " + std::to_string(rows) +
                     " rows (" + Megabytes(rows * rowColours) + ") instead";
     plan.bandRows = static_cast<std::int32_t>(rows);
-    plan.bandBytes = rows * rowColours;
     return plan;
 }
 

@@ -23,8 +23,6 @@ std::int32_t DefaultBandRows(std::int32_t width);
 // bands of one row each) and bands of as many rows as the budget allows.
 struct MemoryPlan {
     std::int32_t bandRows = 1;
-    std::uint64_t fixedBytes = 0;
-    std::uint64_t bandBytes = 0;  // one band; two are held at a time
     std::string note;             // to say on stderr: the band rows asked for were cut
     std::string refusal;          // why the request cannot be held at all
 };
