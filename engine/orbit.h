@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The hot loops: one orbit, and two orbits interleaved, with exact cycle
-// detection. Internal to the engine; every result equals the literal
-// iteration's, bit for bit.
+// detection; the lanes' bookkeeping that every loop shares. (Three z^2
+// orbits in blocks of steps: triple_block.h.) Internal to the engine; every
+// result equals the literal iteration's, bit for bit.
 #pragma once
 
 #include <cfloat>
@@ -183,68 +184,142 @@ inline long double Square(long double v)
 // nothing measurable.
 inline constexpr std::int64_t kStepsBetweenCancelChecks = std::int64_t{1} << 14;
 
-// Runs a stream of pixels through two interleaved orbits: a single orbit is
-// bound by the latency of the x87 unit, and two independent ones overlap.
-// Source: bool next(Pixel&) hands out the next pixel (index and start
-// values), bool cancelled() says whether to stop; Sink: void done(const
-// Pixel&, Outcome, std::int32_t count) takes a finished pixel, void
-// abandon(const Pixel&) one left unfinished by a cancel.
+// A stream of pixels feeds the loops below. Source: bool next(Pixel&) hands
+// out the next pixel (index and start values), bool cancelled() says whether
+// to stop; Sink: void done(const Pixel&, Outcome, std::int32_t count) takes a
+// finished pixel, void abandon(const Pixel&) one left unfinished by a cancel.
 struct Pixel {
     std::int64_t index;
     long double x, y;
 };
 
-template <Funktionstyp K, bool kRealC, bool kJulia, bool kSplitC, typename Source, typename Sink>
-void RunOrbits(Source& source, Sink& sink, long double cr, long double ci, std::int32_t limit)
-{
-    using O = Orbit<K, kRealC>;
+// What every loop does around its steps: loading a pixel into a lane, the
+// tests after a step, handing on finished pixels and looking at cancel
+// requests. With kInsideStart a lane only ever holds an orbit whose start
+// is within the bound; a pixel that starts outside is finished at once by
+// plain steps.
+template <Funktionstyp K, bool kRealC, bool kJulia, bool kSplitC, bool kInsideStart, typename Source,
+          typename Sink>
+class LaneFeed {
+public:
     using C = std::conditional_t<kSplitC, SplitReal, long double>;
-    const auto toC = [](long double v) {
-        if constexpr (kSplitC) return SplitReal::Of(v);
-        else return v;
-    };
     struct Lane {
-        O orbit;
+        Orbit<K, kRealC> orbit;
         Pixel pixel;
         C cr, ci;
         bool live;
     };
-    const auto load = [&](Lane& lane) {
-        lane.live = source.next(lane.pixel);
-        if (!lane.live) return;
-        if constexpr (kJulia) lane.orbit.start(lane.pixel.x, lane.pixel.y, cr, ci, limit);
-        else lane.orbit.start(0.0L, 0.0L, lane.pixel.x, lane.pixel.y, limit);
-        lane.cr = toC(lane.orbit.cr);
-        lane.ci = toC(lane.orbit.ci);
-    };
-    // After the step whose squared modulus is m: the tests, the cycle
-    // check, and the next pixel once this one is done.
-    const auto settle = [&](Lane& lane, long double m) {
+
+    LaneFeed(Source& source, Sink& sink, long double cr, long double ci, std::int32_t limit)
+        : source_(source), sink_(sink), cr_(cr), ci_(ci), limit_(limit)
+    {
+    }
+
+    void load(Lane& lane)
+    {
+        for (;;) {
+            lane.live = source_.next(lane.pixel);
+            if (!lane.live) return;
+            if constexpr (kJulia) lane.orbit.start(lane.pixel.x, lane.pixel.y, cr_, ci_, limit_);
+            else lane.orbit.start(0.0L, 0.0L, lane.pixel.x, lane.pixel.y, limit_);
+            lane.cr = toC(lane.orbit.cr);
+            lane.ci = toC(lane.orbit.ci);
+            if constexpr (kInsideStart && kJulia) {
+                if (!(Square(lane.orbit.x) + Square(lane.orbit.y) <= kEscapeLimit<K>)) [[unlikely]] {
+                    report(lane, stepToEnd(lane));
+                    continue;
+                }
+            }
+            return;
+        }
+    }
+
+    // After a step whose squared modulus is m: the tests, the cycle check,
+    // and the next pixel once this one is done.
+    void settle(Lane& lane, long double m)
+    {
         Outcome outcome = lane.orbit.test(m);
         if (outcome == Outcome::Running) outcome = lane.orbit.checkCycle();
-        if (outcome == Outcome::Running) return;
-        sink.done(lane.pixel, outcome, outcome == Outcome::Captive ? lane.orbit.limit : lane.orbit.count);
-        load(lane);
-    };
+        if (outcome != Outcome::Running) finish(lane, outcome);
+    }
 
-    // Steps since the last look at a cancel request; a cancel leaves the
-    // pixels in the lanes unfinished.
-    std::int64_t sinceCancelCheck = 0;
-    const auto stopRequested = [&](std::int64_t steps, std::initializer_list<const Lane*> lanes) {
-        sinceCancelCheck += steps;
-        if (sinceCancelCheck < kStepsBetweenCancelChecks) [[likely]]
+    // Steps the lane's orbit one by one, every step tested, to its end, and
+    // loads the next pixel: for an orbit known to leave the bound soon.
+    void finishByPlainSteps(Lane& lane) { finish(lane, stepToEnd(lane)); }
+
+    // Counts steps since the last look at a cancel request and looks once
+    // enough have passed; a cancel leaves the pixels in the lanes unfinished.
+    bool stopRequested(std::int64_t steps, std::initializer_list<const Lane*> lanes)
+    {
+        sinceCancelCheck_ += steps;
+        if (sinceCancelCheck_ < kStepsBetweenCancelChecks) [[likely]]
             return false;
-        sinceCancelCheck = 0;
-        if (!source.cancelled()) return false;
+        sinceCancelCheck_ = 0;
+        if (!source_.cancelled()) return false;
         for (const Lane* lane : lanes)
-            if (lane->live) sink.abandon(lane->pixel);
+            if (lane->live) sink_.abandon(lane->pixel);
         return true;
-    };
+    }
 
-    Lane a;
-    Lane b;
-    load(a);
-    if (a.live) load(b);
+    // Runs one lane alone, step by step, to its end, then any pixels still
+    // queued; false when a cancel request stopped it.
+    bool runAlone(Lane& lane)
+    {
+        while (lane.live) {
+            ++lane.orbit.count;
+            Step<K>(lane.orbit.x, lane.orbit.y, lane.cr, lane.ci);
+            settle(lane, lane.orbit.x * lane.orbit.x + lane.orbit.y * lane.orbit.y);
+            if (stopRequested(1, {&lane})) [[unlikely]]
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static C toC(long double v)
+    {
+        if constexpr (kSplitC) return SplitReal::Of(v);
+        else return v;
+    }
+
+    Outcome stepToEnd(Lane& lane)
+    {
+        Outcome outcome;
+        while ((outcome = lane.orbit.step()) == Outcome::Running) {
+        }
+        return outcome;
+    }
+
+    void report(const Lane& lane, Outcome outcome)
+    {
+        sink_.done(lane.pixel, outcome, outcome == Outcome::Captive ? lane.orbit.limit : lane.orbit.count);
+    }
+
+    void finish(Lane& lane, Outcome outcome)
+    {
+        report(lane, outcome);
+        load(lane);
+    }
+
+    Source& source_;
+    Sink& sink_;
+    long double cr_, ci_;
+    std::int32_t limit_;
+    std::int64_t sinceCancelCheck_ = 0;
+};
+
+// Runs a stream of pixels through two interleaved orbits: a single orbit is
+// bound by the latency of the x87 unit, and two independent ones overlap.
+template <Funktionstyp K, bool kRealC, bool kJulia, bool kSplitC, typename Source, typename Sink>
+void RunOrbits(Source& source, Sink& sink, long double cr, long double ci, std::int32_t limit)
+{
+    using Feed = LaneFeed<K, kRealC, kJulia, kSplitC, false, Source, Sink>;
+    using C = typename Feed::C;
+    Feed feed(source, sink, cr, ci, limit);
+    typename Feed::Lane a;
+    typename Feed::Lane b;
+    feed.load(a);
+    if (a.live) feed.load(b);
     else b.live = false;
     while (a.live && b.live) {
         // The hot loop keeps both orbits in registers. Each step tests only
@@ -290,20 +365,13 @@ void RunOrbits(Source& source, Sink& sink, long double cr, long double ci, std::
         b.orbit.x = xb;
         b.orbit.y = yb;
         b.orbit.count += static_cast<std::int32_t>(done);
-        settle(a, ma);
-        settle(b, mb);
-        if (stopRequested(done, {&a, &b})) [[unlikely]]
+        feed.settle(a, ma);
+        feed.settle(b, mb);
+        if (feed.stopRequested(done, {&a, &b})) [[unlikely]]
             return;
     }
     // One orbit left: run it alone to its end, then any pixels still queued.
-    Lane& last = a.live ? a : b;
-    while (last.live) {
-        ++last.orbit.count;
-        Step<K>(last.orbit.x, last.orbit.y, last.cr, last.ci);
-        settle(last, last.orbit.x * last.orbit.x + last.orbit.y * last.orbit.y);
-        if (stopRequested(1, {&last})) [[unlikely]]
-            return;
-    }
+    feed.runAlone(a.live ? a : b);
 }
 
 }  // namespace quarzblume::detail

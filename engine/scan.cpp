@@ -11,6 +11,7 @@
 #include "engine/fpu_mode.h"
 #include "engine/kernels.h"
 #include "engine/orbit.h"
+#include "engine/triple_block.h"
 
 namespace quarzblume {
 
@@ -194,15 +195,24 @@ std::optional<ScanStop> ScanColours(const ScanGrid& grid, std::int32_t limit, Fu
     SharedWork work{first, first + static_cast<std::int64_t>(out.size()), first, options.cancel, options.progress};
     if (out.empty() || width == 0) return std::nullopt;
 
-    // C is held as two doubles when every C of these pixels splits exactly:
-    // the columns, and the rows that the range touches.
-    const auto splits = [](auto begin, auto end) { return std::all_of(begin, end, detail::SplitReal::Exact); };
+    // Whether test holds for both parts of every C of these pixels: the one
+    // C of the dynamic plane, or the columns and the rows that the range
+    // touches.
     const auto height = static_cast<std::int64_t>(grid.rows.size());
     const std::int64_t topRow = height - 1 - (work.end - 1) / width;
     const std::int64_t bottomRow = height - 1 - first / width;
-    const bool splitC = iteration.julia ? detail::SplitReal::Exact(iteration.cr) && detail::SplitReal::Exact(iteration.ci)
-                                        : splits(grid.columns.begin(), grid.columns.end()) &&
-                                              splits(grid.rows.begin() + topRow, grid.rows.begin() + bottomRow + 1);
+    const auto everyC = [&](bool (*test)(long double)) {
+        if (iteration.julia) return test(iteration.cr) && test(iteration.ci);
+        return std::all_of(grid.columns.begin(), grid.columns.end(), test) &&
+               std::all_of(grid.rows.begin() + topRow, grid.rows.begin() + bottomRow + 1, test);
+    };
+    // C is held as two doubles when every C splits exactly.
+    const bool splitC = everyC(detail::SplitReal::Exact);
+    // z^2 with every C part in [-4, 4] keeps escapes final, which lets three
+    // orbits run in blocks of steps. A real C on the dynamic plane keeps the
+    // two-orbit loop, whose cycle proof its captive orbits need.
+    const bool triples = kind == Grad2 && splitC && everyC(detail::KeepsEscapesFinal) &&
+                         !(iteration.julia && iteration.ci == 0.0L);
 
     const ColourBands bands(limit, settings);
     const auto worker = [&] {
@@ -213,6 +223,10 @@ std::optional<ScanStop> ScanColours(const ScanGrid& grid, std::int32_t limit, Fu
             const long double cr = iteration.cr;
             const long double ci = iteration.ci;
             const auto run = [&]<bool kSplit>() {
+                if constexpr (K == Grad2 && kSplit) {
+                    if (triples && iteration.julia) return detail::RunOrbitTriples<true>(stream, sink, cr, ci, limit);
+                    if (triples) return detail::RunOrbitTriples<false>(stream, sink, 0.0L, 0.0L, limit);
+                }
                 if (!iteration.julia)
                     detail::RunOrbits<K, false, false, kSplit>(stream, sink, 0.0L, 0.0L, limit);
                 else if (K == Grad2 && ci == 0.0L)
