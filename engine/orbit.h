@@ -197,7 +197,7 @@ struct Pixel {
 // tests after a step, handing on finished pixels and looking at cancel
 // requests. With kInsideStart a lane only ever holds an orbit whose start
 // is within the bound; a pixel that starts outside is finished at once by
-// plain steps.
+// plain steps (where escapes are final, its first step already leaves).
 template <Funktionstyp K, bool kRealC, bool kJulia, bool kSplitC, bool kInsideStart, typename Source,
           typename Sink>
 class LaneFeed {
