@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Times the plain scan against the fast one on four cases, checks that both
-// give the same pixels, and prints the ratios.
-//   quarzblume_speedup [--threads N] [--only a|b|c|d] [--fast-only [--repeat N]]
+// Times the plain scan against the fast one, checks that both give the same
+// pixels, and prints the ratios. (a)-(d) have long orbits; (e)-(h) are the
+// cheap images people make most, where the time per pixel outside its steps
+// decides. For (g), one step a pixel, it also prints the fast scan's time per
+// pixel per thread.
+//   quarzblume_speedup [--threads N] [--only a..h] [--fast-only [--repeat N]]
 // --fast-only times the fast scan alone (no plain scan, no comparison), N
 // times, and prints the median, for comparing builds before and after a
 // change.
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/plain_scan.h"
@@ -28,7 +32,12 @@ struct Case {
     Funktionstyp kind;
     Iteration iteration;
     double target;
+    double nsPerPixelTarget = 0;  // when set: the most ns per pixel per thread
 };
+
+constexpr Ausschnitt kParameterStart{-1.5L, 2.5L, -1.5L, 1.5L};
+constexpr Ausschnitt kJuliaStart{-2, 2, -1.5L, 1.5L};
+const Iteration kJuliaC = Iteration::DynamicPlane(0.123L, 0.745L);
 
 const Case kCases[] = {
     {"a", "Julia set C = 0.5, limit 10000, 700x525", 700, 525, {-2, 2, -1.5L, 1.5L}, 10000, Grad2,
@@ -39,6 +48,12 @@ const Case kCases[] = {
      Iteration::ParameterPlane(), 6},
     {"d", "deep zoom, limit 2000, 700x525", 700, 525, {0.7436389L, 0.7436489L, -0.1318297L, -0.1318222L}, 2000, Grad2,
      Iteration::ParameterPlane(), 2.5},
+    {"e", "Julia set C = 0.123+0.745i, limit 40, 2100x1575", 2100, 1575, kJuliaStart, 40, Grad2, kJuliaC, 3},
+    {"f", "parameter plane, start-up view, limit 100, 1600x1200", 1600, 1200, kParameterStart, 100, Grad2,
+     Iteration::ParameterPlane(), 3},
+    {"g", "Julia set C = 0.123+0.745i, limit 1, 2100x1575", 2100, 1575, kJuliaStart, 1, Grad2, kJuliaC, 0, 15},
+    {"h", "print: parameter plane, limit 100, 8000x6000", 8000, 6000, kParameterStart, 100, Grad2,
+     Iteration::ParameterPlane(), 3},
 };
 
 template <typename F>
@@ -64,6 +79,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--only") == 0) only = argv[++i];
         else if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[++i]));
     }
+    const int threads = options.threads > 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     std::printf("%-56s %10s %10s %8s %8s  %s\n", "case", "plain s", "fast s", "ratio", "target", "pixels");
     bool allMet = true;
     for (const Case& c : kCases) {
@@ -80,15 +96,23 @@ int main(int argc, char** argv)
             times.push_back(Seconds([&] { ScanColours(grid, c.limit, c.kind, c.iteration, settings, 0, fast, options); }));
         std::sort(times.begin(), times.end());
         const double fastSeconds = times[times.size() / 2];
+        std::string perPixel;
+        if (c.nsPerPixelTarget > 0) {
+            const double ns = fastSeconds * threads * 1e9 / (double(c.width) * c.height);
+            allMet = allMet && ns <= c.nsPerPixelTarget;
+            char text[80];
+            std::snprintf(text, sizeof text, "  %.1f ns per pixel per thread (target %.0f)", ns, c.nsPerPixelTarget);
+            perPixel = text;
+        }
         if (fastOnly) {
-            std::printf("(%s) %-52s %10s %10.3f\n", c.key, c.name, "-", fastSeconds);
+            std::printf("(%s) %-52s %10s %10.3f%s\n", c.key, c.name, "-", fastSeconds, perPixel.c_str());
             continue;
         }
         const double ratio = plainSeconds / fastSeconds;
         const bool same = fast == expected;
         allMet = allMet && same && ratio >= c.target;
-        std::printf("(%s) %-52s %10.3f %10.3f %7.1fx %7.1fx  %s\n", c.key, c.name, plainSeconds, fastSeconds, ratio,
-                    c.target, same ? "identical" : "DIFFERENT");
+        std::printf("(%s) %-52s %10.3f %10.3f %7.1fx %7.1fx  %s%s\n", c.key, c.name, plainSeconds, fastSeconds, ratio,
+                    c.target, same ? "identical" : "DIFFERENT", perPixel.c_str());
     }
     return allMet ? 0 : 1;
 }

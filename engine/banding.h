@@ -19,10 +19,19 @@ TColor PixelColour(bool captive, std::int32_t count, std::int32_t limit, const F
 class ColourBands {
 public:
     ColourBands(std::int32_t limit, const Farbeinstellungen& settings);
-    TColor colour(bool captive, std::int32_t count) const;
+
+    TColor colour(bool captive, std::int32_t count) const
+    {
+        if (captive) return clBlack;
+        for (int band = 0; band < 4; ++band)
+            if (count > floors_[band]) return colours_[band];
+        return (count & 1) ? odd_ : even_;
+    }
 
 private:
-    long double bounds_[4];  // bereich1, bereich2, bereich3, hoehenlinien
+    // An integer count strictly exceeds a real bound exactly when it exceeds
+    // the bound's floor, so the bounds are kept as integers.
+    std::int64_t floors_[4];  // bereich1, bereich2, bereich3, hoehenlinien
     TColor colours_[4];
     TColor odd_;
     TColor even_;

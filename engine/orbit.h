@@ -25,41 +25,86 @@ inline constexpr std::int64_t kFirstSave = 32;
 // Longest real cycle whose proof is attempted (the proof keeps it on the stack).
 inline constexpr std::int64_t kMaxRealPeriod = 1024;
 
-// One orbit of z <- f(z) - C. With kRealC (z^2 with ci == 0) cycles are
-// looked for in x alone and proved with the argument at ProveRealCycle.
-template <Funktionstyp K, bool kRealC>
+// The tests that follow a literal step, the count-th, whose squared modulus
+// is m. Any overflow inside the step leaves m infinite or NaN (+, - and *
+// never make an infinity finite again), so one test catches every fault.
+template <Funktionstyp K>
+inline Outcome TestAfterStep(long double m, std::int32_t count, std::int32_t limit)
+{
+    if (!(m <= kEscapeLimit<K>)) [[unlikely]] {
+        if (!(m <= LDBL_MAX)) return Outcome::Fault;
+        return count == limit ? Outcome::Captive : Outcome::Escaped;
+    }
+    if (count == limit) [[unlikely]]
+        return Outcome::Captive;
+    return Outcome::Running;
+}
+
+// C as two doubles whose sum is exactly the 80-bit value. Rebuilt with one
+// addition at each use, it holds no x87 register across the loop, and two
+// double loads cost less than one 80-bit load. The value is the same, so
+// every step is the same.
+struct SplitReal {
+    double hi;
+    double lo;
+
+    operator long double() const { return static_cast<long double>(hi) + lo; }
+
+    // Whether v splits exactly (not beyond the double range, nor so tiny
+    // that the low part would lose bits).
+    static bool Exact(long double v)
+    {
+        const double hi = static_cast<double>(v);
+        if (!std::isfinite(hi)) return false;
+        const double lo = static_cast<double>(v - hi);
+        return static_cast<long double>(hi) + lo == v && (lo == 0.0 || std::fabs(lo) >= DBL_MIN);
+    }
+    static SplitReal Of(long double v)
+    {
+        const double hi = static_cast<double>(v);
+        return {hi, static_cast<double>(v - hi)};
+    }
+};
+
+// C as a loop holds it: split into two doubles or as it is.
+template <bool kSplitC>
+using CValue = std::conditional_t<kSplitC, SplitReal, long double>;
+
+template <bool kSplitC>
+inline CValue<kSplitC> ToC(long double v)
+{
+    if constexpr (kSplitC) return SplitReal::Of(v);
+    else return v;
+}
+
+// One orbit of z <- f(z) - C: the one home of an orbit's state, wherever
+// it runs. C is held as the loop that runs it holds it (see SplitReal).
+// With kRealC (z^2 with ci == 0) cycles are looked for in x alone and
+// proved with the argument at ProveRealCycle.
+template <Funktionstyp K, bool kRealC, typename C = long double>
 struct Orbit {
-    long double x, y, cr, ci;
+    long double x, y;
     long double savedX, savedY;
+    C cr, ci;
     std::int64_t nextSave, savedAt;
     std::int32_t count, limit;
 
-    void start(long double x0, long double y0, long double cReal, long double cImag, std::int32_t itermax)
+    // Starts at z, or resumes an orbit that has run `steps` steps to z,
+    // fewer than kFirstSave: no cycle check has saved a value yet.
+    void start(long double zx, long double zy, C cReal, C cImag, std::int32_t itermax, std::int32_t steps = 0)
     {
-        x = x0;
-        y = y0;
+        x = zx;
+        y = zy;
         cr = cReal;
         ci = cImag;
         savedX = savedY = std::numeric_limits<long double>::quiet_NaN();  // matches nothing
         nextSave = kFirstSave;
         savedAt = 0;
-        count = 0;
+        count = steps;
         limit = itermax < 1 ? 1 : itermax;  // a limit below 1 would never end
     }
 
-    // The tests that follow a literal step whose squared modulus is m. Any
-    // overflow inside the step leaves m infinite or NaN (+, - and * never
-    // make an infinity finite again), so one test catches every fault.
-    Outcome test(long double m)
-    {
-        if (!(m <= kEscapeLimit<K>)) [[unlikely]] {
-            if (!(m <= LDBL_MAX)) return Outcome::Fault;
-            return count == limit ? Outcome::Captive : Outcome::Escaped;
-        }
-        if (count == limit) [[unlikely]]
-            return Outcome::Captive;
-        return Outcome::Running;
-    }
+    Outcome test(long double m) { return TestAfterStep<K>(m, count, limit); }
 
     Outcome step()
     {
@@ -139,32 +184,6 @@ struct Orbit {
     }
 };
 
-// C as two doubles whose sum is exactly the 80-bit value. Rebuilt with one
-// addition at each use, it holds no x87 register across the loop, and two
-// double loads cost less than one 80-bit load. The value is the same, so
-// every step is the same.
-struct SplitReal {
-    double hi;
-    double lo;
-
-    operator long double() const { return static_cast<long double>(hi) + lo; }
-
-    // Whether v splits exactly (not beyond the double range, nor so tiny
-    // that the low part would lose bits).
-    static bool Exact(long double v)
-    {
-        const double hi = static_cast<double>(v);
-        if (!std::isfinite(hi)) return false;
-        const double lo = static_cast<double>(v - hi);
-        return static_cast<long double>(hi) + lo == v && (lo == 0.0 || std::fabs(lo) >= DBL_MIN);
-    }
-    static SplitReal Of(long double v)
-    {
-        const double hi = static_cast<double>(v);
-        return {hi, static_cast<double>(v - hi)};
-    }
-};
-
 // How many steps the two-orbit loop runs between cycle checks. Brent's
 // method needs no check at every step: a cycle of period p is still found,
 // within at most this many periods.
@@ -185,53 +204,49 @@ inline long double Square(long double v)
 inline constexpr std::int64_t kStepsBetweenCancelChecks = std::int64_t{1} << 14;
 
 // A stream of pixels feeds the loops below. Source: bool next(Pixel&) hands
-// out the next pixel (index and start values), bool cancelled() says whether
-// to stop; Sink: void done(const Pixel&, Outcome, std::int32_t count) takes a
-// finished pixel, void abandon(const Pixel&) one left unfinished by a cancel.
+// out the next pixel, bool cancelled() says whether to stop; Sink: void
+// done(std::int64_t index, Outcome, std::int32_t count) takes a finished
+// pixel, void abandon(std::int64_t index) one left unfinished by a cancel.
 struct Pixel {
     std::int64_t index;
-    long double x, y;
+    long double x, y;  // the pixel's point: the start z, or C on the parameter plane
+    // The orbit as it stands after `count` steps. The image's stream hands
+    // out points only; the short-orbit loop (short_orbits.h) fills these in
+    // for the orbits it hands on to the long loops.
+    long double zx, zy;
+    std::int32_t count;
+};
+
+// A place in a loop for one pixel's orbit.
+template <Funktionstyp K, bool kRealC, bool kSplitC>
+struct Lane {
+    Orbit<K, kRealC, CValue<kSplitC>> orbit;
+    std::int64_t index;
+    bool live;
 };
 
 // What every loop does around its steps: loading a pixel into a lane, the
 // tests after a step, handing on finished pixels and looking at cancel
-// requests. With kInsideStart a lane only ever holds an orbit whose start
-// is within the bound; a pixel that starts outside is finished at once by
-// plain steps (where escapes are final, its first step already leaves).
-template <Funktionstyp K, bool kRealC, bool kJulia, bool kSplitC, bool kInsideStart, typename Source,
-          typename Sink>
+// requests. The pixels come from the short-orbit loop, each resumed where
+// it stands: inside the bound, having passed the test of its last step.
+template <Funktionstyp K, bool kRealC, bool kJulia, bool kSplitC, typename Source, typename Sink>
 class LaneFeed {
 public:
-    using C = std::conditional_t<kSplitC, SplitReal, long double>;
-    struct Lane {
-        Orbit<K, kRealC> orbit;
-        Pixel pixel;
-        C cr, ci;
-        bool live;
-    };
+    using Lane = detail::Lane<K, kRealC, kSplitC>;
 
     LaneFeed(Source& source, Sink& sink, long double cr, long double ci, std::int32_t limit)
-        : source_(source), sink_(sink), cr_(cr), ci_(ci), limit_(limit)
+        : source_(source), sink_(sink), cr_(ToC<kSplitC>(cr)), ci_(ToC<kSplitC>(ci)), limit_(limit)
     {
     }
 
     void load(Lane& lane)
     {
-        for (;;) {
-            lane.live = source_.next(lane.pixel);
-            if (!lane.live) return;
-            if constexpr (kJulia) lane.orbit.start(lane.pixel.x, lane.pixel.y, cr_, ci_, limit_);
-            else lane.orbit.start(0.0L, 0.0L, lane.pixel.x, lane.pixel.y, limit_);
-            lane.cr = toC(lane.orbit.cr);
-            lane.ci = toC(lane.orbit.ci);
-            if constexpr (kInsideStart && kJulia) {
-                if (!(Square(lane.orbit.x) + Square(lane.orbit.y) <= kEscapeLimit<K>)) [[unlikely]] {
-                    report(lane, stepToEnd(lane));
-                    continue;
-                }
-            }
-            return;
-        }
+        Pixel p;
+        lane.live = source_.next(p);
+        if (!lane.live) return;
+        lane.index = p.index;
+        if constexpr (kJulia) lane.orbit.start(p.zx, p.zy, cr_, ci_, limit_, p.count);
+        else lane.orbit.start(p.zx, p.zy, ToC<kSplitC>(p.x), ToC<kSplitC>(p.y), limit_, p.count);
     }
 
     // After a step whose squared modulus is m: the tests, the cycle check,
@@ -257,7 +272,7 @@ public:
         sinceCancelCheck_ = 0;
         if (!source_.cancelled()) return false;
         for (const Lane* lane : lanes)
-            if (lane->live) sink_.abandon(lane->pixel);
+            if (lane->live) sink_.abandon(lane->index);
         return true;
     }
 
@@ -267,7 +282,7 @@ public:
     {
         while (lane.live) {
             ++lane.orbit.count;
-            Step<K>(lane.orbit.x, lane.orbit.y, lane.cr, lane.ci);
+            Step<K>(lane.orbit.x, lane.orbit.y, lane.orbit.cr, lane.orbit.ci);
             settle(lane, lane.orbit.x * lane.orbit.x + lane.orbit.y * lane.orbit.y);
             if (stopRequested(1, {&lane})) [[unlikely]]
                 return false;
@@ -276,12 +291,6 @@ public:
     }
 
 private:
-    static C toC(long double v)
-    {
-        if constexpr (kSplitC) return SplitReal::Of(v);
-        else return v;
-    }
-
     Outcome stepToEnd(Lane& lane)
     {
         Outcome outcome;
@@ -292,7 +301,7 @@ private:
 
     void report(const Lane& lane, Outcome outcome)
     {
-        sink_.done(lane.pixel, outcome, outcome == Outcome::Captive ? lane.orbit.limit : lane.orbit.count);
+        sink_.done(lane.index, outcome, outcome == Outcome::Captive ? lane.orbit.limit : lane.orbit.count);
     }
 
     void finish(Lane& lane, Outcome outcome)
@@ -303,7 +312,7 @@ private:
 
     Source& source_;
     Sink& sink_;
-    long double cr_, ci_;
+    CValue<kSplitC> cr_, ci_;  // the dynamic plane's C
     std::int32_t limit_;
     std::int64_t sinceCancelCheck_ = 0;
 };
@@ -313,8 +322,8 @@ private:
 template <Funktionstyp K, bool kRealC, bool kJulia, bool kSplitC, typename Source, typename Sink>
 void RunOrbits(Source& source, Sink& sink, long double cr, long double ci, std::int32_t limit)
 {
-    using Feed = LaneFeed<K, kRealC, kJulia, kSplitC, false, Source, Sink>;
-    using C = typename Feed::C;
+    using Feed = LaneFeed<K, kRealC, kJulia, kSplitC, Source, Sink>;
+    using C = CValue<kSplitC>;
     Feed feed(source, sink, cr, ci, limit);
     typename Feed::Lane a;
     typename Feed::Lane b;
@@ -328,7 +337,7 @@ void RunOrbits(Source& source, Sink& sink, long double cr, long double ci, std::
         // left only when something may happen to either orbit.
         long double xa = a.orbit.x, ya = a.orbit.y;
         long double xb = b.orbit.x, yb = b.orbit.y;
-        C cra = a.cr, cia = a.ci, crb = b.cr, cib = b.ci;
+        C cra = a.orbit.cr, cia = a.orbit.ci, crb = b.orbit.cr, cib = b.orbit.ci;
         const std::int64_t budget = std::min<std::int64_t>(
             std::min(a.orbit.limit - a.orbit.count, b.orbit.limit - b.orbit.count), kStepsBetweenCancelChecks);
         const std::int64_t untilSave = std::min(a.orbit.nextSave - a.orbit.count, b.orbit.nextSave - b.orbit.count);

@@ -11,6 +11,7 @@
 #include "engine/fpu_mode.h"
 #include "engine/kernels.h"
 #include "engine/orbit.h"
+#include "engine/short_orbits.h"
 #include "engine/triple_block.h"
 
 namespace quarzblume {
@@ -75,9 +76,13 @@ ScanGrid MakeScanGrid(const Ausschnitt& view, std::int32_t width, std::int32_t h
 
 namespace {
 
-// Pixels are handed out in small runs, so that the costly rows near the set
-// spread over all workers.
-constexpr std::int64_t kRunLength = 32;
+// Pixels are handed out in runs, small enough that the costly rows near the
+// set spread over all workers, long enough that taking a run from the shared
+// counter costs nothing next to the run's pixels, and a whole number of
+// cache lines of colours, so that two workers rarely write to one line.
+constexpr std::int64_t kRunLength = 256;
+// The report of finished pixels is batched too.
+constexpr std::int64_t kProgressBatch = 32;
 // A scan computes at most this many pixels before setting them, so memory
 // stays bounded on very large surfaces.
 constexpr std::int64_t kBandPixels = std::int64_t{1} << 22;
@@ -92,11 +97,13 @@ void LowerTo(std::atomic<std::int64_t>& index, std::int64_t value)
 
 // What the workers share: the next run to hand out, the first fault and the
 // first pixel a cancel left unfinished.
+// The counter every worker takes runs from has a cache line of its own, so
+// that taking a run does not evict what the workers read for every pixel.
 struct SharedWork {
     std::int64_t first;
     std::int64_t end;
-    std::atomic<std::int64_t> nextRun;
-    const std::atomic<bool>* cancel;
+    alignas(64) std::atomic<std::int64_t> nextRun;
+    alignas(64) const std::atomic<bool>* cancel;
     std::atomic<std::int64_t>* progress;
     std::atomic<std::int64_t> firstFault{INT64_MAX};
     std::atomic<std::int64_t> firstUnfinished{INT64_MAX};
@@ -105,7 +112,8 @@ struct SharedWork {
 };
 
 // One worker's stream of pixels, run after run, stopping at a fault found
-// anywhere: pixels after it are not needed.
+// anywhere: pixels after it are not needed. Hands out each pixel's index
+// and point.
 class PixelStream {
 public:
     PixelStream(SharedWork& work, const ScanGrid& grid, std::int32_t width)
@@ -113,28 +121,34 @@ public:
     {
     }
 
-    bool next(detail::Pixel& pixel)
+    [[gnu::always_inline]] bool next(std::int64_t& index, long double& x, long double& y)
     {
-        if (cursor_ >= runEnd_ || cursor_ >= work_.firstFault.load(std::memory_order_relaxed)) {
-            if (work_.cancelled()) return false;
-            cursor_ = work_.nextRun.fetch_add(kRunLength, std::memory_order_relaxed);
-            runEnd_ = std::min(cursor_ + kRunLength, work_.end);
-            if (cursor_ >= runEnd_ || cursor_ >= work_.firstFault.load(std::memory_order_relaxed)) return false;
-            column_ = static_cast<std::int32_t>(cursor_ % width_);
-            row_ = height_ - 1 - static_cast<std::int32_t>(cursor_ / width_);
+        if (cursor_ >= runEnd_ || cursor_ >= work_.firstFault.load(std::memory_order_relaxed)) [[unlikely]] {
+            if (!takeRun()) return false;
         } else if (++column_ == width_) {
             column_ = 0;
             --row_;
         }
-        pixel.index = cursor_++;
-        pixel.x = grid_.columns[column_];
-        pixel.y = grid_.rows[row_];
+        index = cursor_++;
+        x = grid_.columns[column_];
+        y = grid_.rows[row_];
         return true;
     }
 
     bool cancelled() const { return work_.cancelled(); }
 
 private:
+    [[gnu::noinline]] bool takeRun()
+    {
+        if (work_.cancelled()) return false;
+        cursor_ = work_.nextRun.fetch_add(kRunLength, std::memory_order_relaxed);
+        runEnd_ = std::min(cursor_ + kRunLength, work_.end);
+        if (cursor_ >= runEnd_ || cursor_ >= work_.firstFault.load(std::memory_order_relaxed)) return false;
+        column_ = static_cast<std::int32_t>(cursor_ % width_);
+        row_ = height_ - 1 - static_cast<std::int32_t>(cursor_ / width_);
+        return true;
+    }
+
     SharedWork& work_;
     const ScanGrid& grid_;
     std::int32_t width_;
@@ -152,17 +166,17 @@ public:
     }
     ~ColourSink() { report(); }
 
-    void done(const detail::Pixel& pixel, detail::Outcome outcome, std::int32_t count)
+    [[gnu::always_inline]] void done(std::int64_t index, detail::Outcome outcome, std::int32_t count)
     {
-        if (outcome == detail::Outcome::Fault) {
-            LowerTo(work_.firstFault, pixel.index);
+        if (outcome == detail::Outcome::Fault) [[unlikely]] {
+            LowerTo(work_.firstFault, index);
             return;
         }
-        out_[pixel.index - work_.first] = bands_.colour(outcome == detail::Outcome::Captive, count);
-        if (work_.progress && ++unreported_ == kRunLength) report();
+        out_[index - work_.first] = bands_.colour(outcome == detail::Outcome::Captive, count);
+        if (work_.progress && ++unreported_ == kProgressBatch) report();
     }
 
-    void abandon(const detail::Pixel& pixel) { LowerTo(work_.firstUnfinished, pixel.index); }
+    void abandon(std::int64_t index) { LowerTo(work_.firstUnfinished, index); }
 
 private:
     void report()
@@ -222,20 +236,25 @@ std::optional<ScanStop> ScanColours(const ScanGrid& grid, std::int32_t limit, Fu
         detail::DispatchKind(kind, [&]<Funktionstyp K>() {
             const long double cr = iteration.cr;
             const long double ci = iteration.ci;
-            const auto run = [&]<bool kSplit>() {
+            // Every orbit runs its first steps in the short-orbit loop; the
+            // ones that live on continue in the long loops.
+            const auto run = [&]<bool kJulia, bool kSplit>() {
+                detail::ShortOrbits<K, kJulia, kSplit, PixelStream, ColourSink> shortOrbits(stream, sink, cr, ci, limit);
                 if constexpr (K == Grad2 && kSplit) {
-                    if (triples && iteration.julia) return detail::RunOrbitTriples<true>(stream, sink, cr, ci, limit);
-                    if (triples) return detail::RunOrbitTriples<false>(stream, sink, 0.0L, 0.0L, limit);
+                    if (triples) return detail::RunOrbitTriples<kJulia>(shortOrbits, sink, cr, ci, limit);
                 }
-                if (!iteration.julia)
-                    detail::RunOrbits<K, false, false, kSplit>(stream, sink, 0.0L, 0.0L, limit);
-                else if (K == Grad2 && ci == 0.0L)
-                    detail::RunOrbits<K, K == Grad2, true, kSplit>(stream, sink, cr, ci, limit);
-                else
-                    detail::RunOrbits<K, false, true, kSplit>(stream, sink, cr, ci, limit);
+                if constexpr (K == Grad2 && kJulia) {
+                    if (ci == 0.0L) return detail::RunOrbits<K, true, true, kSplit>(shortOrbits, sink, cr, ci, limit);
+                }
+                detail::RunOrbits<K, false, kJulia, kSplit>(shortOrbits, sink, cr, ci, limit);
             };
-            if (splitC) run.template operator()<true>();
-            else run.template operator()<false>();
+            if (iteration.julia) {
+                if (splitC) run.template operator()<true, true>();
+                else run.template operator()<true, false>();
+            } else {
+                if (splitC) run.template operator()<false, true>();
+                else run.template operator()<false, false>();
+            }
         });
     };
 

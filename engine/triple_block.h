@@ -36,28 +36,27 @@ inline bool KeepsEscapesFinal(long double cPart)
     return fabsl(cPart) <= 4.0L;
 }
 
-// Everything the block loop reads and writes, lane k = 0, 1, 2. C is given
-// as two doubles per part whose sum is exactly the 80-bit value (see
-// SplitReal).
-struct TripleBlock {
-    long double x[3], y[3];            // in: the orbits; out: after the last block
+// The lanes of the block loop: z^2 orbits with C split into doubles.
+using TripleLane = Lane<Grad2, false, true>;
+
+// The block loop's own values for one run; the orbits stay in their lanes.
+struct BlockRun {
     long double startX[3], startY[3];  // out: the orbits at the start of the last block
-    long double savedX[3], savedY[3];  // in/out: the cycle checks' saved values
-    double crHi[3], crLo[3], ciHi[3], ciLo[3];
-    std::int64_t count[3];    // in: the orbits' step counts
-    std::int64_t saveAt[3];   // in/out: steps run after which the next save is due
-    std::int64_t savedAt[3];  // in/out: the step count of the saved values
-    std::int64_t budget;      // in: the most steps to run (at least 1)
-    std::int64_t done;        // out: steps run
-    std::int64_t lastBlock;   // out: steps in the last block
+    std::int64_t budget;               // in: the most steps to run (at least 1)
+    std::int64_t done;                 // out: steps run
+    std::int64_t lastBlock;            // out: steps in the last block
     float escapeLimit = static_cast<float>(kEscapeLimit<Grad2>);  // exact: 10
 };
 
-// Runs blocks of at most kTripleBlockSteps steps until the budget is spent,
-// an orbit fails the escape test at a block's end, or an orbit's real part
-// equals its saved one (a cycle may have closed). Before a block it saves
-// each orbit for the cycle checks when due, as Orbit::checkCycle does: never
-// after the last block, whose end the caller compares with the saved values.
+// Runs the orbits of lanes[0..2] in blocks of at most kTripleBlockSteps
+// steps until the budget is spent, an orbit fails the escape test at a
+// block's end, or an orbit's real part equals its saved one (a cycle may
+// have closed). It reads each orbit where it lives and leaves it there: x
+// and y after the last block, the cycle checks' saved values and schedule.
+// The counts are left for the caller to advance by run.done. Before a block
+// it saves each orbit for the cycle checks when due, as Orbit::checkCycle
+// does: never after the last block, whose end the caller compares with the
+// saved values.
 //
 // The x87 stack holds the three orbits, x0 y0 x1 y1 x2 y2 from the top, for
 // the whole loop. One step of an orbit computes, exactly as the C++ step,
@@ -69,9 +68,10 @@ struct TripleBlock {
 // GNU as writes the subtractions with a popped register operand the other
 // way round: "fsubrp %st, %st(i)" stores st(i) - st(0) into st(i), and
 // "fsubp %st, %st(i)" stores st(0) - st(i) into st(i).
-inline void RunTripleBlocks(TripleBlock& b)
+inline void RunTripleBlocks(TripleLane (&lanes)[3], BlockRun& run)
 {
     asm volatile(
+        // A field of lane k's orbit: FIELD+LANE*k(%[l]).
         // One step of lane k, whose x and y are in st(x) and st(y); x1 and y1
         // name the same registers with one more value on top. nx and ny end
         // up in x's and y's registers. Only one copy (fld) per step: the
@@ -81,16 +81,16 @@ inline void RunTripleBlocks(TripleBlock& b)
         "fld    %%st(\\x)\n\t"                       // x
         "fmul   %%st(\\y1), %%st\n\t"                // x*y
         "fadd   %%st(0), %%st\n\t"                    // x*y+x*y
-        "fldl   %c[ciHi]+8*\\k(%[b])\n\t"            // hi 2xy
-        "faddl  %c[ciLo]+8*\\k(%[b])\n\t"            // ci 2xy
+        "fldl   %c[ciHi]+%c[lane]*\\k(%[l])\n\t"     // hi 2xy
+        "faddl  %c[ciLo]+%c[lane]*\\k(%[l])\n\t"     // ci 2xy
         "fsubrp %%st, %%st(1)\n\t"                    // ny
         "fxch   %%st(\\y1)\n\t"                      // y, with ny in y's register
         "fmul   %%st(0), %%st\n\t"                    // y*y
         "fxch   %%st(\\x1)\n\t"                      // x, with y*y in x's register
         "fmul   %%st(0), %%st\n\t"                    // x*x
         "fsubp  %%st, %%st(\\x1)\n\t"                // x's register: x*x-y*y
-        "fldl   %c[crHi]+8*\\k(%[b])\n\t"            // hi
-        "faddl  %c[crLo]+8*\\k(%[b])\n\t"            // cr
+        "fldl   %c[crHi]+%c[lane]*\\k(%[l])\n\t"     // hi
+        "faddl  %c[crLo]+%c[lane]*\\k(%[l])\n\t"     // cr
         "fsubrp %%st, %%st(\\x1)\n\t"                // x's register: nx
         ".endm\n\t"
         // Leaves when lane k's squared modulus fails the bound (or is a NaN);
@@ -101,7 +101,7 @@ inline void RunTripleBlocks(TripleBlock& b)
         "fld    %%st(\\iy1)\n\t"
         "fmul   %%st(0), %%st\n\t"
         "faddp  %%st, %%st(1)\n\t"                      // m = x*x + y*y
-        "flds   %c[limit](%[b])\n\t"
+        "flds   %c[limit](%[r])\n\t"
         "fucomip %%st(1), %%st\n\t"                     // CF: limit < m, or unordered
         "fstp   %%st(0)\n\t"
         "jb     \\out\n\t"
@@ -109,65 +109,67 @@ inline void RunTripleBlocks(TripleBlock& b)
         // Leaves when lane k's real part equals its saved one; the real part
         // is at st(ix1) once the saved one is loaded.
         ".macro QB_SAME k, ix1, out\n\t"
-        "fldt   %c[savedX]+16*\\k(%[b])\n\t"
+        "fldt   %c[savedX]+%c[lane]*\\k(%[l])\n\t"
         "fucomip %%st(\\ix1), %%st\n\t"
         "jne    1f\n\t"
         "jnp    \\out\n\t"                             // equal, not unordered
         "1:\n\t"
         ".endm\n\t"
 
-        // Saves lane k, at st(ix) and st(iy), for the cycle checks when due,
-        // and sets the next save a quarter of its count later (at least
-        // kFirstSave steps).
+        // Saves lane k, at st(ix) and st(iy), for the cycle checks when its
+        // count now (count + steps run) has reached nextSave, and sets the
+        // next save a quarter of that count later (at least kFirstSave steps).
         ".macro QB_SAVE k, ix, iy\n\t"
-        "cmp    %c[saveAt]+8*\\k(%[b]), %%rax\n\t"
+        "movslq %c[count]+%c[lane]*\\k(%[l]), %%rdx\n\t"
+        "add    %%rax, %%rdx\n\t"                     // the count now
+        "cmp    %c[nextSave]+%c[lane]*\\k(%[l]), %%rdx\n\t"
         "jl     1f\n\t"
         "fld    %%st(\\ix)\n\t"
-        "fstpt  %c[savedX]+16*\\k(%[b])\n\t"
+        "fstpt  %c[savedX]+%c[lane]*\\k(%[l])\n\t"
         "fld    %%st(\\iy)\n\t"
-        "fstpt  %c[savedY]+16*\\k(%[b])\n\t"
-        "mov    %c[count]+8*\\k(%[b]), %%rdx\n\t"
-        "add    %%rax, %%rdx\n\t"                     // the count now
-        "mov    %%rdx, %c[savedAt]+8*\\k(%[b])\n\t"
-        "sar    $2, %%rdx\n\t"
-        "mov    %[firstSave], %%ecx\n\t"
-        "cmp    %%rcx, %%rdx\n\t"
-        "cmovl  %%rcx, %%rdx\n\t"
-        "add    %%rax, %%rdx\n\t"
-        "mov    %%rdx, %c[saveAt]+8*\\k(%[b])\n\t"
+        "fstpt  %c[savedY]+%c[lane]*\\k(%[l])\n\t"
+        "mov    %%rdx, %c[savedAt]+%c[lane]*\\k(%[l])\n\t"
+        "mov    %%rdx, %%rcx\n\t"
+        "sar    $2, %%rcx\n\t"
+        "cmp    %[firstSave], %%rcx\n\t"
+        "jge    2f\n\t"
+        "mov    %[firstSave], %%rcx\n\t"
+        "2:\n\t"
+        "add    %%rdx, %%rcx\n\t"
+        "mov    %%rcx, %c[nextSave]+%c[lane]*\\k(%[l])\n\t"
         "1:\n\t"
         ".endm\n\t"
 
-        "fldt   %c[y]+32(%[b])\n\t"
-        "fldt   %c[x]+32(%[b])\n\t"
-        "fldt   %c[y]+16(%[b])\n\t"
-        "fldt   %c[x]+16(%[b])\n\t"
-        "fldt   %c[y](%[b])\n\t"
-        "fldt   %c[x](%[b])\n\t"
+        "fldt   %c[y]+%c[lane]*2(%[l])\n\t"
+        "fldt   %c[x]+%c[lane]*2(%[l])\n\t"
+        "fldt   %c[y]+%c[lane](%[l])\n\t"
+        "fldt   %c[x]+%c[lane](%[l])\n\t"
+        "fldt   %c[y](%[l])\n\t"
+        "fldt   %c[x](%[l])\n\t"
         "xor    %%eax, %%eax\n\t"                       // steps run
         ".Lqb_block%=:\n\t"
         "QB_SAVE 0, 0, 1\n\t"
         "QB_SAVE 1, 2, 3\n\t"
         "QB_SAVE 2, 4, 5\n\t"
-        "mov    %c[budget](%[b]), %%rcx\n\t"            // this block: min(budget - done, block)
+        "mov    %c[budget](%[r]), %%rcx\n\t"            // this block: min(budget - done, block)
         "sub    %%rax, %%rcx\n\t"
         "mov    %[steps], %%edx\n\t"
         "cmp    %%rdx, %%rcx\n\t"
         "cmovg  %%rdx, %%rcx\n\t"
-        "mov    %%rcx, %c[lastBlock](%[b])\n\t"
+        "mov    %%rcx, %c[lastBlock](%[r])\n\t"
         "add    %%rcx, %%rax\n\t"
         "fld    %%st(0)\n\t"                            // the block's start, for a redo
-        "fstpt  %c[startX](%[b])\n\t"
+        "fstpt  %c[startX](%[r])\n\t"
         "fld    %%st(1)\n\t"
-        "fstpt  %c[startY](%[b])\n\t"
+        "fstpt  %c[startY](%[r])\n\t"
         "fld    %%st(2)\n\t"
-        "fstpt  %c[startX]+16(%[b])\n\t"
+        "fstpt  %c[startX]+16(%[r])\n\t"
         "fld    %%st(3)\n\t"
-        "fstpt  %c[startY]+16(%[b])\n\t"
+        "fstpt  %c[startY]+16(%[r])\n\t"
         "fld    %%st(4)\n\t"
-        "fstpt  %c[startX]+32(%[b])\n\t"
+        "fstpt  %c[startX]+32(%[r])\n\t"
         "fld    %%st(5)\n\t"
-        "fstpt  %c[startY]+32(%[b])\n\t"
+        "fstpt  %c[startY]+32(%[r])\n\t"
         ".Lqb_step%=:\n\t"
         "QB_STEP 0, 0, 1, 2\n\t"
         "QB_STEP 1, 2, 3, 4\n\t"
@@ -180,31 +182,31 @@ inline void RunTripleBlocks(TripleBlock& b)
         "QB_SAME 0, 1, .Lqb_out%=\n\t"
         "QB_SAME 1, 3, .Lqb_out%=\n\t"
         "QB_SAME 2, 5, .Lqb_out%=\n\t"
-        "cmp    %c[budget](%[b]), %%rax\n\t"
+        "cmp    %c[budget](%[r]), %%rax\n\t"
         "jl     .Lqb_block%=\n\t"
         ".Lqb_out%=:\n\t"
-        "mov    %%rax, %c[done](%[b])\n\t"
-        "fstpt  %c[x](%[b])\n\t"
-        "fstpt  %c[y](%[b])\n\t"
-        "fstpt  %c[x]+16(%[b])\n\t"
-        "fstpt  %c[y]+16(%[b])\n\t"
-        "fstpt  %c[x]+32(%[b])\n\t"
-        "fstpt  %c[y]+32(%[b])\n\t"
+        "mov    %%rax, %c[done](%[r])\n\t"
+        "fstpt  %c[x](%[l])\n\t"
+        "fstpt  %c[y](%[l])\n\t"
+        "fstpt  %c[x]+%c[lane](%[l])\n\t"
+        "fstpt  %c[y]+%c[lane](%[l])\n\t"
+        "fstpt  %c[x]+%c[lane]*2(%[l])\n\t"
+        "fstpt  %c[y]+%c[lane]*2(%[l])\n\t"
         ".purgem QB_STEP\n\t"
         ".purgem QB_ESCAPED\n\t"
         ".purgem QB_SAME\n\t"
         ".purgem QB_SAVE\n\t"
         :
-        : [b] "r"(&b), [steps] "i"(kTripleBlockSteps), [x] "i"(offsetof(TripleBlock, x)),
-          [y] "i"(offsetof(TripleBlock, y)), [startX] "i"(offsetof(TripleBlock, startX)),
-          [startY] "i"(offsetof(TripleBlock, startY)), [savedX] "i"(offsetof(TripleBlock, savedX)),
-          [crHi] "i"(offsetof(TripleBlock, crHi)), [crLo] "i"(offsetof(TripleBlock, crLo)),
-          [ciHi] "i"(offsetof(TripleBlock, ciHi)), [ciLo] "i"(offsetof(TripleBlock, ciLo)),
-          [budget] "i"(offsetof(TripleBlock, budget)), [count] "i"(offsetof(TripleBlock, count)),
-          [saveAt] "i"(offsetof(TripleBlock, saveAt)), [savedAt] "i"(offsetof(TripleBlock, savedAt)),
-          [savedY] "i"(offsetof(TripleBlock, savedY)), [firstSave] "i"(kFirstSave),
-          [done] "i"(offsetof(TripleBlock, done)), [lastBlock] "i"(offsetof(TripleBlock, lastBlock)),
-          [limit] "i"(offsetof(TripleBlock, escapeLimit))
+        : [l] "r"(&lanes[0]), [r] "r"(&run), [lane] "i"(sizeof(TripleLane)), [steps] "i"(kTripleBlockSteps),
+          [x] "i"(offsetof(TripleLane, orbit.x)), [y] "i"(offsetof(TripleLane, orbit.y)),
+          [savedX] "i"(offsetof(TripleLane, orbit.savedX)), [savedY] "i"(offsetof(TripleLane, orbit.savedY)),
+          [crHi] "i"(offsetof(TripleLane, orbit.cr.hi)), [crLo] "i"(offsetof(TripleLane, orbit.cr.lo)),
+          [ciHi] "i"(offsetof(TripleLane, orbit.ci.hi)), [ciLo] "i"(offsetof(TripleLane, orbit.ci.lo)),
+          [count] "i"(offsetof(TripleLane, orbit.count)), [nextSave] "i"(offsetof(TripleLane, orbit.nextSave)),
+          [savedAt] "i"(offsetof(TripleLane, orbit.savedAt)), [firstSave] "i"(kFirstSave),
+          [startX] "i"(offsetof(BlockRun, startX)), [startY] "i"(offsetof(BlockRun, startY)),
+          [budget] "i"(offsetof(BlockRun, budget)), [done] "i"(offsetof(BlockRun, done)),
+          [lastBlock] "i"(offsetof(BlockRun, lastBlock)), [limit] "i"(offsetof(BlockRun, escapeLimit))
         : "rax", "rcx", "rdx", "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)",
           "st(7)");
 }
@@ -217,56 +219,36 @@ inline void RunTripleBlocks(TripleBlock& b)
 template <bool kJulia, typename Source, typename Sink>
 void RunOrbitTriples(Source& source, Sink& sink, long double cr, long double ci, std::int32_t limit)
 {
-    using Feed = LaneFeed<Grad2, false, kJulia, true, true, Source, Sink>;
+    using Feed = LaneFeed<Grad2, false, kJulia, true, Source, Sink>;
     Feed feed(source, sink, cr, ci, limit);
-    typename Feed::Lane lanes[3];
+    TripleLane lanes[3];
     bool more = true;
     for (auto& lane : lanes) {
         lane.live = false;
         if (more) feed.load(lane);
         more = lane.live;
     }
-    TripleBlock block;
+    BlockRun run;
     while (lanes[0].live && lanes[1].live && lanes[2].live) {
-        std::int64_t budget = kStepsBetweenCancelChecks;
-        for (int k = 0; k < 3; ++k) {
-            const auto& orbit = lanes[k].orbit;
-            budget = std::min<std::int64_t>(budget, orbit.limit - orbit.count);
-            block.x[k] = orbit.x;
-            block.y[k] = orbit.y;
-            block.savedX[k] = orbit.savedX;
-            block.savedY[k] = orbit.savedY;
-            block.count[k] = orbit.count;
-            block.saveAt[k] = orbit.nextSave - orbit.count;
-            block.savedAt[k] = orbit.savedAt;
-            block.crHi[k] = lanes[k].cr.hi;
-            block.crLo[k] = lanes[k].cr.lo;
-            block.ciHi[k] = lanes[k].ci.hi;
-            block.ciLo[k] = lanes[k].ci.lo;
-        }
-        block.budget = budget;
-        RunTripleBlocks(block);
+        run.budget = kStepsBetweenCancelChecks;
+        for (const auto& lane : lanes)
+            run.budget = std::min<std::int64_t>(run.budget, lane.orbit.limit - lane.orbit.count);
+        RunTripleBlocks(lanes, run);
         for (int k = 0; k < 3; ++k) {
             auto& orbit = lanes[k].orbit;
-            orbit.savedX = block.savedX[k];
-            orbit.savedY = block.savedY[k];
-            orbit.savedAt = block.savedAt[k];
-            orbit.nextSave = orbit.count + block.saveAt[k];
-            const long double m = Square(block.x[k]) + Square(block.y[k]);
+            const long double m = Square(orbit.x) + Square(orbit.y);
             if (m <= kEscapeLimit<Grad2>) {
-                orbit.x = block.x[k];
-                orbit.y = block.y[k];
-                orbit.count += static_cast<std::int32_t>(block.done);
+                orbit.count += static_cast<std::int32_t>(run.done);
                 feed.settle(lanes[k], m);
             } else {
                 // Escaped or overflowed in the last block: redo it exactly.
-                orbit.x = block.startX[k];
-                orbit.y = block.startY[k];
-                orbit.count += static_cast<std::int32_t>(block.done - block.lastBlock);
+                orbit.x = run.startX[k];
+                orbit.y = run.startY[k];
+                orbit.count += static_cast<std::int32_t>(run.done - run.lastBlock);
                 feed.finishByPlainSteps(lanes[k]);
             }
         }
-        if (feed.stopRequested(block.done, {&lanes[0], &lanes[1], &lanes[2]})) [[unlikely]]
+        if (feed.stopRequested(run.done, {&lanes[0], &lanes[1], &lanes[2]})) [[unlikely]]
             return;
     }
     // Fewer than three pixels left: each runs alone; a cancel leaves the
@@ -274,7 +256,7 @@ void RunOrbitTriples(Source& source, Sink& sink, long double cr, long double ci,
     for (int k = 0; k < 3; ++k) {
         if (feed.runAlone(lanes[k])) continue;
         for (int rest = k + 1; rest < 3; ++rest)
-            if (lanes[rest].live) sink.abandon(lanes[rest].pixel);
+            if (lanes[rest].live) sink.abandon(lanes[rest].index);
         return;
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/banding.h"
+#include "tests/literal_scan.h"
 
 using namespace quarzblume;
 
@@ -87,6 +88,33 @@ TEST(PixelColour, LargeLimitsDoNotWrap)
     EXPECT_EQ(PixelColour(false, 400'000'001, limit, s), clYellow);
     EXPECT_EQ(PixelColour(false, 400'000'000, limit, s), clRed);
     EXPECT_EQ(PixelColour(false, 2'147'483'646, 2'147'483'647, s), clYellow);
+}
+
+// The bands compare an integer count with a real bound; around every
+// bound, for limits and percents of every size and sign, the colour is the
+// one the real comparison gives.
+TEST(PixelColour, MatchesTheRealComparisonAroundEveryBound)
+{
+    const std::int32_t limits[] = {1, 3, 7, 33, 99, 101, 12345, 99'999'999, 2'147'483'647};
+    const std::int32_t percents[] = {-2'147'483'647 - 1, -7, 0, 1, 3, 33, 99, 100, 101, 1'000'003, 2'147'483'647};
+    for (std::int32_t limit : limits) {
+        for (std::int32_t percent : percents) {
+            Farbeinstellungen s;
+            s.bereich1 = percent;
+            s.bereich2 = percent / 2;
+            s.bereich3 = percent / 3;
+            s.hoehenlinien = percent / 7;
+            for (std::int32_t p : {s.bereich1, s.bereich2, s.bereich3, s.hoehenlinien}) {
+                const long double bound = static_cast<long double>(std::int64_t{limit} * p) / 100.0L;
+                const long double middle = std::max(-2e9L, std::min(2e9L, bound));
+                for (std::int64_t delta = -2; delta <= 2; ++delta) {
+                    const auto count = static_cast<std::int32_t>(static_cast<std::int64_t>(middle) + delta);
+                    EXPECT_EQ(PixelColour(false, count, limit, s), literal::Colour(false, count, limit, s))
+                        << "limit " << limit << " percent " << p << " count " << count;
+                }
+            }
+        }
+    }
 }
 
 TEST(PixelColour, SystemColourCodesPassThroughUnchanged)

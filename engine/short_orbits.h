@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The first steps of every orbit, each step tested. Internal to the engine.
+//
+// In the images people make most, most pixels leave the bound within a few
+// steps, and what costs there is everything around the steps: handing out
+// the pixel, setting up the orbit, entering and leaving loops, and above all
+// moving 80-bit values through memory (on x87 an 80-bit load or store costs
+// several times an arithmetic step). So every orbit starts here, in one loop
+// that holds two orbits in registers from their first step, tests every
+// step as the literal iteration does, and loads a finished lane's next pixel
+// straight from the grid into its registers. An orbit still running after
+// kShortSteps steps is handed on, as a Pixel with the state it has reached,
+// to the long loops (orbit.h, triple_block.h), which resume it there.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/orbit.h"
+
+namespace quarzblume::detail {
+
+// The switch point, found by measurement (see the README's speed section):
+// long enough that the quick escapes never enter the long loops, short
+// enough that a long orbit soon reaches their cheaper steps.
+inline constexpr std::int32_t kShortSteps = 20;
+// The long loops' cycle checks take their first save at kFirstSave steps, so
+// an orbit handed on before then needs no saved values: its checks start
+// where a fresh orbit's do.
+static_assert(kShortSteps < kFirstSave);
+
+// A Source for the long loops. Its next() runs the points' pixels through
+// their first steps, reports the pixels that end there to the sink, and
+// returns the next one that lives on: index, point (on the parameter plane,
+// where the point is C) and the orbit after kShortSteps steps.
+//
+// Points: bool next(std::int64_t& index, long double& x, long double& y)
+// hands out the pixels, bool cancelled() says whether to stop. Sink: as for
+// the long loops.
+template <Funktionstyp K, bool kJulia, bool kSplitC, typename Points, typename Sink>
+class ShortOrbits {
+public:
+    using C = CValue<kSplitC>;
+
+    ShortOrbits(Points& points, Sink& sink, long double cr, long double ci, std::int32_t limit)
+        : points_(points),
+          sink_(sink),
+          cr_(ToC<kSplitC>(cr)),
+          ci_(ToC<kSplitC>(ci)),
+          limit_(limit < 1 ? 1 : limit),
+          stop_(std::min(limit_, kShortSteps))
+    {
+    }
+
+    // Pixels still held here when the long loops stop (a cancel) were never
+    // finished.
+    ~ShortOrbits()
+    {
+        for (int k = 0; k < live_; ++k) sink_.abandon(lanes_[k].index);
+        abandonQueue();
+    }
+
+    ShortOrbits(const ShortOrbits&) = delete;
+    ShortOrbits& operator=(const ShortOrbits&) = delete;
+
+    bool next(Pixel& pixel)
+    {
+        if (taken_ == queued_ && !fill()) return false;
+        pixel = queue_[taken_++];
+        return true;
+    }
+
+    bool cancelled() const { return points_.cancelled(); }
+
+private:
+    // Survivors are handed on in batches, so that the loop is left (and its
+    // lanes stored) once per batch, not once per survivor.
+    static constexpr int kBatch = 8;
+
+    // A lane between two runs of the loop; in registers while it runs.
+    struct Lane {
+        std::int64_t index;
+        long double x, y;
+        C cr, ci;
+        std::int32_t count;
+    };
+
+    bool fill()
+    {
+        queued_ = taken_ = 0;
+        if (!started_) {
+            started_ = true;
+            while (live_ < 2 && load(lanes_[live_].index, lanes_[live_].x, lanes_[live_].y, lanes_[live_].cr,
+                                     lanes_[live_].ci, lanes_[live_].count))
+                ++live_;
+            if (live_ < 2 && points_.cancelled()) stopForCancel(live_ == 1 ? &lanes_[0].index : nullptr);
+        }
+        while (queued_ == 0 && live_ > 0) {
+            if (live_ == 2) runTwo();
+            else finishLast();
+        }
+        return queued_ > 0;
+    }
+
+    // Loads the next pixel into a lane's values; false when there is none.
+    [[gnu::always_inline]] bool load(std::int64_t& index, long double& x, long double& y, C& cr, C& ci,
+                                     std::int32_t& count)
+    {
+        long double px;
+        long double py;
+        if (!points_.next(index, px, py)) return false;
+        count = 0;
+        if constexpr (kJulia) {
+            x = px;
+            y = py;
+            cr = cr_;
+            ci = ci_;
+        } else {
+            x = 0.0L;
+            y = 0.0L;
+            cr = ToC<kSplitC>(px);
+            ci = ToC<kSplitC>(py);
+        }
+        return true;
+    }
+
+    // A lane's orbit ended, or reached the switch point, at its last step:
+    // report it or queue it, and load the next pixel. False when there is
+    // none. The squared modulus is formed again, as the loop formed it (the
+    // loop keeps only the test's result, which frees two x87 registers).
+    [[gnu::always_inline]] bool settle(std::int64_t& index, long double& x, long double& y, C& cr, C& ci,
+                                       std::int32_t& count)
+    {
+        const Outcome outcome = TestAfterStep<K>(Square(x) + Square(y), count, limit_);
+        if (outcome == Outcome::Running) {
+            Pixel& p = queue_[queued_++];
+            p.index = index;
+            if constexpr (!kJulia) {
+                p.x = cr;
+                p.y = ci;
+            }
+            p.zx = x;
+            p.zy = y;
+            p.count = count;
+        } else {
+            sink_.done(index, outcome, outcome == Outcome::Captive ? limit_ : count);
+        }
+        return load(index, x, y, cr, ci, count);
+    }
+
+    // Two orbits step by step, each lane reloaded as its orbit ends, until a
+    // batch of survivors is queued or the points run out.
+    void runTwo()
+    {
+        std::int64_t ia = lanes_[0].index, ib = lanes_[1].index;
+        long double xa = lanes_[0].x, ya = lanes_[0].y;
+        long double xb = lanes_[1].x, yb = lanes_[1].y;
+        C cra = lanes_[0].cr, cia = lanes_[0].ci, crb = lanes_[1].cr, cib = lanes_[1].ci;
+        std::int32_t na = lanes_[0].count, nb = lanes_[1].count;
+        bool aLive = true;
+        bool bLive = true;
+        for (;;) {
+            if constexpr (kSplitC) {
+                // C's halves read afresh at every step (two cheap double loads),
+                // not kept as 80-bit sums in registers.
+                asm("" : "+m"(cra), "+m"(cia), "+m"(crb), "+m"(cib));
+            }
+            Step<K>(xa, ya, cra, cia);
+            const bool aEnds = !(Square(xa) + Square(ya) <= kEscapeLimit<K>) | (++na == stop_);
+            Step<K>(xb, yb, crb, cib);
+            const bool bEnds = !(Square(xb) + Square(yb) <= kEscapeLimit<K>) | (++nb == stop_);
+            if (aEnds | bEnds) [[unlikely]] {
+                if (aEnds) aLive = settle(ia, xa, ya, cra, cia, na);
+                if (bEnds) bLive = settle(ib, xb, yb, crb, cib, nb);
+                if (!aLive || !bLive || queued_ >= kBatch) break;
+            }
+        }
+        if (aLive && bLive) {
+            lanes_[0] = Lane{ia, xa, ya, cra, cia, na};
+            lanes_[1] = Lane{ib, xb, yb, crb, cib, nb};
+            return;
+        }
+        // The points have run out, or a cancel stopped them.
+        live_ = int(aLive) + int(bLive);
+        if (live_ == 1) lanes_[0] = aLive ? Lane{ia, xa, ya, cra, cia, na} : Lane{ib, xb, yb, crb, cib, nb};
+        if (points_.cancelled()) stopForCancel(live_ == 1 ? &lanes_[0].index : nullptr);
+    }
+
+    // The last orbit, alone, once the points have run out.
+    void finishLast()
+    {
+        Lane& a = lanes_[0];
+        do {
+            ++a.count;
+            Step<K>(a.x, a.y, a.cr, a.ci);
+        } while (Square(a.x) + Square(a.y) <= kEscapeLimit<K> && a.count != stop_);
+        settle(a.index, a.x, a.y, a.cr, a.ci, a.count);  // loads nothing: the points have run out
+        live_ = 0;
+    }
+
+    // After a cancel: the pixel still in flight, if any, and the queue are
+    // given up at once.
+    void stopForCancel(const std::int64_t* inFlight)
+    {
+        if (inFlight) sink_.abandon(*inFlight);
+        abandonQueue();
+        live_ = 0;
+    }
+
+    void abandonQueue()
+    {
+        for (int k = taken_; k < queued_; ++k) sink_.abandon(queue_[k].index);
+        taken_ = queued_ = 0;
+    }
+
+    Points& points_;
+    Sink& sink_;
+    C cr_, ci_;  // the dynamic plane's C
+    std::int32_t limit_;
+    std::int32_t stop_;  // the count at which a lane's orbit leaves this loop
+    bool started_ = false;
+    int live_ = 0;  // lanes_[0 .. live_) hold pixels
+    Lane lanes_[2];
+    int queued_ = 0;  // queue_[taken_ .. queued_) waits for the long loops
+    int taken_ = 0;
+    Pixel queue_[kBatch + 1];
+};
+
+}  // namespace quarzblume::detail
