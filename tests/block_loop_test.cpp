@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The z^2 scans that step several orbits in blocks, tested only at a block's
-// end, against the literal iteration on thousands of random small scans:
-// starts and C far inside, on the edge and outside the region where an
-// escape is final, tiny and overflowing coordinates, real C, and limits
-// around the block length.
+// The fast loops against the literal iteration on thousands of random small
+// scans. Every orbit starts in the short-orbit loop, each step tested, and
+// moves on after a fixed number of steps into the long loops; z^2 scans
+// there step several orbits in blocks, tested only at a block's end. The
+// scans cover starts and C far inside, on the edge and outside the region
+// where an escape is final, tiny and overflowing coordinates, real C,
+// limits around the switch point and the block length, and orbits that end
+// right at the switch and at a block's first and last step.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
 
 #include "engine/faults.h"
 #include "engine/scan.h"
+#include "engine/short_orbits.h"
+#include "engine/triple_block.h"
 #include "tests/literal_scan.h"
 #include "tests/vector_surface.h"
 
@@ -108,32 +114,128 @@ private:
     std::mt19937_64 random_;
 };
 
+// Renders scan with the engine and compares it with the literal iteration,
+// pixel for pixel and fault for fault; returns the literal image.
+literal::Image ExpectLiteral(const RandomScan& scan, Funktionstyp kind, int threads, int& differing)
+{
+    const Farbeinstellungen settings;
+    literal::Image expected =
+        literal::Scan(scan.width, scan.height, scan.view.links, scan.view.rechts, scan.view.unten, scan.view.oben,
+                      scan.limit, kind, {scan.iteration.julia, scan.iteration.cr, scan.iteration.ci}, settings);
+    VectorSurface surface(scan.width, scan.height);
+    std::optional<FaultKind> fault;
+    try {
+        ScanView(surface, scan.view, scan.limit, kind, scan.iteration, settings, ScanOptions{threads});
+    } catch (const ArithmeticFault& f) {
+        fault = f.kind();
+    }
+    bool same = fault == expected.fault;
+    for (std::size_t p = 0; p < expected.pixels.size(); ++p) {
+        const TColor want = expected.pixels[p] == literal::Image::kUnset ? VectorSurface::kUnset : expected.pixels[p];
+        same = same && surface.pixels[p] == want;
+    }
+    if (!same && ++differing <= 5)
+        ADD_FAILURE() << "kind " << kind << " " << threads << " threads, differs from the literal iteration: "
+                      << scan.describe();
+    return expected;
+}
+
+// Views near the edge of each kind's set, where neighbouring pixels live for
+// very different numbers of steps, at limits around the switch point and a
+// few blocks beyond it. Larger than the other scans, so that two workers
+// share some of them.
+class EdgeScans {
+public:
+    explicit EdgeScans(std::uint64_t seed) : random_(seed) {}
+
+    RandomScan next(Funktionstyp kind)
+    {
+        RandomScan scan;
+        scan.width = pick(8, 30);
+        scan.height = pick(4, 20);
+        const int shortSteps = quarzblume::detail::kShortSteps;
+        const int block = static_cast<int>(quarzblume::detail::kTripleBlockSteps);
+        switch (pick(0, 3)) {
+        case 0: scan.limit = pick(1, 40); break;
+        case 1: scan.limit = shortSteps + pick(-1, 1); break;
+        case 2: scan.limit = shortSteps + block * pick(1, 3) + pick(-1, 1); break;
+        default: scan.limit = pick(41, 150); break;
+        }
+        // A point on the edge: half-way between a point that escapes fast and
+        // one that does not, found by bisection along a random ray.
+        const long double angle = uniform(0, 6.283185307179586L);
+        const long double reach = kind == Expo ? 6.0L : 2.5L;
+        const std::complex<long double> centre = kind == Expo ? std::complex<long double>(0.5L, 0) : 0;
+        const std::complex<long double> ray(cosl(angle), sinl(angle));
+        long double inside = 0;
+        long double outside = reach;
+        const bool julia = pick(0, 1) == 1;
+        const std::complex<long double> c = julia ? juliaC(kind) : 0;
+        for (int k = 0; k < 40; ++k) {
+            const long double middle = (inside + outside) / 2;
+            const std::complex<long double> point = centre + middle * ray;
+            const literal::Outcome o = julia ? literal::Iterate(60, kind, c.real(), c.imag(), point.real(), point.imag())
+                                             : literal::Iterate(60, kind, point.real(), point.imag(), 0, 0);
+            (o.captive ? inside : outside) = middle;
+        }
+        const std::complex<long double> edge = centre + inside * ray;
+        const long double span = std::pow(10.0L, uniform(-4, -0.5L));
+        scan.view = {edge.real() - span, edge.real() + span, edge.imag() - span * 0.75L, edge.imag() + span * 0.75L};
+        scan.iteration = julia ? Iteration::DynamicPlane(c.real(), c.imag()) : Iteration::ParameterPlane();
+        return scan;
+    }
+
+private:
+    // A C whose Julia set has an inside: near the edge of the kind's set.
+    std::complex<long double> juliaC(Funktionstyp kind)
+    {
+        static const std::complex<long double> kC[] = {{0.123L, 0.745L}, {0.75L, 0.1L}, {-0.28L, 0.0L},
+                                                       {0.1L, 0.6L},     {1.0L, 0.0L},  {-0.5L, 0.5L}};
+        if (kind == Expo) return {uniform(0.6L, 1.2L), uniform(-0.3L, 0.3L)};
+        return kC[pick(0, 5)] * (kind == Grad2 ? 1.0L : 0.8L);
+    }
+
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    long double uniform(long double low, long double high)
+    {
+        return low + (high - low) * static_cast<long double>(std::uniform_real_distribution<double>(0, 1)(random_));
+    }
+
+    std::mt19937_64 random_;
+};
+
+TEST(FastLoops, ShortOrbitsAndTheSwitchIntoTheLongLoopsMatchTheLiteralIteration)
+{
+    EdgeScans scans(20261216);
+    const int shortSteps = quarzblume::detail::kShortSteps;
+    const int block = static_cast<int>(quarzblume::detail::kTripleBlockSteps);
+    int differing = 0;
+    // How many z^2 pixels escaped after each number of steps: the test must
+    // reach the switch and the first blocks' edges, or it proves nothing.
+    std::map<std::int32_t, int> escapes;
+    for (int i = 0; i < 1800; ++i) {
+        const auto kind = static_cast<Funktionstyp>(i < 1200 ? Grad2 : Grad3 + i % 5);
+        const RandomScan scan = scans.next(kind);
+        const literal::Image expected = ExpectLiteral(scan, kind, i % 3 == 0 ? 2 : 1, differing);
+        if (kind != Grad2) continue;
+        for (std::size_t p = 0; p < expected.counts.size(); ++p)
+            if (expected.counts[p] < scan.limit) ++escapes[expected.counts[p]];
+    }
+    EXPECT_EQ(differing, 0);
+    const std::pair<const char*, int> edges[] = {
+        {"the last step before the switch", shortSteps - 1}, {"the switch", shortSteps},
+        {"the first block's first step", shortSteps + 1},    {"the first block's last step", shortSteps + block},
+        {"the second block's first step", shortSteps + block + 1}, {"the second block's last step", shortSteps + 2 * block},
+    };
+    for (const auto& [what, count] : edges)
+        EXPECT_GE(escapes[count], 50) << "too few orbits escape at " << what << " (step " << count << ")";
+}
+
 TEST(BlockLoop, RandomScansMatchTheLiteralIteration)
 {
     RandomScans scans(20261215);
-    const Farbeinstellungen settings;
     int differing = 0;
-    for (int i = 0; i < 6000; ++i) {
-        const RandomScan scan = scans.next();
-        const literal::Image expected =
-            literal::Scan(scan.width, scan.height, scan.view.links, scan.view.rechts, scan.view.unten,
-                          scan.view.oben, scan.limit, Grad2, {scan.iteration.julia, scan.iteration.cr, scan.iteration.ci},
-                          settings);
-        const int threads = i % 4 == 0 ? 2 : 1;
-        VectorSurface surface(scan.width, scan.height);
-        std::optional<FaultKind> fault;
-        try {
-            ScanView(surface, scan.view, scan.limit, Grad2, scan.iteration, settings, ScanOptions{threads});
-        } catch (const ArithmeticFault& f) {
-            fault = f.kind();
-        }
-        bool same = fault == expected.fault;
-        for (std::size_t p = 0; p < expected.pixels.size(); ++p) {
-            const TColor want = expected.pixels[p] == literal::Image::kUnset ? VectorSurface::kUnset : expected.pixels[p];
-            same = same && surface.pixels[p] == want;
-        }
-        if (!same && ++differing <= 5) ADD_FAILURE() << "differs from the literal iteration: " << scan.describe();
-    }
+    for (int i = 0; i < 6000; ++i) ExpectLiteral(scans.next(), Grad2, i % 4 == 0 ? 2 : 1, differing);
     EXPECT_EQ(differing, 0);
 }
 

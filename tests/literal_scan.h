@@ -110,6 +110,7 @@ struct Image {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::vector<TColor> pixels;  // row-major, top row first; kUnset where never set
+    std::vector<std::int32_t> counts;  // the same pixels' counts (the limit when captive), 0 where never set
     std::optional<FaultKind> fault;
     static constexpr TColor kUnset = 0xDEADBEEF;
 };
@@ -126,7 +127,10 @@ inline Image Scan(std::int32_t width, std::int32_t height, long double links, lo
     Image image;
     image.width = width;
     image.height = height;
-    if (width > 0 && height > 0) image.pixels.assign(std::size_t(width) * height, Image::kUnset);
+    if (width > 0 && height > 0) {
+        image.pixels.assign(std::size_t(width) * height, Image::kUnset);
+        image.counts.assign(std::size_t(width) * height, 0);
+    }
     std::feclearexcept(FE_ALL_EXCEPT);
     const long double dx = (rechts - links) / static_cast<long double>(width);
     if ((image.fault = RaisedFault())) return image;
@@ -143,6 +147,7 @@ inline Image Scan(std::int32_t width, std::int32_t height, long double links, lo
                                           : Iterate(limit, typ, x, y, 0.0L, 0.0L);
             if ((image.fault = o.fault)) return image;
             image.pixels[std::size_t(py) * width + px] = Colour(o.captive, o.count, limit, settings);
+            image.counts[std::size_t(py) * width + px] = o.count;
             std::feclearexcept(FE_ALL_EXCEPT);
             x = x + dx;
             if ((image.fault = RaisedFault())) return image;
