@@ -20,7 +20,7 @@ class ColourBands {
 public:
     ColourBands(std::int32_t limit, const Farbeinstellungen& settings);
 
-    TColor colour(bool captive, std::int32_t count) const
+    [[gnu::always_inline]] TColor colour(bool captive, std::int32_t count) const
     {
         if (captive) return clBlack;
         for (int band = 0; band < 4; ++band)

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 #include "engine/banding.h"
 #include "engine/fpu_mode.h"
@@ -111,17 +112,32 @@ struct SharedWork {
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
 
+// The grid's coordinates split into doubles (see SplitReal), for a
+// parameter plane whose every C splits: the loops then load C as two pairs
+// of doubles, with no 80-bit load and no split per pixel. Rows from
+// firstRow on, as far as the scan's range reaches.
+struct SplitGrid {
+    std::vector<detail::SplitReal> columns;
+    std::vector<detail::SplitReal> rows;
+    std::int64_t firstRow = 0;
+};
+
 // One worker's stream of pixels, run after run, stopping at a fault found
 // anywhere: pixels after it are not needed. Hands out each pixel's index
-// and point.
+// and point, as 80-bit reals or split.
 class PixelStream {
 public:
-    PixelStream(SharedWork& work, const ScanGrid& grid, std::int32_t width)
-        : work_(work), grid_(grid), width_(width), height_(static_cast<std::int32_t>(grid.rows.size()))
+    PixelStream(SharedWork& work, const ScanGrid& grid, const SplitGrid& split, std::int32_t width)
+        : work_(work),
+          grid_(grid),
+          split_(split),
+          width_(width),
+          height_(static_cast<std::int32_t>(grid.rows.size()))
     {
     }
 
-    [[gnu::always_inline]] bool next(std::int64_t& index, long double& x, long double& y)
+    template <typename Real>
+    [[gnu::always_inline]] bool next(std::int64_t& index, Real& x, Real& y)
     {
         if (cursor_ >= runEnd_ || cursor_ >= work_.firstFault.load(std::memory_order_relaxed)) [[unlikely]] {
             if (!takeRun()) return false;
@@ -130,8 +146,13 @@ public:
             --row_;
         }
         index = cursor_++;
-        x = grid_.columns[column_];
-        y = grid_.rows[row_];
+        if constexpr (std::is_same_v<Real, detail::SplitReal>) {
+            x = split_.columns[column_];
+            y = split_.rows[row_ - split_.firstRow];
+        } else {
+            x = grid_.columns[column_];
+            y = grid_.rows[row_];
+        }
         return true;
     }
 
@@ -151,6 +172,7 @@ private:
 
     SharedWork& work_;
     const ScanGrid& grid_;
+    const SplitGrid& split_;
     std::int32_t width_;
     std::int32_t height_;
     std::int64_t cursor_ = 0;
@@ -228,10 +250,18 @@ std::optional<ScanStop> ScanColours(const ScanGrid& grid, std::int32_t limit, Fu
     const bool triples = kind == Grad2 && splitC && everyC(detail::KeepsEscapesFinal) &&
                          !(iteration.julia && iteration.ci == 0.0L);
 
+    SplitGrid split;
+    if (splitC && !iteration.julia) {
+        split.columns.reserve(grid.columns.size());
+        for (const long double x : grid.columns) split.columns.push_back(detail::SplitReal::Of(x));
+        split.firstRow = topRow;
+        for (std::int64_t row = topRow; row <= bottomRow; ++row) split.rows.push_back(detail::SplitReal::Of(grid.rows[row]));
+    }
+
     const ColourBands bands(limit, settings);
     const auto worker = [&] {
         EnsureExtendedPrecision();  // every worker computes in the program's one mode
-        PixelStream stream(work, grid, width);
+        PixelStream stream(work, grid, split, width);
         ColourSink sink(work, out, bands);
         detail::DispatchKind(kind, [&]<Funktionstyp K>() {
             const long double cr = iteration.cr;

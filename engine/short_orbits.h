@@ -35,9 +35,10 @@ static_assert(kShortSteps < kFirstSave);
 // returns the next one that lives on: index, point (on the parameter plane,
 // where the point is C) and the orbit after kShortSteps steps.
 //
-// Points: bool next(std::int64_t& index, long double& x, long double& y)
-// hands out the pixels, bool cancelled() says whether to stop. Sink: as for
-// the long loops.
+// Points: bool next(std::int64_t& index, Real& x, Real& y) hands out the
+// pixels, with Real the type of C on the parameter plane and long double on
+// the dynamic plane; bool cancelled() says whether to stop. Sink: as for the
+// long loops.
 template <Funktionstyp K, bool kJulia, bool kSplitC, typename Points, typename Sink>
 class ShortOrbits {
 public:
@@ -104,24 +105,20 @@ private:
     }
 
     // Loads the next pixel into a lane's values; false when there is none.
+    // On the parameter plane the points come as the loop holds C.
     [[gnu::always_inline]] bool load(std::int64_t& index, long double& x, long double& y, C& cr, C& ci,
                                      std::int32_t& count)
     {
-        long double px;
-        long double py;
-        if (!points_.next(index, px, py)) return false;
-        count = 0;
         if constexpr (kJulia) {
-            x = px;
-            y = py;
+            if (!points_.next(index, x, y)) return false;
             cr = cr_;
             ci = ci_;
         } else {
+            if (!points_.next(index, cr, ci)) return false;
             x = 0.0L;
             y = 0.0L;
-            cr = ToC<kSplitC>(px);
-            ci = ToC<kSplitC>(py);
         }
+        count = 0;
         return true;
     }
 
