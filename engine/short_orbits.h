@@ -43,6 +43,7 @@ template <Funktionstyp K, bool kJulia, bool kSplitC, typename Points, typename S
 class ShortOrbits {
 public:
     using C = CValue<kSplitC>;
+    static constexpr bool kTestFirst = K == Grad2;
 
     ShortOrbits(Points& points, Sink& sink, long double cr, long double ci, std::int32_t limit)
         : points_(points),
@@ -79,7 +80,8 @@ private:
     // lanes stored) once per batch, not once per survivor.
     static constexpr int kBatch = 8;
 
-    // A lane between two runs of the loop; in registers while it runs.
+    // A lane between two runs of the loop; in registers while it runs. For
+    // z^2 it holds an orbit that has taken at least one step, untested.
     struct Lane {
         std::int64_t index;
         long double x, y;
@@ -119,17 +121,21 @@ private:
             y = 0.0L;
         }
         count = 0;
+        if constexpr (kTestFirst) {
+            // The loop tests before it steps; the first step has no test before it.
+            Step<K>(x, y, cr, ci);
+            count = 1;
+        }
         return true;
     }
 
-    // A lane's orbit ended, or reached the switch point, at its last step:
-    // report it or queue it, and load the next pixel. False when there is
-    // none. The squared modulus is formed again, as the loop formed it (the
-    // loop keeps only the test's result, which frees two x87 registers).
+    // A lane's orbit ended, or reached the switch point, at its last step,
+    // whose squared modulus is m: report it or queue it, and load the next
+    // pixel. False when there is none.
     [[gnu::always_inline]] bool settle(std::int64_t& index, long double& x, long double& y, C& cr, C& ci,
-                                       std::int32_t& count)
+                                       std::int32_t& count, long double m)
     {
-        const Outcome outcome = TestAfterStep<K>(Square(x) + Square(y), count, limit_);
+        const Outcome outcome = TestAfterStep<K>(m, count, limit_);
         if (outcome == Outcome::Running) {
             Pixel& p = queue_[queued_++];
             p.index = index;
@@ -146,7 +152,47 @@ private:
         return load(index, x, y, cr, ci, count);
     }
 
-    // Two orbits step by step, each lane reloaded as its orbit ends, until a
+    // One lane's turn in the loop: a step and its test. Returns true when the
+    // lane was settled (its orbit ended or reached the switch point).
+    //
+    // The step of z^2 forms x*x and y*y, the very products of the escape test
+    // of the z it starts from. So for z^2 the loop tests z first with the
+    // step's own squares and then completes the step (z's first step is
+    // taken when its pixel is loaded): two multiplications fewer per step,
+    // every value the same. Any other kind steps first and then tests. The
+    // squared modulus is formed again when a lane ends, as the loop formed
+    // it: the loop keeps only the test's result, which frees x87 registers.
+    [[gnu::always_inline]] bool turn(std::int64_t& index, long double& x, long double& y, C& cr, C& ci,
+                                     std::int32_t& count, bool& live)
+    {
+        if constexpr (kSplitC) {
+            // C's halves read afresh at every step (two cheap double loads),
+            // not kept as 80-bit sums in registers.
+            asm("" : "+m"(cr), "+m"(ci));
+        }
+        if constexpr (kTestFirst) {
+            const long double xx = x * x;
+            const long double yy = y * y;
+            if (!(xx + yy <= kEscapeLimit<K>) | (count == stop_)) [[unlikely]] {
+                live = settle(index, x, y, cr, ci, count, xx + yy);
+                return true;
+            }
+            const long double nx = (xx - yy) - cr;
+            y = (x * y + x * y) - ci;
+            x = nx;
+            ++count;
+            return false;
+        } else {
+            Step<K>(x, y, cr, ci);
+            if (!(Square(x) + Square(y) <= kEscapeLimit<K>) | (++count == stop_)) [[unlikely]] {
+                live = settle(index, x, y, cr, ci, count, Square(x) + Square(y));
+                return true;
+            }
+            return false;
+        }
+    }
+
+    // Two orbits side by side, each lane reloaded as its orbit ends, until a
     // batch of survivors is queued or the points run out.
     void runTwo()
     {
@@ -158,18 +204,9 @@ private:
         bool aLive = true;
         bool bLive = true;
         for (;;) {
-            if constexpr (kSplitC) {
-                // C's halves read afresh at every step (two cheap double loads),
-                // not kept as 80-bit sums in registers.
-                asm("" : "+m"(cra), "+m"(cia), "+m"(crb), "+m"(cib));
-            }
-            Step<K>(xa, ya, cra, cia);
-            const bool aEnds = !(Square(xa) + Square(ya) <= kEscapeLimit<K>) | (++na == stop_);
-            Step<K>(xb, yb, crb, cib);
-            const bool bEnds = !(Square(xb) + Square(yb) <= kEscapeLimit<K>) | (++nb == stop_);
-            if (aEnds | bEnds) [[unlikely]] {
-                if (aEnds) aLive = settle(ia, xa, ya, cra, cia, na);
-                if (bEnds) bLive = settle(ib, xb, yb, crb, cib, nb);
+            const bool aSettled = turn(ia, xa, ya, cra, cia, na, aLive);
+            const bool bSettled = turn(ib, xb, yb, crb, cib, nb, bLive);
+            if (aSettled | bSettled) [[unlikely]] {
                 if (!aLive || !bLive || queued_ >= kBatch) break;
             }
         }
@@ -188,12 +225,10 @@ private:
     void finishLast()
     {
         Lane& a = lanes_[0];
-        do {
-            ++a.count;
-            Step<K>(a.x, a.y, a.cr, a.ci);
-        } while (Square(a.x) + Square(a.y) <= kEscapeLimit<K> && a.count != stop_);
-        settle(a.index, a.x, a.y, a.cr, a.ci, a.count);  // loads nothing: the points have run out
-        live_ = 0;
+        bool live = true;
+        while (!turn(a.index, a.x, a.y, a.cr, a.ci, a.count, live)) {
+        }
+        live_ = 0;  // the settled lane loaded nothing: the points have run out
     }
 
     // After a cancel: the pixel still in flight, if any, and the queue are

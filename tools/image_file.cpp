@@ -129,8 +129,13 @@ private:
         png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         // Fractal images compress well enough at the fast level, which keeps
-        // the encoder from dominating print-size renders.
+        // the encoder from dominating print-size renders. One filter for every
+        // row: libpng's default tries all five on each row and picks one,
+        // which took the encoder from 5 % to half of a cheap print's time and
+        // gave larger files than "up" alone (measured: the start-up parameter
+        // plane at limit 100 and a Julia set at limit 40, both 2-3 % smaller).
         png_set_compression_level(png, 3);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
         png_write_info(png, info);
         return true;
     }
