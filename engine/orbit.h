@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The hot loops: one orbit, and two orbits interleaved, with exact cycle
-// detection; the lanes' bookkeeping that every loop shares. (Three z^2
-// orbits in blocks of steps: triple_block.h.) Internal to the engine; every
-// result equals the literal iteration's, bit for bit.
+// The long loops: one orbit, and two orbits interleaved, with exact cycle
+// detection; the orbit's state and the lanes' bookkeeping that every loop
+// shares. (Every orbit's first steps: short_orbits.h. Three z^2 orbits in
+// blocks of steps: triple_block.h.) Internal to the engine; every result
+// equals the literal iteration's, bit for bit.
 #pragma once
 
 #include <cfloat>

@@ -97,9 +97,9 @@ void LowerTo(std::atomic<std::int64_t>& index, std::int64_t value)
 }
 
 // What the workers share: the next run to hand out, the first fault and the
-// first pixel a cancel left unfinished.
-// The counter every worker takes runs from has a cache line of its own, so
-// that taking a run does not evict what the workers read for every pixel.
+// first pixel a cancel left unfinished. The run counter has a cache line of
+// its own, so that taking a run does not evict what the workers read for
+// every pixel.
 struct SharedWork {
     std::int64_t first;
     std::int64_t end;

@@ -58,7 +58,9 @@ MemoryPlan PlanMemory(const RenderOptions& options, ImageFormat format, std::uin
     const std::uint64_t width = static_cast<std::uint64_t>(options.width);
     const std::uint64_t height = static_cast<std::uint64_t>(options.height);
     const std::uint64_t rowColours = width * sizeof(TColor);
-    const std::uint64_t coordinates = (width + height) * sizeof(long double);
+    // Every row and column coordinate, and once more split into two doubles
+    // (the scan splits the columns and a band's rows for the parameter plane).
+    const std::uint64_t coordinates = 2 * (width + height) * sizeof(long double);
     // PNG: the packed row and libpng's row and filter buffers, with zlib's
     // state; PPM and BMP: the packed row.
     const std::uint64_t encoder = format == ImageFormat::Png ? width * 3 * 4 + (std::uint64_t{1} << 20) : width * 3 + 4;

@@ -19,8 +19,8 @@ enum class StreamStatus { Done, Fault, Cancelled, WriteError };
 std::int32_t DefaultBandRows(std::int32_t width);
 
 // What a render needs in memory, worked out before it starts: a fixed part
-// (the coordinates of every row and column, the encoder's rows and two
-// bands of one row each) and bands of as many rows as the budget allows.
+// (the coordinates of every row and column, also split into doubles, the
+// encoder's rows and two bands of one row each) and bands of as many rows as the budget allows.
 struct MemoryPlan {
     std::int32_t bandRows = 1;
     std::string note;             // to say on stderr: the band rows asked for were cut
