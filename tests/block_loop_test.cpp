@@ -231,6 +231,42 @@ TEST(FastLoops, ShortOrbitsAndTheSwitchIntoTheLongLoopsMatchTheLiteralIteration)
         EXPECT_GE(escapes[count], 50) << "too few orbits escape at " << what << " (step " << count << ")";
 }
 
+// The short-orbit loop dropped in the middle of a stream, as the long loops
+// drop it when a cancel stops them: every pixel it was handed is finished,
+// handed on or given up, exactly once.
+TEST(FastLoops, PixelsHeldByTheShortOrbitLoopAreGivenUpWhenItIsDropped)
+{
+    struct Points {
+        std::int64_t handedOut = 0;
+        bool next(std::int64_t& index, long double& x, long double& y)
+        {
+            if (handedOut == 100) return false;
+            index = handedOut++;
+            x = y = 0.0L;  // C = 0: z stays 0, every orbit lives past the switch
+            return true;
+        }
+        bool cancelled() const { return false; }
+    };
+    struct Sink {
+        std::map<std::int64_t, int> seen;
+        void done(std::int64_t index, quarzblume::detail::Outcome, std::int32_t) { ++seen[index]; }
+        void abandon(std::int64_t index) { ++seen[index]; }
+    };
+    Points points;
+    Sink sink;
+    {
+        quarzblume::detail::ShortOrbits<Grad2, false, false, Points, Sink> shortOrbits(points, sink, 0, 0, 1000);
+        quarzblume::detail::Pixel pixel;
+        ASSERT_TRUE(shortOrbits.next(pixel));
+        EXPECT_EQ(pixel.count, quarzblume::detail::kShortSteps);
+        ++sink.seen[pixel.index];
+    }
+    ASSERT_GT(points.handedOut, 2) << "the loop should hold pixels when dropped";
+    ASSERT_LT(points.handedOut, 100) << "the loop should be dropped in the middle of the stream";
+    for (std::int64_t index = 0; index < points.handedOut; ++index)
+        EXPECT_EQ(sink.seen[index], 1) << "pixel " << index;
+}
+
 TEST(BlockLoop, RandomScansMatchTheLiteralIteration)
 {
     RandomScans scans(20261215);
