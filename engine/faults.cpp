@@ -19,7 +19,7 @@ ArithmeticFault::ArithmeticFault(FaultKind kind) : std::runtime_error(FaultMessa
 
 long double RequireFinite(long double value)
 {
-    if (!(value >= -LDBL_MAX && value <= LDBL_MAX)) throw ArithmeticFault(FaultKind::Overflow);
+    if (!IsFinite(value)) throw ArithmeticFault(FaultKind::Overflow);
     return value;
 }
 

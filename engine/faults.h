@@ -3,6 +3,7 @@
 // operations end a kernel or a scan at once with one of these.
 #pragma once
 
+#include <cfloat>
 #include <stdexcept>
 
 namespace quarzblume {
@@ -20,6 +21,12 @@ public:
 private:
     FaultKind kind_;
 };
+
+// Whether value is a finite 80-bit real (not an infinity, not a NaN).
+inline bool IsFinite(long double value)
+{
+    return value >= -LDBL_MAX && value <= LDBL_MAX;
+}
 
 // value itself, or an overflow fault when an 80-bit result left the finite
 // range (with finite operands, +, - and * can fault no other way).

@@ -57,9 +57,9 @@ bool IterateJulia(std::int32_t itermax, Funktionstyp typ, std::int32_t& tiefe, l
 {
     tiefe = 0;
     return detail::DispatchKind(typ, [&]<Funktionstyp K>() {
-        if constexpr (K == Grad2)
-            if (ci == 0.0L) return detail::Iterate<K, true>(itermax, tiefe, cr, ci, x, y);
-        return detail::Iterate<K, false>(itermax, tiefe, cr, ci, x, y);
+        return detail::DispatchRealC<K>(ci, [&]<bool kRealC>() {
+            return detail::Iterate<K, kRealC>(itermax, tiefe, cr, ci, x, y);
+        });
     });
 }
 

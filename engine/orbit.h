@@ -26,6 +26,32 @@ inline constexpr std::int64_t kFirstSave = 32;
 // Longest real cycle whose proof is attempted (the proof keeps it on the stack).
 inline constexpr std::int64_t kMaxRealPeriod = 1024;
 
+// Brent's schedule for the cycle checks: after a save at count, the next is
+// due a quarter of the count later, at least kFirstSave steps. (The block
+// loop's assembler in triple_block.h mirrors this; a test checks that both
+// agree.)
+constexpr std::int64_t NextSave(std::int64_t count)
+{
+    return count + std::max<std::int64_t>(kFirstSave, count / 4);
+}
+
+// Whether an orbit of this kind and this imaginary part of C gets the
+// real-cycle proof: z^2 with a real C (see Orbit::ProveRealCycle).
+constexpr bool UsesRealCProof(Funktionstyp kind, long double ci)
+{
+    return kind == Grad2 && ci == 0.0L;
+}
+
+// Calls fn.template operator()<kRealC>() with kRealC = UsesRealCProof(K, ci).
+template <Funktionstyp K, typename Fn>
+decltype(auto) DispatchRealC(long double ci, Fn&& fn)
+{
+    if constexpr (K == Grad2) {
+        if (UsesRealCProof(K, ci)) return fn.template operator()<true>();
+    }
+    return fn.template operator()<false>();
+}
+
 // The tests that follow a literal step, the count-th, whose squared modulus
 // is m. Any overflow inside the step leaves m infinite or NaN (+, - and *
 // never make an infinity finite again), so one test catches every fault.
@@ -134,7 +160,7 @@ struct Orbit {
             savedX = x;
             savedY = y;
             savedAt = count;
-            nextSave = count + std::max<std::int64_t>(kFirstSave, count / 4);
+            nextSave = NextSave(count);
         }
         return Outcome::Running;
     }

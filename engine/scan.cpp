@@ -19,11 +19,6 @@ namespace quarzblume {
 
 namespace {
 
-bool IsFinite(long double value)
-{
-    return value >= -LDBL_MAX && value <= LDBL_MAX;
-}
-
 // Overflowing edge differences, 0/0 and x/0 are the faults of the steps.
 long double StepWidth(long double low, long double high, std::int32_t count)
 {
@@ -248,7 +243,7 @@ std::optional<ScanStop> ScanColours(const ScanGrid& grid, std::int32_t limit, Fu
     // orbits run in blocks of steps. A real C on the dynamic plane keeps the
     // two-orbit loop, whose cycle proof its captive orbits need.
     const bool triples = kind == Grad2 && splitC && everyC(detail::KeepsEscapesFinal) &&
-                         !(iteration.julia && iteration.ci == 0.0L);
+                         !(iteration.julia && detail::UsesRealCProof(kind, iteration.ci));
 
     SplitGrid split;
     if (splitC && !iteration.julia) {
@@ -273,10 +268,13 @@ std::optional<ScanStop> ScanColours(const ScanGrid& grid, std::int32_t limit, Fu
                 if constexpr (K == Grad2 && kSplit) {
                     if (triples) return detail::RunOrbitTriples<kJulia>(shortOrbits, sink, cr, ci, limit);
                 }
-                if constexpr (K == Grad2 && kJulia) {
-                    if (ci == 0.0L) return detail::RunOrbits<K, true, true, kSplit>(shortOrbits, sink, cr, ci, limit);
+                if constexpr (kJulia) {
+                    detail::DispatchRealC<K>(ci, [&]<bool kRealC>() {
+                        detail::RunOrbits<K, kRealC, true, kSplit>(shortOrbits, sink, cr, ci, limit);
+                    });
+                } else {
+                    detail::RunOrbits<K, false, false, kSplit>(shortOrbits, sink, cr, ci, limit);
                 }
-                detail::RunOrbits<K, false, kJulia, kSplit>(shortOrbits, sink, cr, ci, limit);
             };
             if (iteration.julia) {
                 if (splitC) run.template operator()<true, true>();

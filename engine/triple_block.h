@@ -118,7 +118,8 @@ inline void RunTripleBlocks(TripleLane (&lanes)[3], BlockRun& run)
 
         // Saves lane k, at st(ix) and st(iy), for the cycle checks when its
         // count now (count + steps run) has reached nextSave, and sets the
-        // next save a quarter of that count later (at least kFirstSave steps).
+        // next save by NextSave (orbit.h): a quarter of that count later, at
+        // least kFirstSave steps.
         ".macro QB_SAVE k, ix, iy\n\t"
         "movslq %c[count]+%c[lane]*\\k(%[l]), %%rdx\n\t"
         "add    %%rax, %%rdx\n\t"                     // the count now

@@ -267,6 +267,44 @@ TEST(FastLoops, PixelsHeldByTheShortOrbitLoopAreGivenUpWhenItIsDropped)
         EXPECT_EQ(sink.seen[index], 1) << "pixel " << index;
 }
 
+// The block loop's assembler keeps the cycle checks' schedule itself; it
+// must save when a save is due and set the next one as NextSave does.
+TEST(BlockLoop, SavesForTheCycleChecksOnTheOrbitsSchedule)
+{
+    using quarzblume::detail::NextSave;
+    for (const std::int32_t count : {32, 100, 127, 128, 131, 1000, 123457, 1 << 30}) {
+        quarzblume::detail::TripleLane lanes[3];
+        for (int k = 0; k < 3; ++k) {
+            // C at the cusp: z creeps towards its fixed point and repeats no
+            // earlier value, so the loop runs its whole budget.
+            lanes[k].orbit.start(0.01L * k, 0.0L, quarzblume::detail::ToC<true>(-0.25L),
+                                 quarzblume::detail::ToC<true>(1e-9L * k), 2147483647, count + k);
+            lanes[k].orbit.nextSave = count + k;  // due at once
+            lanes[k].live = true;
+        }
+        quarzblume::detail::BlockRun run;
+        run.budget = 200;
+        const long double startX = lanes[1].orbit.x;
+        quarzblume::detail::RunTripleBlocks(lanes, run);
+        ASSERT_EQ(run.done, 200) << count;
+        for (int k = 0; k < 3; ++k) {
+            const auto& orbit = lanes[k].orbit;
+            const std::int64_t first = count + k;
+            // Saved at once, then again at every block start that reached the
+            // next save: the last save is at a block start within the run.
+            EXPECT_GE(orbit.savedAt, first) << count;
+            EXPECT_LE(orbit.savedAt, first + 200) << count;
+            EXPECT_EQ(orbit.nextSave, NextSave(orbit.savedAt)) << count << " lane " << k;
+            if (NextSave(first) > first + 200) {
+                EXPECT_EQ(orbit.savedAt, first) << count << " lane " << k;
+                if (k == 1) {
+                    EXPECT_EQ(orbit.savedX, startX) << count;
+                }
+            }
+        }
+    }
+}
+
 TEST(BlockLoop, RandomScansMatchTheLiteralIteration)
 {
     RandomScans scans(20261215);

@@ -2,6 +2,7 @@
 #include "tools/render_options.h"
 
 #include "engine/colour_names.h"
+#include "engine/faults.h"
 #include "tools/image_file.h"
 
 #include <locale.h>
@@ -58,7 +59,7 @@ std::optional<long double> ParseReal(const std::string& text)
     char* end = nullptr;
     errno = 0;
     const long double value = strtold_l(text.c_str(), &end, CLocale());
-    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    if (end != text.c_str() + text.size() || !IsFinite(value)) return std::nullopt;
     return value;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/faults.h"
+
 namespace quarzblume {
 
 namespace {
@@ -29,11 +31,6 @@ int HexDigit(QChar c)
     if (u >= u'a' && u <= u'f') return u - u'a' + 10;
     if (u >= u'A' && u <= u'F') return u - u'A' + 10;
     return -1;
-}
-
-bool IsFinite(long double value)
-{
-    return value >= -LDBL_MAX && value <= LDBL_MAX;
 }
 
 // 10^k; exact up to 10^27 (5^27 fits in the 64-bit significand), so one
