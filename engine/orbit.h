@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The long loops: one orbit, and two orbits interleaved, with exact cycle
-// detection; the orbit's state and the lanes' bookkeeping that every loop
-// shares. (Every orbit's first steps: short_orbits.h. Three z^2 orbits in
-// blocks of steps: triple_block.h.) Internal to the engine; every result
-// equals the literal iteration's, bit for bit.
+// One orbit of z <- f(z) - C: its state, the tests after a step, exact cycle
+// detection and the real-C proof, and the forms of C the loops hold. The
+// loops that run orbits: short_orbits.h (every orbit's first steps),
+// two_orbits.h and triple_block.h (the long loops); their bookkeeping:
+// lane_feed.h. Internal to the engine; every result equals the literal
+// iteration's, bit for bit.
 #pragma once
 
 #include <cfloat>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <limits>
 #include <type_traits>
 
@@ -211,11 +211,6 @@ struct Orbit {
     }
 };
 
-// How many steps the two-orbit loop runs between cycle checks. Brent's
-// method needs no check at every step: a cycle of period p is still found,
-// within at most this many periods.
-inline constexpr std::int64_t kCycleCheckEvery = 8;
-
 // x*x as the escape test needs it. The compiler would otherwise keep the
 // squares for the next step's identical products, which runs the eight x87
 // registers out and spills on the dependency chain; the value is the same.
@@ -223,191 +218,6 @@ inline long double Square(long double v)
 {
     asm("" : "+t"(v));
     return v * v;
-}
-
-// The most loop steps between two looks at a cancel request: a few
-// milliseconds even for the exponential kind, and rare enough to cost
-// nothing measurable.
-inline constexpr std::int64_t kStepsBetweenCancelChecks = std::int64_t{1} << 14;
-
-// A stream of pixels feeds the loops below. Source: bool next(Pixel&) hands
-// out the next pixel, bool cancelled() says whether to stop; Sink: void
-// done(std::int64_t index, Outcome, std::int32_t count) takes a finished
-// pixel, void abandon(std::int64_t index) one left unfinished by a cancel.
-struct Pixel {
-    std::int64_t index;
-    long double x, y;  // the pixel's point: the start z, or C on the parameter plane
-    // The orbit as it stands after `count` steps. The image's stream hands
-    // out points only; the short-orbit loop (short_orbits.h) fills these in
-    // for the orbits it hands on to the long loops.
-    long double zx, zy;
-    std::int32_t count;
-};
-
-// A place in a loop for one pixel's orbit.
-template <Funktionstyp K, bool kRealC, bool kSplitC>
-struct Lane {
-    Orbit<K, kRealC, CValue<kSplitC>> orbit;
-    std::int64_t index;
-    bool live;
-};
-
-// What every loop does around its steps: loading a pixel into a lane, the
-// tests after a step, handing on finished pixels and looking at cancel
-// requests. The pixels come from the short-orbit loop, each resumed where
-// it stands: inside the bound, having passed the test of its last step.
-template <Funktionstyp K, bool kRealC, bool kJulia, bool kSplitC, typename Source, typename Sink>
-class LaneFeed {
-public:
-    using Lane = detail::Lane<K, kRealC, kSplitC>;
-
-    LaneFeed(Source& source, Sink& sink, long double cr, long double ci, std::int32_t limit)
-        : source_(source), sink_(sink), cr_(ToC<kSplitC>(cr)), ci_(ToC<kSplitC>(ci)), limit_(limit)
-    {
-    }
-
-    void load(Lane& lane)
-    {
-        Pixel p;
-        lane.live = source_.next(p);
-        if (!lane.live) return;
-        lane.index = p.index;
-        if constexpr (kJulia) lane.orbit.start(p.zx, p.zy, cr_, ci_, limit_, p.count);
-        else lane.orbit.start(p.zx, p.zy, ToC<kSplitC>(p.x), ToC<kSplitC>(p.y), limit_, p.count);
-    }
-
-    // After a step whose squared modulus is m: the tests, the cycle check,
-    // and the next pixel once this one is done.
-    void settle(Lane& lane, long double m)
-    {
-        Outcome outcome = lane.orbit.test(m);
-        if (outcome == Outcome::Running) outcome = lane.orbit.checkCycle();
-        if (outcome != Outcome::Running) finish(lane, outcome);
-    }
-
-    // Steps the lane's orbit one by one, every step tested, to its end, and
-    // loads the next pixel: for an orbit known to leave the bound soon.
-    void finishByPlainSteps(Lane& lane) { finish(lane, stepToEnd(lane)); }
-
-    // Counts steps since the last look at a cancel request and looks once
-    // enough have passed; a cancel leaves the pixels in the lanes unfinished.
-    bool stopRequested(std::int64_t steps, std::initializer_list<const Lane*> lanes)
-    {
-        sinceCancelCheck_ += steps;
-        if (sinceCancelCheck_ < kStepsBetweenCancelChecks) [[likely]]
-            return false;
-        sinceCancelCheck_ = 0;
-        if (!source_.cancelled()) return false;
-        for (const Lane* lane : lanes)
-            if (lane->live) sink_.abandon(lane->index);
-        return true;
-    }
-
-    // Runs one lane alone, step by step, to its end, then any pixels still
-    // queued; false when a cancel request stopped it.
-    bool runAlone(Lane& lane)
-    {
-        while (lane.live) {
-            ++lane.orbit.count;
-            Step<K>(lane.orbit.x, lane.orbit.y, lane.orbit.cr, lane.orbit.ci);
-            settle(lane, lane.orbit.x * lane.orbit.x + lane.orbit.y * lane.orbit.y);
-            if (stopRequested(1, {&lane})) [[unlikely]]
-                return false;
-        }
-        return true;
-    }
-
-private:
-    Outcome stepToEnd(Lane& lane)
-    {
-        Outcome outcome;
-        while ((outcome = lane.orbit.step()) == Outcome::Running) {
-        }
-        return outcome;
-    }
-
-    void report(const Lane& lane, Outcome outcome)
-    {
-        sink_.done(lane.index, outcome, outcome == Outcome::Captive ? lane.orbit.limit : lane.orbit.count);
-    }
-
-    void finish(Lane& lane, Outcome outcome)
-    {
-        report(lane, outcome);
-        load(lane);
-    }
-
-    Source& source_;
-    Sink& sink_;
-    CValue<kSplitC> cr_, ci_;  // the dynamic plane's C
-    std::int32_t limit_;
-    std::int64_t sinceCancelCheck_ = 0;
-};
-
-// Runs a stream of pixels through two interleaved orbits: a single orbit is
-// bound by the latency of the x87 unit, and two independent ones overlap.
-template <Funktionstyp K, bool kRealC, bool kJulia, bool kSplitC, typename Source, typename Sink>
-void RunOrbits(Source& source, Sink& sink, long double cr, long double ci, std::int32_t limit)
-{
-    using Feed = LaneFeed<K, kRealC, kJulia, kSplitC, Source, Sink>;
-    using C = CValue<kSplitC>;
-    Feed feed(source, sink, cr, ci, limit);
-    typename Feed::Lane a;
-    typename Feed::Lane b;
-    feed.load(a);
-    if (a.live) feed.load(b);
-    else b.live = false;
-    while (a.live && b.live) {
-        // The hot loop keeps both orbits in registers. Each step tests only
-        // for an escape (or a fault); the limit bounds the number of steps,
-        // and a block of steps ends with the cycle checks, so the loop is
-        // left only when something may happen to either orbit.
-        long double xa = a.orbit.x, ya = a.orbit.y;
-        long double xb = b.orbit.x, yb = b.orbit.y;
-        C cra = a.orbit.cr, cia = a.orbit.ci, crb = b.orbit.cr, cib = b.orbit.ci;
-        const std::int64_t budget = std::min<std::int64_t>(
-            std::min(a.orbit.limit - a.orbit.count, b.orbit.limit - b.orbit.count), kStepsBetweenCancelChecks);
-        const std::int64_t untilSave = std::min(a.orbit.nextSave - a.orbit.count, b.orbit.nextSave - b.orbit.count);
-        long double ma = 0.0L;
-        long double mb = 0.0L;
-        std::int64_t done = 0;
-        for (;;) {
-            const std::int64_t block = std::min(kCycleCheckEvery, budget - done);
-            std::int64_t k = 0;
-            bool escaped = false;
-            for (; k < block; ++k) {
-                if constexpr (kSplitC) {
-                    // Read C's halves afresh at every step (two cheap double loads)
-                    // instead of letting the compiler keep their 80-bit sum.
-                    asm("" : "+m"(cra), "+m"(cia), "+m"(crb), "+m"(cib));
-                }
-                Step<K>(xa, ya, cra, cia);
-                Step<K>(xb, yb, crb, cib);
-                ma = Square(xa) + Square(ya);
-                mb = Square(xb) + Square(yb);
-                if (!(ma <= kEscapeLimit<K>) || !(mb <= kEscapeLimit<K>)) [[unlikely]] {
-                    escaped = true;
-                    ++k;
-                    break;
-                }
-            }
-            done += k;
-            if (escaped || done == budget || done >= untilSave || xa == a.orbit.savedX || xb == b.orbit.savedX)
-                break;
-        }
-        a.orbit.x = xa;
-        a.orbit.y = ya;
-        a.orbit.count += static_cast<std::int32_t>(done);
-        b.orbit.x = xb;
-        b.orbit.y = yb;
-        b.orbit.count += static_cast<std::int32_t>(done);
-        feed.settle(a, ma);
-        feed.settle(b, mb);
-        if (feed.stopRequested(done, {&a, &b})) [[unlikely]]
-            return;
-    }
-    // One orbit left: run it alone to its end, then any pixels still queued.
-    feed.runAlone(a.live ? a : b);
 }
 
 }  // namespace quarzblume::detail

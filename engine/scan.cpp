@@ -14,6 +14,7 @@
 #include "engine/orbit.h"
 #include "engine/short_orbits.h"
 #include "engine/triple_block.h"
+#include "engine/two_orbits.h"
 
 namespace quarzblume {
 

@@ -14,10 +14,11 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <type_traits>
 
-#include "engine/orbit.h"
+#include "engine/lane_feed.h"
 
 namespace quarzblume::detail {
 
@@ -30,16 +31,23 @@ inline constexpr std::int32_t kShortSteps = 20;
 // where a fresh orbit's do.
 static_assert(kShortSteps < kFirstSave);
 
-// A Source for the long loops. Its next() runs the points' pixels through
-// their first steps, reports the pixels that end there to the sink, and
-// returns the next one that lives on: index, point (on the parameter plane,
-// where the point is C) and the orbit after kShortSteps steps.
-//
-// Points: bool next(std::int64_t& index, Real& x, Real& y) hands out the
-// pixels, with Real the type of C on the parameter plane and long double on
-// the dynamic plane; bool cancelled() says whether to stop. Sink: as for the
-// long loops.
-template <Funktionstyp K, bool kJulia, bool kSplitC, typename Points, typename Sink>
+// Where the short-orbit loop's pixels come from: next() hands out a pixel's
+// index and point, as Real (false when there is none); cancelled() says
+// whether to stop.
+template <typename S, typename Real>
+concept PointSource = requires(S source, std::int64_t& index, Real& x, Real& y) {
+    { source.next(index, x, y) } -> std::same_as<bool>;
+    { source.cancelled() } -> std::same_as<bool>;
+};
+
+// A PixelSource for the long loops. Its next() runs the points' pixels
+// through their first steps, reports the pixels that end there to the sink,
+// and returns the next one that lives on: index, point (on the parameter
+// plane, where the point is C) and the orbit after kShortSteps steps. The
+// points come as 80-bit reals on the dynamic plane, where they are z, and as
+// the loop holds C on the parameter plane.
+template <Funktionstyp K, bool kJulia, bool kSplitC, typename Points, PixelSink Sink>
+    requires PointSource<Points, std::conditional_t<kJulia, long double, CValue<kSplitC>>>
 class ShortOrbits {
 public:
     using C = CValue<kSplitC>;

@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/orbit.h"
+#include "engine/lane_feed.h"
 
 namespace quarzblume::detail {
 
@@ -217,7 +217,7 @@ inline void RunTripleBlocks(TripleLane (&lanes)[3], BlockRun& run)
 // whose squared modulus fails the bound at a block's end goes back alone to
 // the block's start and redoes it with every step tested, which finds the
 // exact step of its escape or fault; the others keep their block's result.
-template <bool kJulia, typename Source, typename Sink>
+template <bool kJulia, PixelSource Source, PixelSink Sink>
 void RunOrbitTriples(Source& source, Sink& sink, long double cr, long double ci, std::int32_t limit)
 {
     using Feed = LaneFeed<Grad2, false, kJulia, true, Source, Sink>;
