@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/image_file.h"
-#include "ui/icon_design.h"
+#include "output/image_file.h"
+#include "engine/icon_design.h"
 
 using namespace quarzblume;
 

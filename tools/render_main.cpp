@@ -21,11 +21,11 @@
 
 #include "engine/faults.h"
 #include "engine/fpu_mode.h"
-#include "tools/image_file.h"
+#include "output/image_file.h"
 #include "tools/progress.h"
 #include "tools/render_options.h"
-#include "tools/safe_output.h"
-#include "tools/stream_render.h"
+#include "output/safe_output.h"
+#include "output/stream_render.h"
 
 using namespace quarzblume;
 

@@ -3,7 +3,7 @@
 
 #include "engine/colour_names.h"
 #include "engine/faults.h"
-#include "tools/image_file.h"
+#include "output/image_file.h"
 
 #include <locale.h>
 

@@ -7,21 +7,12 @@
 #include <variant>
 #include <vector>
 
-#include "engine/scan.h"
-#include "engine/types.h"
+#include "output/render_request.h"
 
 namespace quarzblume {
 
-struct RenderOptions {
-    Iteration iteration;  // parameter plane unless --julia
-    Funktionstyp kind = Grad2;
-    Ausschnitt view;
-    std::int32_t limit = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    Farbeinstellungen settings;
-    int threads = 0;       // 0: all cores
-    std::int32_t bandRows = 0;  // 0: about a million pixels a band
+// The image asked for, and what only the command line says.
+struct RenderOptions : RenderRequest {
     bool quiet = false;
     std::string output;
 };

@@ -6,7 +6,7 @@
 #include <QPixmap>
 
 #include "engine/scan.h"
-#include "ui/icon_design.h"
+#include "engine/icon_design.h"
 #include "ui/image_surface.h"
 
 namespace quarzblume {

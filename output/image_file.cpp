@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/image_file.h"
+#include "output/image_file.h"
 
 #include <png.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/safe_output.h"
+#include "output/safe_output.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/stream_render.h"
+#include "output/stream_render.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -53,7 +53,7 @@ std::uint64_t AvailableMemory()
     return available;
 }
 
-MemoryPlan PlanMemory(const RenderOptions& options, ImageFormat format, std::uint64_t available)
+MemoryPlan PlanMemory(const RenderRequest& options, ImageFormat format, std::uint64_t available)
 {
     const std::uint64_t width = static_cast<std::uint64_t>(options.width);
     const std::uint64_t height = static_cast<std::uint64_t>(options.height);
@@ -195,7 +195,7 @@ private:
 
 }  // namespace
 
-StreamStatus RenderToWriter(const RenderOptions& options, std::int32_t bandRows, ImageFileWriter& writer,
+StreamStatus RenderToWriter(const RenderRequest& options, std::int32_t bandRows, ImageFileWriter& writer,
                             const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone)
 {
     const std::int64_t width = options.width;

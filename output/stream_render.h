@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/image_file.h"
-#include "tools/render_options.h"
+#include "output/image_file.h"
+#include "output/render_request.h"
 
 namespace quarzblume {
 
@@ -30,7 +30,7 @@ struct MemoryPlan {
 // A band holds at most this much, whatever --band-rows asks for.
 inline constexpr std::uint64_t kBandBudgetBytes = std::uint64_t{256} << 20;
 
-MemoryPlan PlanMemory(const RenderOptions& options, ImageFormat format, std::uint64_t available);
+MemoryPlan PlanMemory(const RenderRequest& options, ImageFormat format, std::uint64_t available);
 
 // The memory this process may still take: the least of the physical memory
 // and the headroom under its address-space and data limits.
@@ -39,7 +39,7 @@ std::uint64_t AvailableMemory();
 // Every pixel is the one ScanView draws on a surface of that size. cancel
 // stops the render within milliseconds; pixelsDone counts the pixels
 // finished so far, for another thread to poll.
-StreamStatus RenderToWriter(const RenderOptions& options, std::int32_t bandRows, ImageFileWriter& writer,
+StreamStatus RenderToWriter(const RenderRequest& options, std::int32_t bandRows, ImageFileWriter& writer,
                             const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone);
 
 }  // namespace quarzblume
