@@ -11,6 +11,7 @@
 
 #include "engine/kernels.h"
 #include "engine/scan.h"
+#include "engine/start_up.h"
 
 using namespace quarzblume;
 
@@ -29,18 +30,20 @@ private:
 
 void BM_StartUpSmallImage(benchmark::State& state)
 {
-    NullSurface surface(160, 120);
+    const StartUp& startUp = kParameterPlaneStartUp;
+    NullSurface surface(startUp.width, startUp.height);
     for (auto _ : state)
-        ScanView(surface, {-1.5L, 2.5L, -1.5L, 1.5L}, static_cast<std::int32_t>(state.range(0)), Grad2,
+        ScanView(surface, startUp.view, static_cast<std::int32_t>(state.range(0)), Grad2,
                  Iteration::ParameterPlane(), {});
 }
 BENCHMARK(BM_StartUpSmallImage)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_StartUpLargeImage(benchmark::State& state)
 {
-    NullSurface surface(700, 525);
+    const StartUp& startUp = kDynamicPlaneStartUp;
+    NullSurface surface(startUp.width, startUp.height);
     for (auto _ : state)
-        ScanView(surface, {-2, 2, -1.5L, 1.5L}, static_cast<std::int32_t>(state.range(0)), Grad2,
+        ScanView(surface, startUp.view, static_cast<std::int32_t>(state.range(0)), Grad2,
                  Iteration::DynamicPlane(0.5L, 0), {});
 }
 BENCHMARK(BM_StartUpLargeImage)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -18,6 +18,7 @@
 
 #include "bench/plain_scan.h"
 #include "engine/scan.h"
+#include "engine/start_up.h"
 
 using namespace quarzblume;
 
@@ -35,16 +36,16 @@ struct Case {
     double nsPerPixelTarget = 0;  // when set: the most ns per pixel per thread
 };
 
-constexpr Ausschnitt kParameterStart{-1.5L, 2.5L, -1.5L, 1.5L};
-constexpr Ausschnitt kJuliaStart{-2, 2, -1.5L, 1.5L};
+constexpr Ausschnitt kParameterStart = kParameterPlaneStartUp.view;
+constexpr Ausschnitt kJuliaStart = kDynamicPlaneStartUp.view;
 const Iteration kJuliaC = Iteration::DynamicPlane(0.123L, 0.745L);
 
 const Case kCases[] = {
-    {"a", "Julia set C = 0.5, limit 10000, 700x525", 700, 525, {-2, 2, -1.5L, 1.5L}, 10000, Grad2,
+    {"a", "Julia set C = 0.5, limit 10000, 700x525", 700, 525, kJuliaStart, 10000, Grad2,
      Iteration::DynamicPlane(0.5L, 0), 40},
-    {"b", "parameter plane, start-up view, limit 10000, 700x525", 700, 525, {-1.5L, 2.5L, -1.5L, 1.5L}, 10000, Grad2,
+    {"b", "parameter plane, start-up view, limit 10000, 700x525", 700, 525, kParameterStart, 10000, Grad2,
      Iteration::ParameterPlane(), 15},
-    {"c", "exp parameter plane, start-up view, limit 300, 350x262", 350, 262, {-1.5L, 2.5L, -1.5L, 1.5L}, 300, Expo,
+    {"c", "exp parameter plane, start-up view, limit 300, 350x262", 350, 262, kParameterStart, 300, Expo,
      Iteration::ParameterPlane(), 6},
     {"d", "deep zoom, limit 2000, 700x525", 700, 525, {0.7436389L, 0.7436489L, -0.1318297L, -0.1318222L}, 2000, Grad2,
      Iteration::ParameterPlane(), 2.5},

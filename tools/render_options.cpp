@@ -3,6 +3,7 @@
 
 #include "engine/colour_names.h"
 #include "engine/faults.h"
+#include "engine/start_up.h"
 #include "output/image_file.h"
 
 #include <locale.h>
@@ -205,10 +206,10 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
     if (!format) return error("OUTPUT must end in .png, .ppm or .bmp");
     options.output = *output;
 
-    const bool julia = options.iteration.julia;
-    options.view = view.value_or(julia ? Ausschnitt{-2.0L, 2.0L, -1.5L, 1.5L} : Ausschnitt{-1.5L, 2.5L, -1.5L, 1.5L});
-    options.limit = limit.value_or(julia ? 40 : 100);
-    const auto [width, height] = size.value_or(julia ? std::pair{700, 525} : std::pair{160, 120});
+    const StartUp& startUp = options.iteration.julia ? kDynamicPlaneStartUp : kParameterPlaneStartUp;
+    options.view = view.value_or(startUp.view);
+    options.limit = limit.value_or(startUp.limit);
+    const auto [width, height] = size.value_or(std::pair{startUp.width, startUp.height});
     options.width = width;
     options.height = height;
     if (const auto refusal = SizeRefusal(*format, width, height))

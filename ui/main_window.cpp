@@ -17,6 +17,7 @@
 
 #include "engine/faults.h"
 #include "engine/scan.h"
+#include "engine/start_up.h"
 #include "ui/accessible_texts.h"
 #include "ui/colour_box.h"
 #include "ui/colour_list.h"
@@ -587,21 +588,21 @@ void TGrafik_Test::AnfangswerteBitBtnClick(QObject*)
     untenEdit->setText(QStringLiteral("-1,5"));
     obenEdit->setText(QStringLiteral("1,5"));
 
-    itermax_ = 100;
+    itermax_ = kParameterPlaneStartUp.limit;
     itermaxEdit->setText(IntToText(itermax_));
 
+    const Farbeinstellungen startUp;
     const struct {
         std::int32_t Farbeinstellungen::*field;
-        std::int32_t value;
         QLineEdit* edit;
     } thresholds[] = {
-        {&Farbeinstellungen::hoehenlinien, 5, HoehenlinienEdit},
-        {&Farbeinstellungen::bereich1, 20, Bereich1Edit},
-        {&Farbeinstellungen::bereich2, 15, Bereich2Edit},
-        {&Farbeinstellungen::bereich3, 10, Bereich3Edit},
+        {&Farbeinstellungen::hoehenlinien, HoehenlinienEdit},
+        {&Farbeinstellungen::bereich1, Bereich1Edit},
+        {&Farbeinstellungen::bereich2, Bereich2Edit},
+        {&Farbeinstellungen::bereich3, Bereich3Edit},
     };
     for (const auto& t : thresholds) {
-        farbeinstellungen_.*t.field = t.value;
+        farbeinstellungen_.*t.field = startUp.*t.field;
         t.edit->setText(IntToText(farbeinstellungen_.*t.field));
     }
 
