@@ -61,25 +61,22 @@ StreamStatus RenderWithProgress(const RenderOptions& options, std::int32_t bandR
     if (options.quiet || !isatty(STDERR_FILENO)) return render();
 
     ProgressLine progress(std::int64_t{options.width} * options.height);
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::thread ticker;
+    std::jthread ticker;
     try {
-        ticker = std::thread([&] {
+        ticker = std::jthread([&](std::stop_token stop) {
+            std::mutex mutex;
+            std::condition_variable_any wake;
             std::unique_lock lock(mutex);
-            while (!finished.wait_for(lock, std::chrono::milliseconds(250), [&] { return done; }))
+            // Sleeps a quarter of a second, or until asked to stop.
+            while (!wake.wait_for(lock, stop, std::chrono::milliseconds(250), [] { return false; }) &&
+                   !stop.stop_requested())
                 progress.update(pixelsDone.load());
         });
     } catch (const std::system_error&) {
         return render();  // no thread for the progress line: render without it
     }
     const StreamStatus status = render();
-    {
-        std::lock_guard lock(mutex);
-        done = true;
-    }
-    finished.notify_all();
+    ticker.request_stop();
     ticker.join();
     if (status == StreamStatus::Done) progress.update(pixelsDone.load());
     progress.finish();

@@ -8,10 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
+#include <chrono>
+#include <future>
 
 #include "engine/scan.h"
 
@@ -55,36 +53,13 @@ private:
     QWidget* window_;
 };
 
-// Whether the worker has ended, set by the worker, waited for here.
-class Finished {
-public:
-    void set()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        changed_.notify_all();
-    }
-    bool waitFor(std::chrono::milliseconds time)
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, time, [this] { return done_; });
-    }
-    bool get()
-    {
-        std::lock_guard lock(mutex_);
-        return done_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool done_ = false;
-};
+bool IsReady(const std::future<void>& work)
+{
+    return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 void WaitWithBox(QWidget* window, const QString& what, std::int64_t pixels, std::atomic<bool>& cancel,
-                 const std::atomic<std::int64_t>& progress, Finished& finished)
+                 const std::atomic<std::int64_t>& progress, const std::future<void>& work)
 {
     InputBlocker blocker(window);
     QProgressDialog box(window);
@@ -111,7 +86,7 @@ void WaitWithBox(QWidget* window, const QString& what, std::int64_t pixels, std:
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (finished.get()) loop.quit();
+        if (IsReady(work)) loop.quit();
         else if (box.wasCanceled()) cancel = true;
         else if (!cancel) box.setValue(percent());
     });
@@ -129,19 +104,10 @@ void RunWithProgress(QWidget* window, const QString& what, std::int64_t pixels, 
 {
     std::atomic<std::int64_t> progress{0};
     const ScanOptions options{0, &cancel, &progress};
-    std::exception_ptr failure;
-    Finished finished;
-    std::thread worker([&] {
-        try {
-            scan(options);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished.set();
-    });
-    if (!finished.waitFor(kQuietRenderTime)) WaitWithBox(window, what, pixels, cancel, progress, finished);
-    worker.join();
-    if (failure) std::rethrow_exception(failure);
+    std::future<void> work = std::async(std::launch::async, [&] { scan(options); });
+    if (work.wait_for(kQuietRenderTime) != std::future_status::ready)
+        WaitWithBox(window, what, pixels, cancel, progress, work);
+    work.get();  // rethrows what the scan threw
 }
 
 }  // namespace quarzblume
