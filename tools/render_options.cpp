@@ -8,11 +8,15 @@
 
 #include <locale.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace quarzblume {
 
@@ -84,6 +88,22 @@ std::optional<std::int32_t> ParseInt(std::string_view text)
     return value;
 }
 
+// How each kind of number is read and named in the messages.
+template <typename T>
+struct Number;
+template <>
+struct Number<long double> {
+    static std::optional<long double> Parse(const std::string& text) { return ParseReal(text); }
+    static constexpr const char* kPlural = "numbers";
+    static constexpr const char* kOne = "a finite number";
+};
+template <>
+struct Number<std::int32_t> {
+    static std::optional<std::int32_t> Parse(const std::string& text) { return ParseInt(text); }
+    static constexpr const char* kPlural = "whole numbers";
+    static constexpr const char* kOne = "a 32-bit whole number";
+};
+
 // Walks the argument list, handing out the values behind an option.
 class ArgumentReader {
 public:
@@ -92,106 +112,142 @@ public:
     const std::string& take() { return args_[next_++]; }
     bool has(std::size_t count) const { return args_.size() - next_ >= count; }
 
+    // The next count arguments as numbers of type T.
+    template <typename T, std::size_t count>
+    std::variant<std::array<T, count>, UsageError> numbers(const std::string& option)
+    {
+        if (!has(count)) return UsageError{option + " needs " + std::to_string(count) + " " + Number<T>::kPlural};
+        std::array<T, count> values;
+        for (T& value : values) {
+            const std::string& text = take();
+            const auto parsed = Number<T>::Parse(text);
+            if (!parsed) return UsageError{option + ": '" + text + "' is not " + Number<T>::kOne};
+            value = *parsed;
+        }
+        return values;
+    }
+
 private:
     const std::vector<std::string>& args_;
     std::size_t next_ = 0;
+};
+
+// What the options set before the defaults that depend on the plane apply.
+struct Parsed {
+    RenderOptions options;
+    std::optional<Ausschnitt> view;
+    std::optional<std::int32_t> limit;
+    std::optional<std::pair<std::int32_t, std::int32_t>> size;
+};
+
+using Failure = std::optional<UsageError>;
+
+// An option that takes count numbers of type T and hands them to apply,
+// which may refuse them with a message.
+template <typename T, std::size_t count, typename Apply>
+auto NumbersOption(Apply apply)
+{
+    return [apply](ArgumentReader& reader, const std::string& option, Parsed& parsed) -> Failure {
+        auto values = reader.numbers<T, count>(option);
+        if (auto* failure = std::get_if<UsageError>(&values)) return *failure;
+        return apply(parsed, std::get<std::array<T, count>>(values));
+    };
+}
+
+Failure ReadSize(ArgumentReader& reader, const std::string&, Parsed& parsed)
+{
+    if (!reader.has(1)) return UsageError{"--size needs WxH"};
+    const std::string& text = reader.take();
+    const auto cross = text.find('x');
+    const auto w = ParseInt(std::string_view(text).substr(0, cross));
+    const auto h = cross == std::string::npos ? std::nullopt : ParseInt(std::string_view(text).substr(cross + 1));
+    if (!w || !h || *w < 1 || *h < 1) return UsageError{"--size: '" + text + "' is not WxH with both at least 1"};
+    parsed.size = {*w, *h};
+    return std::nullopt;
+}
+
+Failure ReadColours(ArgumentReader& reader, const std::string&, Parsed& parsed)
+{
+    if (!reader.has(6)) return UsageError{"--colours needs 6 colours: B1 B2 B3 B4 F1 F2"};
+    TColor Farbeinstellungen::*const fields[] = {
+        &Farbeinstellungen::farbeBereich1, &Farbeinstellungen::farbeBereich2, &Farbeinstellungen::farbeBereich3,
+        &Farbeinstellungen::farbeBereich4, &Farbeinstellungen::farbe1,        &Farbeinstellungen::farbe2};
+    for (TColor Farbeinstellungen::*field : fields) {
+        const std::string& text = reader.take();
+        const auto colour = ParseColour(text);
+        if (!colour) return UsageError{"--colours: '" + text + "' is neither a colour name (such as clYellow) nor #RRGGBB"};
+        parsed.options.settings.*field = *colour;
+    }
+    return std::nullopt;
+}
+
+using Reals2 = std::array<long double, 2>;
+using Reals4 = std::array<long double, 4>;
+using Int1 = std::array<std::int32_t, 1>;
+using Int4 = std::array<std::int32_t, 4>;
+
+// The options that take values, and what each does with them.
+const std::pair<const char*, std::function<Failure(ArgumentReader&, const std::string&, Parsed&)>> kOptions[] = {
+    {"--julia", NumbersOption<long double, 2>([](Parsed& p, const Reals2& c) -> Failure {
+         p.options.iteration = Iteration::DynamicPlane(c[0], c[1]);
+         return std::nullopt;
+     })},
+    {"--kind", NumbersOption<std::int32_t, 1>([](Parsed& p, const Int1& kind) -> Failure {
+         if (kind[0] < Grad2 || kind[0] > Expo) return UsageError{"--kind takes a code from 1 to 6"};
+         p.options.kind = static_cast<Funktionstyp>(kind[0]);
+         return std::nullopt;
+     })},
+    {"--view", NumbersOption<long double, 4>([](Parsed& p, const Reals4& e) -> Failure {
+         p.view = Ausschnitt{e[0], e[1], e[2], e[3]};
+         return std::nullopt;
+     })},
+    {"--limit", NumbersOption<std::int32_t, 1>([](Parsed& p, const Int1& limit) -> Failure {
+         p.limit = limit[0];
+         return std::nullopt;
+     })},
+    {"--size", ReadSize},
+    {"--bands", NumbersOption<std::int32_t, 4>([](Parsed& p, const Int4& bands) -> Failure {
+         p.options.settings.hoehenlinien = bands[0];
+         p.options.settings.bereich1 = bands[1];
+         p.options.settings.bereich2 = bands[2];
+         p.options.settings.bereich3 = bands[3];
+         return std::nullopt;
+     })},
+    {"--colours", ReadColours},
+    {"--threads", NumbersOption<std::int32_t, 1>([](Parsed& p, const Int1& threads) -> Failure {
+         if (threads[0] < 1 || threads[0] > 1024) return UsageError{"--threads takes a number from 1 to 1024"};
+         p.options.threads = threads[0];
+         return std::nullopt;
+     })},
+    {"--band-rows", NumbersOption<std::int32_t, 1>([](Parsed& p, const Int1& rows) -> Failure {
+         if (rows[0] < 1) return UsageError{"--band-rows takes a number of at least 1"};
+         p.options.bandRows = rows[0];
+         return std::nullopt;
+     })},
 };
 
 }  // namespace
 
 std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<std::string>& args)
 {
-    RenderOptions options;
-    std::optional<Ausschnitt> view;
-    std::optional<std::int32_t> limit;
-    std::optional<std::pair<std::int32_t, std::int32_t>> size;
+    Parsed parsed;
+    RenderOptions& options = parsed.options;
     std::optional<std::string> output;
+    auto error = [](const std::string& message) { return UsageError{message}; };
 
     ArgumentReader reader(args);
-    auto error = [](const std::string& message) { return UsageError{message}; };
-    auto reals = [&](const std::string& option, std::size_t count,
-                     std::vector<long double>& values) -> std::optional<UsageError> {
-        if (!reader.has(count)) return error(option + " needs " + std::to_string(count) + " numbers");
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string& text = reader.take();
-            const auto value = ParseReal(text);
-            if (!value) return error(option + ": '" + text + "' is not a finite number");
-            values.push_back(*value);
-        }
-        return std::nullopt;
-    };
-    auto integers = [&](const std::string& option, std::size_t count,
-                        std::vector<std::int32_t>& values) -> std::optional<UsageError> {
-        if (!reader.has(count)) return error(option + " needs " + std::to_string(count) + " whole numbers");
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string& text = reader.take();
-            const auto value = ParseInt(text);
-            if (!value) return error(option + ": '" + text + "' is not a 32-bit whole number");
-            values.push_back(*value);
-        }
-        return std::nullopt;
-    };
-
     while (!reader.done()) {
         const std::string& arg = reader.take();
         if (arg == "--help" || arg == "-h") return UsageError{};
         if (arg == "--version") return UsageError{"", true};
-        if (arg == "--julia") {
-            std::vector<long double> c;
-            if (auto failure = reals(arg, 2, c)) return *failure;
-            options.iteration = Iteration::DynamicPlane(c[0], c[1]);
-        } else if (arg == "--kind") {
-            std::vector<std::int32_t> kind;
-            if (auto failure = integers(arg, 1, kind)) return *failure;
-            if (kind[0] < Grad2 || kind[0] > Expo) return error("--kind takes a code from 1 to 6");
-            options.kind = static_cast<Funktionstyp>(kind[0]);
-        } else if (arg == "--view") {
-            std::vector<long double> edges;
-            if (auto failure = reals(arg, 4, edges)) return *failure;
-            view = Ausschnitt{edges[0], edges[1], edges[2], edges[3]};
-        } else if (arg == "--limit") {
-            std::vector<std::int32_t> value;
-            if (auto failure = integers(arg, 1, value)) return *failure;
-            limit = value[0];
-        } else if (arg == "--size") {
-            if (!reader.has(1)) return error("--size needs WxH");
-            const std::string& text = reader.take();
-            const auto cross = text.find('x');
-            const auto w = ParseInt(std::string_view(text).substr(0, cross));
-            const auto h = cross == std::string::npos ? std::nullopt
-                                                      : ParseInt(std::string_view(text).substr(cross + 1));
-            if (!w || !h || *w < 1 || *h < 1) return error("--size: '" + text + "' is not WxH with both at least 1");
-            size = {*w, *h};
-        } else if (arg == "--bands") {
-            std::vector<std::int32_t> bands;
-            if (auto failure = integers(arg, 4, bands)) return *failure;
-            options.settings.hoehenlinien = bands[0];
-            options.settings.bereich1 = bands[1];
-            options.settings.bereich2 = bands[2];
-            options.settings.bereich3 = bands[3];
-        } else if (arg == "--colours") {
-            if (!reader.has(6)) return error("--colours needs 6 colours: B1 B2 B3 B4 F1 F2");
-            TColor Farbeinstellungen::*const fields[] = {
-                &Farbeinstellungen::farbeBereich1, &Farbeinstellungen::farbeBereich2, &Farbeinstellungen::farbeBereich3,
-                &Farbeinstellungen::farbeBereich4, &Farbeinstellungen::farbe1,        &Farbeinstellungen::farbe2};
-            for (TColor Farbeinstellungen::*field : fields) {
-                const std::string& text = reader.take();
-                const auto colour = ParseColour(text);
-                if (!colour) return error("--colours: '" + text + "' is neither a colour name (such as clYellow) nor #RRGGBB");
-                options.settings.*field = *colour;
-            }
-        } else if (arg == "--threads") {
-            std::vector<std::int32_t> threads;
-            if (auto failure = integers(arg, 1, threads)) return *failure;
-            if (threads[0] < 1 || threads[0] > 1024) return error("--threads takes a number from 1 to 1024");
-            options.threads = threads[0];
-        } else if (arg == "--band-rows") {
-            std::vector<std::int32_t> rows;
-            if (auto failure = integers(arg, 1, rows)) return *failure;
-            if (rows[0] < 1) return error("--band-rows takes a number of at least 1");
-            options.bandRows = rows[0];
-        } else if (arg == "--quiet") {
+        if (arg == "--quiet") {
             options.quiet = true;
+            continue;
+        }
+        const auto rule = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                       [&](const auto& option) { return arg == option.first; });
+        if (rule != std::end(kOptions)) {
+            if (Failure failure = rule->second(reader, arg, parsed)) return *failure;
         } else if (arg.size() > 1 && arg.front() == '-') {
             return error("unknown option '" + arg + "'");
         } else if (output) {
@@ -207,9 +263,9 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
     options.output = *output;
 
     const StartUp& startUp = options.iteration.julia ? kDynamicPlaneStartUp : kParameterPlaneStartUp;
-    options.view = view.value_or(startUp.view);
-    options.limit = limit.value_or(startUp.limit);
-    const auto [width, height] = size.value_or(std::pair{startUp.width, startUp.height});
+    options.view = parsed.view.value_or(startUp.view);
+    options.limit = parsed.limit.value_or(startUp.limit);
+    const auto [width, height] = parsed.size.value_or(std::pair{startUp.width, startUp.height});
     options.width = width;
     options.height = height;
     if (const auto refusal = SizeRefusal(*format, width, height))
