@@ -2,189 +2,39 @@
 #include "ui/main_window.h"
 
 #include <QCheckBox>
-#include <QEvent>
-#include <QGroupBox>
-#include <QHash>
-#include <QKeyEvent>
-#include <QLabel>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QWindow>
-
-#include <algorithm>
-#include <vector>
 
 #include "engine/faults.h"
 #include "engine/scan.h"
 #include "engine/start_up.h"
-#include "ui/accessible_texts.h"
 #include "ui/colour_box.h"
-#include "ui/colour_list.h"
+#include "ui/control_builder.h"
 #include "ui/glyphs.h"
 #include "ui/help_texts.h"
 #include "ui/image_view.h"
 #include "ui/layout.h"
 #include "ui/number_text.h"
-#include "ui/render_progress.h"
 
 namespace quarzblume {
-
-namespace {
-
-// Which handler each control's event runs.
-struct ClickBinding {
-    const char* control;
-    void (TGrafik_Test::*handler)(QObject*);
-};
-constexpr ClickBinding kClickBindings[] = {
-    {"Beenden", &TGrafik_Test::BeendenClick},
-    {"Start", &TGrafik_Test::StartClick},
-    {"JuliaStart", &TGrafik_Test::JuliaStartClick},
-    {"ColorBox1", &TGrafik_Test::ColorBox1Change},
-    {"ColorBox2", &TGrafik_Test::ColorBox2Change},
-    {"ColorBox3", &TGrafik_Test::ColorBox3Change},
-    {"Farbe1ColorBox", &TGrafik_Test::Farbe1ColorBoxChange},
-    {"Farbe2ColorBox", &TGrafik_Test::Farbe2ColorBoxChange},
-    {"AnfangswerteBitBtn", &TGrafik_Test::AnfangswerteBitBtnClick},
-    {"InfoBitBtn", &TGrafik_Test::InfoBitBtnClick},
-    {"Info2BitBtn", &TGrafik_Test::Info2BitBtnClick},
-};
-
-struct StepBinding {
-    const char* control;
-    void (TGrafik_Test::*handler)(QObject*, UpDownDirection);
-};
-constexpr StepBinding kStepBindings[] = {
-    {"UpDown1", &TGrafik_Test::UpDown1Click},
-    {"Bereich1UpDown", &TGrafik_Test::Bereich1UpDownClick},
-    {"Bereich2UpDown", &TGrafik_Test::Bereich2UpDownClick},
-    {"Bereich3UpDown", &TGrafik_Test::Bereich3UpDownClick},
-};
-
-// Letters that press a button while a push button or check box has the
-// focus, as Alt with the letter does everywhere.
-struct LetterBinding {
-    Qt::Key key;
-    const char* button;
-};
-constexpr LetterBinding kLetterBindings[] = {
-    {Qt::Key_I, "InfoBitBtn"},
-    {Qt::Key_N, "Info2BitBtn"},
-    {Qt::Key_J, "JuliaStart"},
-};
-
-QFont MakeFont(const FontSpec& item)
-{
-    QFont font;
-    // Where the family is missing, a sans serif of like metrics stands in.
-    font.setFamilies({QString::fromLatin1(kFontFamily), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(item.pixelSize);
-    font.setBold(item.bold);
-    return font;
-}
-
-void UseBlackText(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, Qt::black);
-    widget->setPalette(palette);
-}
-
-QWidget* MakeControl(const ControlSpec& item, QWidget* parent, const QHash<QString, QWidget*>& made)
-{
-    const QString caption = QString::fromUtf8(item.caption);
-    switch (item.kind) {
-    case ControlKind::PushButton: {
-        auto* button = new QPushButton(ButtonGlyph(item.glyph), caption, parent);
-        button->setIconSize(item.glyph == GlyphKind::bkAll ? QSize(18, 19) : QSize(18, 18));
-        button->setDefault(item.glyph == GlyphKind::bkOK);
-        button->setAutoDefault(false);
-        return button;
-    }
-    case ControlKind::Panel: {
-        auto* panel = new QLabel(caption, parent);
-        panel->setTextFormat(Qt::PlainText);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        panel->setAlignment(Qt::AlignCenter);
-        return panel;
-    }
-    case ControlKind::GroupBox:
-        return new QGroupBox(caption, parent);
-    case ControlKind::Edit:
-        return new QLineEdit(caption, parent);
-    case ControlKind::CheckBox: {
-        auto* box = new QCheckBox(caption, parent);
-        box->setChecked(item.value != 0);
-        return box;
-    }
-    case ControlKind::ColourBox: {
-        auto* box = new ColourBox(parent);
-        if (const auto colour = ColourByName(item.caption)) box->selectColour(*colour);
-        return box;
-    }
-    case ControlKind::UpDown: {
-        auto* upDown = new UpDown(parent);
-        upDown->bind(qobject_cast<QLineEdit*>(made.value(QString::fromLatin1(item.buddy))), item.value);
-        return upDown;
-    }
-    case ControlKind::Label:
-    case ControlKind::WrappedLabel: {
-        auto* label = new QLabel(caption, parent);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(item.kind == ControlKind::WrappedLabel);
-        return label;
-    }
-    case ControlKind::Image:
-        return new ImageView(parent);
-    }
-    return nullptr;
-}
-
-bool TakesFocus(ControlKind kind)
-{
-    return kind == ControlKind::PushButton || kind == ControlKind::Edit || kind == ControlKind::CheckBox ||
-           kind == ControlKind::ColourBox;
-}
-
-// The tab stops in order: each parent's controls by their tab places, a
-// group's controls taking the group's place.
-void CollectTabStops(const char* parent, std::vector<const ControlSpec*>& stops)
-{
-    std::vector<const ControlSpec*> children;
-    for (const ControlSpec& item : WindowLayout())
-        if (item.tab >= 0 && ((!parent && !item.parent) || (parent && item.parent && qstrcmp(parent, item.parent) == 0)))
-            children.push_back(&item);
-    std::sort(children.begin(), children.end(), [](auto* a, auto* b) { return a->tab < b->tab; });
-    for (const ControlSpec* child : children) {
-        if (child->kind == ControlKind::GroupBox) CollectTabStops(child->name, stops);
-        else if (TakesFocus(child->kind)) stops.push_back(child);
-    }
-}
-
-bool NoKeyModifiers(const QKeyEvent* key)
-{
-    return (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
-}
-
-}  // namespace
 
 TGrafik_Test::TGrafik_Test(Dialogs* dialogs, QWidget* parent)
     : QWidget(parent),
       ownDialogs_(dialogs ? nullptr : new MessageBoxDialogs),
       dialogs_(dialogs ? dialogs : ownDialogs_.get()),
-      decimalSeparator_(SystemDecimalSeparator())
+      decimalSeparator_(SystemDecimalSeparator()),
+      outerSize_(QPoint(kWindowLeft, kWindowTop), QSize(kWindowOuterWidth, kWindowOuterHeight))
 {
     setObjectName(QStringLiteral("Grafik_Test"));
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     setWindowIcon(ApplicationIcon());
     setFont(MakeFont(kWindowFont));
     setContextMenuPolicy(Qt::PreventContextMenu);
-    buildControls();
+    takeControls(BuildControls(this, this));
+    keys_ = std::make_unique<WindowKeys>(
+        Start, Beenden,
+        std::vector<WindowKeys::Letter>{{Qt::Key_I, InfoBitBtn}, {Qt::Key_N, Info2BitBtn}, {Qt::Key_J, JuliaStart}});
     bindHandlers();
     move(kWindowLeft, kWindowTop);
     resize(kWindowOuterWidth, kWindowOuterHeight);
@@ -194,48 +44,9 @@ TGrafik_Test::TGrafik_Test(Dialogs* dialogs, QWidget* parent)
 
 TGrafik_Test::~TGrafik_Test() = default;
 
-void TGrafik_Test::buildControls()
+// The controls the handlers use, once, from the ones the table made.
+void TGrafik_Test::takeControls(const QHash<QString, QWidget*>& made)
 {
-    QHash<QString, QWidget*> made;
-    for (const ControlSpec& item : WindowLayout()) {
-        QWidget* parent = item.parent ? made.value(QString::fromLatin1(item.parent)) : this;
-        QWidget* control = MakeControl(item, parent, made);
-        control->setObjectName(QString::fromLatin1(item.name));
-        control->setGeometry(item.left, item.top, item.width, item.height);
-        if (item.font.pixelSize > 0) {
-            control->setFont(MakeFont(item.font));
-            if (item.font.black) UseBlackText(control);
-        }
-        if (!TakesFocus(item.kind)) control->setFocusPolicy(Qt::NoFocus);
-        // The window has no context menu: not even the edit fields' own.
-        control->setContextMenuPolicy(Qt::PreventContextMenu);
-        // Images and labels are painted on their parent, beneath every
-        // control that is a window of its own.
-        if (item.kind == ControlKind::Image || item.kind == ControlKind::Label ||
-            item.kind == ControlKind::WrappedLabel)
-            control->lower();
-        else
-            control->installEventFilter(this);
-        made.insert(control->objectName(), control);
-    }
-
-    // Each label names the control beside it, for screen readers; a panel
-    // may stand before its field in the table, so this comes after all.
-    for (const ControlSpec& item : WindowLayout())
-        if (auto* label = qobject_cast<QLabel*>(made.value(QString::fromLatin1(item.name))); label && item.buddy)
-            label->setBuddy(made.value(QString::fromLatin1(item.buddy)));
-    for (const AccessibleText& text : AccessibleTexts()) {
-        QWidget* control = made.value(QString::fromLatin1(text.control));
-        Q_ASSERT(control);
-        control->setAccessibleName(QString::fromUtf8(text.name));
-        control->setAccessibleDescription(QString::fromUtf8(text.description));
-    }
-
-    std::vector<const ControlSpec*> stops;
-    CollectTabStops(nullptr, stops);
-    for (std::size_t i = 1; i < stops.size(); ++i)
-        setTabOrder(made.value(QString::fromLatin1(stops[i - 1]->name)), made.value(QString::fromLatin1(stops[i]->name)));
-
     const auto control = [&made]<typename T>(T*& member, const char* name) {
         member = qobject_cast<T*>(made.value(QString::fromLatin1(name)));
         Q_ASSERT(member);
@@ -243,6 +54,7 @@ void TGrafik_Test::buildControls()
     control(Start, "Start");
     control(JuliaStart, "JuliaStart");
     control(Beenden, "Beenden");
+    control(AnfangswerteBitBtn, "AnfangswerteBitBtn");
     control(InfoBitBtn, "InfoBitBtn");
     control(Info2BitBtn, "Info2BitBtn");
     control(Bild, "Bild");
@@ -263,6 +75,10 @@ void TGrafik_Test::buildControls()
     control(Bereich1Edit, "Bereich1Edit");
     control(Bereich2Edit, "Bereich2Edit");
     control(Bereich3Edit, "Bereich3Edit");
+    control(UpDown1, "UpDown1");
+    control(Bereich1UpDown, "Bereich1UpDown");
+    control(Bereich2UpDown, "Bereich2UpDown");
+    control(Bereich3UpDown, "Bereich3UpDown");
     control(ColorBox1, "ColorBox1");
     control(ColorBox2, "ColorBox2");
     control(ColorBox3, "ColorBox3");
@@ -272,20 +88,43 @@ void TGrafik_Test::buildControls()
     for (int i = 0; i < 6; ++i) control(funktionBoxes_[i], boxes[i]);
 }
 
+// Which handler each control's event runs.
 void TGrafik_Test::bindHandlers()
 {
-    for (const ClickBinding& binding : kClickBindings) {
-        QObject* sender = findChild<QObject*>(QString::fromLatin1(binding.control));
-        const auto run = [this, sender, handler = binding.handler] { dispatch([&] { (this->*handler)(sender); }); };
-        if (auto* button = qobject_cast<QAbstractButton*>(sender)) connect(button, &QAbstractButton::clicked, this, run);
-        if (auto* box = qobject_cast<ColourBox*>(sender)) connect(box, &QComboBox::activated, this, run);
-    }
-    for (const StepBinding& binding : kStepBindings) {
-        auto* upDown = findChild<UpDown*>(QString::fromLatin1(binding.control));
-        connect(upDown, &UpDown::clicked, this, [this, upDown, handler = binding.handler](UpDownDirection direction) {
+    using Click = void (TGrafik_Test::*)(QObject*);
+    const std::pair<QPushButton*, Click> buttons[] = {
+        {Beenden, &TGrafik_Test::BeendenClick},
+        {Start, &TGrafik_Test::StartClick},
+        {JuliaStart, &TGrafik_Test::JuliaStartClick},
+        {AnfangswerteBitBtn, &TGrafik_Test::AnfangswerteBitBtnClick},
+        {InfoBitBtn, &TGrafik_Test::InfoBitBtnClick},
+        {Info2BitBtn, &TGrafik_Test::Info2BitBtnClick},
+    };
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QAbstractButton::clicked, this, [=, this] { dispatch([&] { (this->*handler)(button); }); });
+
+    const std::pair<ColourBox*, Click> colourBoxes[] = {
+        {ColorBox1, &TGrafik_Test::ColorBox1Change},
+        {ColorBox2, &TGrafik_Test::ColorBox2Change},
+        {ColorBox3, &TGrafik_Test::ColorBox3Change},
+        {Farbe1ColorBox, &TGrafik_Test::Farbe1ColorBoxChange},
+        {Farbe2ColorBox, &TGrafik_Test::Farbe2ColorBoxChange},
+    };
+    for (const auto& [box, handler] : colourBoxes)
+        connect(box, &QComboBox::activated, this, [=, this] { dispatch([&] { (this->*handler)(box); }); });
+
+    using Step = void (TGrafik_Test::*)(QObject*, UpDownDirection);
+    const std::pair<UpDown*, Step> upDowns[] = {
+        {UpDown1, &TGrafik_Test::UpDown1Click},
+        {Bereich1UpDown, &TGrafik_Test::Bereich1UpDownClick},
+        {Bereich2UpDown, &TGrafik_Test::Bereich2UpDownClick},
+        {Bereich3UpDown, &TGrafik_Test::Bereich3UpDownClick},
+    };
+    for (const auto& [upDown, handler] : upDowns)
+        connect(upDown, &UpDown::clicked, this, [=, this](UpDownDirection direction) {
             dispatch([&] { (this->*handler)(upDown, direction); });
         });
-    }
+
     connect(Bild, &ImageView::mousePressed, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
                 dispatch([&] { P1(Bild, button, modifiers, x, y); });
@@ -308,19 +147,14 @@ void TGrafik_Test::dispatch(Handler&& handler)
     // A render shows once its handler has ended, also when a fault cut it short.
     Bild->update();
     Bild2->update();
-    if (closeAfterRender_) {
-        closeAfterRender_ = false;
-        close();
-    }
+    if (renders_.takeCloseRequest()) close();
 }
 
 void TGrafik_Test::closeEvent(QCloseEvent* event)
 {
     // Closing during a long render stops it first; the window closes as
     // soon as the handler has ended.
-    if (renderCancel_) {
-        *renderCancel_ = true;
-        closeAfterRender_ = true;
+    if (renders_.stopForClose()) {
         event->ignore();
         return;
     }
@@ -329,32 +163,7 @@ void TGrafik_Test::closeEvent(QCloseEvent* event)
 
 bool TGrafik_Test::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* button = qobject_cast<QPushButton*>(watched);
-    if (event->type() == QEvent::Shortcut && button) {
-        button->click();  // Alt+letter presses at once, like a click
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
-
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (!NoKeyModifiers(key)) return QWidget::eventFilter(watched, event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        (button ? button : Start)->click();
-        return true;
-    }
-    if (key->key() == Qt::Key_Escape) {
-        Beenden->click();
-        return true;
-    }
-    if (qobject_cast<QAbstractButton*>(watched)) {
-        for (const LetterBinding& letter : kLetterBindings) {
-            if (key->key() == letter.key) {
-                findChild<QPushButton*>(QString::fromLatin1(letter.button))->click();
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return keys_->handle(watched, event) || QWidget::eventFilter(watched, event);
 }
 
 void TGrafik_Test::changeEvent(QEvent* event)
@@ -366,37 +175,19 @@ void TGrafik_Test::changeEvent(QEvent* event)
 void TGrafik_Test::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    holdOuterSize();
+    outerSize_.hold(*this);
 }
 
 void TGrafik_Test::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    holdOuterSize();
+    outerSize_.hold(*this);
 }
 
 void TGrafik_Test::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    holdOuterSize();
-}
-
-// The outer size includes the frame. A window manager draws the frame only
-// after the window is shown, and may change it later (another theme), so the
-// client area is sized again each time the frame's margins change; a size
-// the user gives the window by hand leaves the margins alone and stays.
-void TGrafik_Test::holdOuterSize()
-{
-    const QWindow* window = windowHandle();
-    if (!window || !isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    const QMargins frame = window->frameMargins();
-    if (placed_ && frame == placedFrame_) return;
-    const bool firstShow = !placed_;
-    placed_ = true;
-    placedFrame_ = frame;
-    resize(kWindowOuterWidth - frame.left() - frame.right(), kWindowOuterHeight - frame.top() - frame.bottom());
-    if (firstShow) move(kWindowLeft, kWindowTop);
+    outerSize_.hold(*this);
 }
 
 // ---- Number text on the fields -------------------------------------------
@@ -456,21 +247,7 @@ Funktionstyp TGrafik_Test::resolveFunktionstyp()
 void TGrafik_Test::render(ImageView& image, const QString& what, const Ausschnitt& view, std::int32_t limit,
                           Funktionstyp kind, const Iteration& iteration)
 {
-    ImageSurface& surface = image.surface();
-    surface.setPalette(DesktopPalette(image.palette()));
-    // The scan draws on a copy, so that the window may repaint this image
-    // while a long render runs; the copy, complete or cut short by a fault
-    // or a cancel, becomes the image when the scan has ended.
-    ImageSurface drawn = surface;
-    std::atomic<bool> cancel{false};
-    renderCancel_ = &cancel;
-    const auto shown = qScopeGuard([&] {
-        renderCancel_ = nullptr;
-        surface = std::move(drawn);
-    });
-    const Farbeinstellungen settings = farbeinstellungen_;
-    RunWithProgress(this, what, std::int64_t{surface.width()} * surface.height(), cancel,
-                    [&](const ScanOptions& options) { ScanView(drawn, view, limit, kind, iteration, settings, options); });
+    renders_.render(this, image, what, view, limit, kind, iteration, farbeinstellungen_);
 }
 
 void TGrafik_Test::StartClick(QObject*)

@@ -3,7 +3,8 @@
 // event handlers that render, zoom, change settings, reset and help.
 #pragma once
 
-#include <QMargins>
+#include <QHash>
+#include <QString>
 #include <QWidget>
 
 #include <atomic>
@@ -12,7 +13,10 @@
 
 #include "engine/types.h"
 #include "ui/dialogs.h"
+#include "ui/outer_size.h"
+#include "ui/render_session.h"
 #include "ui/up_down.h"
+#include "ui/window_keys.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -76,8 +80,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildControls();
-    void holdOuterSize();
+    void takeControls(const QHash<QString, QWidget*>& made);
     void bindHandlers();
     // The one place where events enter handlers: an error ends the handler
     // (and every handler that pressed its button from code) and is shown.
@@ -99,10 +102,9 @@ private:
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
     QChar decimalSeparator_;
-    bool placed_ = false;  // shown at its place once
-    QMargins placedFrame_;  // the frame the outer size was last held for
-    std::atomic<bool>* renderCancel_ = nullptr;  // while a render runs: stops it
-    bool closeAfterRender_ = false;              // the window was closed during one
+    OuterSize outerSize_;
+    std::unique_ptr<WindowKeys> keys_;
+    RenderSession renders_;
 
     // State: zero until first written.
     Ausschnitt mandelAusschnitt_;
@@ -117,6 +119,7 @@ private:
     QPushButton* Start = nullptr;
     QPushButton* JuliaStart = nullptr;
     QPushButton* Beenden = nullptr;
+    QPushButton* AnfangswerteBitBtn = nullptr;
     QPushButton* InfoBitBtn = nullptr;
     QPushButton* Info2BitBtn = nullptr;
     ImageView* Bild = nullptr;
@@ -137,6 +140,10 @@ private:
     QLineEdit* Bereich1Edit = nullptr;
     QLineEdit* Bereich2Edit = nullptr;
     QLineEdit* Bereich3Edit = nullptr;
+    UpDown* UpDown1 = nullptr;
+    UpDown* Bereich1UpDown = nullptr;
+    UpDown* Bereich2UpDown = nullptr;
+    UpDown* Bereich3UpDown = nullptr;
     QCheckBox* funktionBoxes_[6] = {};  // Grad2Box ... ExpoBox, in code order
     ColourBox* ColorBox1 = nullptr;
     ColourBox* ColorBox2 = nullptr;

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's renders: one at a time, on a worker thread with the progress
+// box (render_progress.h), stopped when the window is closed during one.
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/types.h"
+
+class QWidget;
+
+namespace quarzblume {
+
+class ImageView;
+struct Iteration;
+
+class RenderSession {
+public:
+    // Renders view onto image; the image shows the render once it has
+    // ended, complete or cut short by a fault or a cancel (ScanCancelled is
+    // thrown then). what names the image in the progress box.
+    void render(QWidget* window, ImageView& image, const QString& what, const Ausschnitt& view, std::int32_t limit,
+                Funktionstyp kind, const Iteration& iteration, const Farbeinstellungen& settings);
+
+    // For the window's close event: true when a render runs, which is then
+    // stopped; the window is to close once its handler has ended.
+    bool stopForClose();
+    // After a handler: whether the window was closed during its render.
+    bool takeCloseRequest();
+
+private:
+    std::atomic<bool>* cancel_ = nullptr;  // while a render runs: stops it
+    bool closeAfter_ = false;              // the window was closed during one
+};
+
+}  // namespace quarzblume
