@@ -40,8 +40,7 @@ ScanGrid MakeScanGrid(const Ausschnitt& view, std::int32_t width, std::int32_t h
 
     ScanGrid grid;
     auto faultBefore = [&grid](std::int64_t pixelIndex) {
-        if (!grid.fault || pixelIndex < grid.fault->pixelIndex)
-            grid.fault = ScanGrid::Fault{pixelIndex, FaultKind::Overflow};
+        if (!grid.fault || pixelIndex < *grid.fault) grid.fault = pixelIndex;
     };
 
     // y gains dy before each row, bottom row first.
@@ -315,12 +314,12 @@ void ScanView(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit,
     const std::int32_t height = surface.height();
     const ScanGrid grid = MakeScanGrid(view, width, height);
     if (width <= 0 || height <= 0) {
-        if (grid.fault) throw ArithmeticFault(grid.fault->kind);
+        if (grid.fault) throw ArithmeticFault(FaultKind::Overflow);
         return;
     }
 
     // Pixels past a fault of the running sums are never drawn.
-    const std::int64_t end = grid.fault ? grid.fault->pixelIndex : std::int64_t{width} * height;
+    const std::int64_t end = grid.fault ? *grid.fault : std::int64_t{width} * height;
     std::vector<TColor> colours(static_cast<std::size_t>(std::min(end, kBandPixels)));
     for (std::int64_t first = 0; first < end; first += kBandPixels) {
         const std::int64_t count = std::min(kBandPixels, end - first);
@@ -335,7 +334,7 @@ void ScanView(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit,
         if (stop && stop->cancelled) throw ScanCancelled();
         if (stop) throw ArithmeticFault(FaultKind::Overflow);
     }
-    if (grid.fault) throw ArithmeticFault(grid.fault->kind);
+    if (grid.fault) throw ArithmeticFault(FaultKind::Overflow);
 }
 
 }  // namespace quarzblume

@@ -37,13 +37,9 @@ struct ScanGrid {
     std::vector<long double> columns;  // columns[px]
     std::vector<long double> rows;     // rows[py], py = 0 the top row
     // A running sum that overflowed ends the scan in scan order (bottom row
-    // first, left to right) before the pixel with this index; the pixels
-    // before it are still drawn.
-    struct Fault {
-        std::int64_t pixelIndex;
-        FaultKind kind;
-    };
-    std::optional<Fault> fault;
+    // first, left to right) before the pixel with this index, with an
+    // overflow fault; the pixels before it are still drawn.
+    std::optional<std::int64_t> fault;
 };
 
 // Computes dx, then dy, then the sums. A zero W or H throws ArithmeticFault

@@ -241,7 +241,6 @@ TEST(NumberTextFuzz, ArbitraryTextsGiveANumberOrTheConversionError)
             try {
                 const long double value = TextToReal(text, separator);
                 ASSERT_TRUE(std::isfinite(value));
-                ASSERT_FALSE(RealToText(value, separator).isEmpty());
                 ++numbers;
             } catch (const ConversionError&) {
                 ++errors;

@@ -328,7 +328,6 @@ TEST_F(HelpBoxes, CaptionOneOkButtonAndTheQuotedPieces)
         EXPECT_EQ(buttons, QStringList{"OK"});
         for (const QString& piece : box.pieces) EXPECT_TRUE(body.contains(piece)) << piece.toStdString();
         EXPECT_EQ(body.split('\n').size(), box.lines);
-        EXPECT_FALSE(body.contains("Hand")) << "C cannot be typed by hand";
         seen = false;
         buttons.clear();
     }

@@ -19,8 +19,6 @@ public:
 
     // Binds the field and writes the position into it.
     void bind(QLineEdit* buddy, int position);
-    int position() const { return position_; }
-    QLineEdit* buddy() const { return buddy_; }
 
     static constexpr int kMinimum = 0;
     static constexpr int kMaximum = 100;
