@@ -37,16 +37,6 @@ bool Iterate(std::int32_t itermax, std::int32_t& tiefe, long double cr, long dou
 }  // namespace
 }  // namespace detail
 
-long double EscapeLimit(Funktionstyp typ)
-{
-    return detail::DispatchKind(typ, []<Funktionstyp K>() { return detail::kEscapeLimit<K>; });
-}
-
-void RequireValidKind(Funktionstyp typ)
-{
-    EscapeLimit(typ);
-}
-
 bool IterateMandel(std::int32_t itermax, Funktionstyp typ, std::int32_t& tiefe, long double cr, long double ci)
 {
     return IterateJulia(itermax, typ, tiefe, cr, ci, 0.0L, 0.0L);

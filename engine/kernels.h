@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The iteration kernels: does z <- f(z) - C stay within the escape bound for
-// itermax steps, and after how many steps did it leave?
+// One orbit at a time, as plain functions, for the tests and the benchmarks
+// (the image scan runs its own loops, scan.h): does z <- f(z) - C stay
+// within the escape bound for itermax steps, and after how many steps did it
+// leave?
 //
 // All arithmetic is 80-bit extended (long double on x86-64), every formula
 // evaluated in a fixed order and grouping, so results are reproducible bit
@@ -12,12 +14,6 @@
 #include "engine/types.h"
 
 namespace quarzblume {
-
-// Squared escape radius of a kind: 10 for the powers, 200 for exp.
-long double EscapeLimit(Funktionstyp typ);
-
-// Throws std::invalid_argument for a code outside 1 to 6.
-void RequireValidKind(Funktionstyp typ);
 
 // Parameter plane: C = cr + i*ci, z starts at 0. Returns true when the point
 // is captive (the count reached itermax). tiefe receives the number of steps

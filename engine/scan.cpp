@@ -10,7 +10,6 @@
 
 #include "engine/banding.h"
 #include "engine/fpu_mode.h"
-#include "engine/kernels.h"
 #include "engine/orbit.h"
 #include "engine/short_orbits.h"
 #include "engine/triple_block.h"
@@ -19,6 +18,12 @@
 namespace quarzblume {
 
 namespace {
+
+// Throws std::invalid_argument for a kind code outside 1 to 6.
+void RequireValidKind(Funktionstyp kind)
+{
+    detail::DispatchKind(kind, []<Funktionstyp>() {});
+}
 
 // Overflowing edge differences, 0/0 and x/0 are the faults of the steps.
 long double StepWidth(long double low, long double high, std::int32_t count)
