@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/types.h"
@@ -84,8 +85,7 @@ private:
     void bindHandlers();
     // The one place where events enter handlers: an error ends the handler
     // (and every handler that pressed its button from code) and is shown.
-    template <typename Handler>
-    void dispatch(Handler&& handler);
+    void dispatch(const std::function<void()>& handler);
 
     Funktionstyp resolveFunktionstyp();
     long double readReal(const QLineEdit* field) const;
