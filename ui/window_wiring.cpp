@@ -61,6 +61,12 @@ void TGrafik_Test::takeControls(const QHash<QString, QWidget*>& made)
 // Which handler each control's event runs.
 void TGrafik_Test::bindHandlers()
 {
+    // Runs each control's handler, with the control as its sender, on signal.
+    const auto bindClicks = [this](const auto& table, auto signal) {
+        for (const auto& [control, handler] : table)
+            connect(control, signal, this, [=, this] { dispatch([&] { (this->*handler)(control); }); });
+    };
+
     using Click = void (TGrafik_Test::*)(QObject*);
     const std::pair<QPushButton*, Click> buttons[] = {
         {Beenden, &TGrafik_Test::BeendenClick},
@@ -70,8 +76,7 @@ void TGrafik_Test::bindHandlers()
         {InfoBitBtn, &TGrafik_Test::InfoBitBtnClick},
         {Info2BitBtn, &TGrafik_Test::Info2BitBtnClick},
     };
-    for (const auto& [button, handler] : buttons)
-        connect(button, &QAbstractButton::clicked, this, [=, this] { dispatch([&] { (this->*handler)(button); }); });
+    bindClicks(buttons, &QAbstractButton::clicked);
 
     const std::pair<ColourBox*, Click> colourBoxes[] = {
         {ColorBox1, &TGrafik_Test::ColorBox1Change},
@@ -80,8 +85,7 @@ void TGrafik_Test::bindHandlers()
         {Farbe1ColorBox, &TGrafik_Test::Farbe1ColorBoxChange},
         {Farbe2ColorBox, &TGrafik_Test::Farbe2ColorBoxChange},
     };
-    for (const auto& [box, handler] : colourBoxes)
-        connect(box, &QComboBox::activated, this, [=, this] { dispatch([&] { (this->*handler)(box); }); });
+    bindClicks(colourBoxes, &QComboBox::activated);
 
     using Step = void (TGrafik_Test::*)(QObject*, UpDownDirection);
     const std::pair<UpDown*, Step> upDowns[] = {
