@@ -325,21 +325,25 @@ void ScanView(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit,
 
     // Pixels past a fault of the running sums are never drawn.
     const std::int64_t end = grid.fault ? *grid.fault : std::int64_t{width} * height;
-    std::vector<TColor> colours(static_cast<std::size_t>(std::min(end, kBandPixels)));
-    for (std::int64_t first = 0; first < end; first += kBandPixels) {
-        const std::int64_t count = std::min(kBandPixels, end - first);
+    const std::int64_t bandRows = std::max<std::int64_t>(1, kBandPixels / width);
+    std::vector<TColor> colours(static_cast<std::size_t>(std::min(end, bandRows * width)));
+    std::optional<ScanStop> stop;
+    ForEachRowBand(height, bandRows, false, [&](const RowBand& rows) {
+        const std::int64_t first = rows.firstRow * width;
+        const std::int64_t count = std::min(rows.rows * width, end - first);
+        if (count <= 0) return false;
         const std::span<TColor> band(colours.data(), static_cast<std::size_t>(count));
-        const std::optional<ScanStop> stop = ScanColours(grid, limit, kind, iteration, settings, first, band, options);
+        stop = ScanColours(grid, limit, kind, iteration, settings, first, band, options);
         const std::int64_t drawn = stop ? stop->pixelIndex - first : count;
         for (std::int64_t i = 0; i < drawn; ++i) {
             const std::int64_t index = first + i;
             surface.setPixel(static_cast<std::int32_t>(index % width), height - 1 - static_cast<std::int32_t>(index / width),
                              colours[static_cast<std::size_t>(i)]);
         }
-        if (stop && stop->cancelled) throw ScanCancelled();
-        if (stop) throw ArithmeticFault(FaultKind::Overflow);
-    }
-    if (grid.fault) throw ArithmeticFault(FaultKind::Overflow);
+        return !stop;
+    });
+    if (stop && stop->cancelled) throw ScanCancelled();
+    if (stop || grid.fault) throw ArithmeticFault(FaultKind::Overflow);
 }
 
 }  // namespace quarzblume

@@ -77,6 +77,27 @@ std::optional<ScanStop> ScanColours(const ScanGrid& grid, std::int32_t limit, Fu
                                     const Iteration& iteration, const Farbeinstellungen& settings, std::int64_t first,
                                     std::span<TColor> out, const ScanOptions& options = {});
 
+// A band of whole rows, counted from the bottom row (row 0) as scan order
+// counts them.
+struct RowBand {
+    std::int64_t firstRow;
+    std::int64_t rows;
+};
+
+// The one walk over an image in bands: calls band(RowBand) for the rows of
+// a height-row image, at most bandRows at a time (at least 1), from the
+// bottom row up or from the top row down, until band returns false.
+template <typename Band>
+void ForEachRowBand(std::int64_t height, std::int64_t bandRows, bool topDown, Band&& band)
+{
+    bandRows = bandRows < 1 ? 1 : bandRows;
+    for (std::int64_t done = 0; done < height;) {
+        const std::int64_t rows = bandRows < height - done ? bandRows : height - done;
+        if (!band(RowBand{topDown ? height - done - rows : done, rows})) return;
+        done += rows;
+    }
+}
+
 // Thrown by ScanView when a cancel request stopped it.
 class ScanCancelled : public std::exception {
 public:

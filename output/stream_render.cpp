@@ -213,20 +213,20 @@ StreamStatus RenderToWriter(const RenderRequest& options, std::int32_t bandRows,
 
     // Scan order counts rows from the bottom. A top-down file takes the
     // bands from the top, a bottom-up one from the bottom.
-    for (std::int64_t done = 0; done < height;) {
-        const std::int64_t rows = std::min<std::int64_t>(bandRows, height - done);
-        const std::int64_t firstRowFromBottom = writer.bottomUp() ? done : height - done - rows;
+    StreamStatus status = StreamStatus::Done;
+    ForEachRowBand(height, bandRows, !writer.bottomUp(), [&](const RowBand& rows) {
         std::vector<TColor>& band = pipeline.acquire();
-        if (pipeline.failed()) break;
+        if (pipeline.failed()) return false;
         const auto stop = ScanColours(grid, options.limit, options.kind, options.iteration, options.settings,
-                                      firstRowFromBottom * width,
-                                      std::span<TColor>(band.data(), static_cast<std::size_t>(rows * width)),
+                                      rows.firstRow * width,
+                                      std::span<TColor>(band.data(), static_cast<std::size_t>(rows.rows * width)),
                                       scanOptions);
-        if (cancel.load()) return StreamStatus::Cancelled;
-        if (stop) return StreamStatus::Fault;
-        pipeline.submit(rows, !writer.bottomUp());
-        done += rows;
-    }
+        if (cancel.load()) status = StreamStatus::Cancelled;
+        else if (stop) status = StreamStatus::Fault;
+        else pipeline.submit(rows.rows, !writer.bottomUp());
+        return status == StreamStatus::Done;
+    });
+    if (status != StreamStatus::Done) return status;
     if (!pipeline.close()) return StreamStatus::WriteError;
     return writer.finish() ? StreamStatus::Done : StreamStatus::WriteError;
 }
