@@ -102,7 +102,7 @@ public:
         : writer_(writer), width_(width), slots_{Slot(bandPixels), Slot(bandPixels)}
     {
         try {
-            thread_ = std::thread([this] { writeLoop(); });
+            thread_ = std::jthread([this](std::stop_token stop) { writeLoop(stop); });
         } catch (const std::system_error&) {
             // No thread to be had: each band is written as it is handed over.
         }
@@ -136,12 +136,10 @@ public:
     // Waits for every band handed over; false if any row failed to write.
     bool close()
     {
-        {
-            std::lock_guard lock(mutex_);
-            closing_ = true;
+        if (thread_.joinable()) {
+            thread_.request_stop();  // the writer ends once no band is left
+            thread_.join();
         }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
         return !failed_;
     }
     bool failed() const { return failed_.load(); }
@@ -155,14 +153,13 @@ private:
         bool full = false;
     };
 
-    void writeLoop()
+    void writeLoop(std::stop_token stop)
     {
         for (int current = 0;; current ^= 1) {
             Slot& slot = slots_[current];
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return slot.full || closing_; });
-                if (!slot.full) return;
+                if (!changed_.wait(lock, stop, [&] { return slot.full; })) return;  // stopped, nothing left
             }
             write(slot);
         }
@@ -186,11 +183,10 @@ private:
     std::int64_t width_;
     Slot slots_[2];
     int next_ = 0;
-    bool closing_ = false;
     std::atomic<bool> failed_{false};
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::thread thread_;
+    std::condition_variable_any changed_;
+    std::jthread thread_;  // last: stopped and joined before the rest goes
 };
 
 }  // namespace
