@@ -7,7 +7,20 @@ using namespace quarzblume;
 
 namespace {
 
-using PointLocale = WindowTest;
+class PointLocale : public WindowTest {
+protected:
+    // Zooms with a left click at (40, 30) and a right click at (100, 90) on
+    // the small image, and checks the four edges the fields then show.
+    void zoomAndExpect(const char* links, const char* oben, const char* rechts, const char* unten)
+    {
+        QTest::mouseClick(control("Bild"), Qt::LeftButton, {}, QPoint(40, 30));
+        QTest::mouseClick(control("Bild"), Qt::RightButton, {}, QPoint(100, 90));
+        EXPECT_EQ(text("linksEdit"), links);
+        EXPECT_EQ(text("obenEdit"), oben);
+        EXPECT_EQ(text("rechtsEdit"), rechts);
+        EXPECT_EQ(text("untenEdit"), unten);
+    }
+};
 
 TEST_F(PointLocale, StartUpShowsOneErrorAndDrawsNothing)
 {
@@ -26,12 +39,7 @@ TEST_F(PointLocale, StartUpShowsOneErrorAndDrawsNothing)
 
 TEST_F(PointLocale, ClicksBeforeAnyStoredViewWriteZero)
 {
-    QTest::mouseClick(control("Bild"), Qt::LeftButton, {}, QPoint(40, 30));
-    QTest::mouseClick(control("Bild"), Qt::RightButton, {}, QPoint(100, 90));
-    EXPECT_EQ(text("linksEdit"), "0");
-    EXPECT_EQ(text("obenEdit"), "0");
-    EXPECT_EQ(text("rechtsEdit"), "0");
-    EXPECT_EQ(text("untenEdit"), "0");
+    zoomAndExpect("0", "0", "0", "0");
 }
 
 TEST_F(PointLocale, ZoomTextsUseThePoint)
@@ -39,12 +47,7 @@ TEST_F(PointLocale, ZoomTextsUseThePoint)
     for (const char* edit : {"linksEdit", "rechtsEdit", "untenEdit", "obenEdit"})
         setText(edit, text(edit).replace(',', '.'));
     click("Start");
-    QTest::mouseClick(control("Bild"), Qt::LeftButton, {}, QPoint(40, 30));
-    QTest::mouseClick(control("Bild"), Qt::RightButton, {}, QPoint(100, 90));
-    EXPECT_EQ(text("linksEdit"), "-0.5");
-    EXPECT_EQ(text("obenEdit"), "0.75");
-    EXPECT_EQ(text("rechtsEdit"), "1.5");
-    EXPECT_EQ(text("untenEdit"), "-0.75");
+    zoomAndExpect("-0.5", "0.75", "1.5", "-0.75");
 }
 
 TEST_F(PointLocale, JuliaStartWithNoStoredViewUsesCZero)
