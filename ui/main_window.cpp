@@ -75,7 +75,9 @@ void TGrafik_Test::closeEvent(QCloseEvent* event)
 
 bool TGrafik_Test::eventFilter(QObject* watched, QEvent* event)
 {
-    return keys_->handle(watched, event) || QWidget::eventFilter(watched, event);
+    // Events reach the filter while the controls are being built, before
+    // the keys know their buttons.
+    return (keys_ && keys_->handle(watched, event)) || QWidget::eventFilter(watched, event);
 }
 
 void TGrafik_Test::changeEvent(QEvent* event)
