@@ -10,7 +10,7 @@
 // step as the literal iteration does, and loads a finished lane's next pixel
 // straight from the grid into its registers. An orbit still running after
 // kShortSteps steps is handed on, as a Pixel with the state it has reached,
-// to the long loops (orbit.h, triple_block.h), which resume it there.
+// to the long loops (two_orbits.h, triple_block.h), which resume it there.
 #pragma once
 
 #include <algorithm>
