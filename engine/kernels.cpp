@@ -29,8 +29,7 @@ bool Iterate(std::int32_t itermax, std::int32_t& tiefe, long double cr, long dou
     while ((outcome = orbit.advance()) == Outcome::Running) {
     }
     if (outcome == Outcome::Fault) throw ArithmeticFault(FaultKind::Overflow);
-    // A proven cycle stands for the rest of the limit.
-    tiefe = outcome == Outcome::Captive ? orbit.limit : orbit.count;
+    tiefe = FinalCount(outcome, orbit.count, orbit.limit);
     return outcome == Outcome::Captive;
 }
 

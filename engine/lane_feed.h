@@ -128,7 +128,7 @@ private:
 
     void report(const Lane& lane, Outcome outcome)
     {
-        sink_.done(lane.index, outcome, outcome == Outcome::Captive ? lane.orbit.limit : lane.orbit.count);
+        sink_.done(lane.index, outcome, FinalCount(outcome, lane.orbit.count, lane.orbit.limit));
     }
 
     void finish(Lane& lane, Outcome outcome)

@@ -53,6 +53,19 @@ decltype(auto) DispatchRealC(long double ci, Fn&& fn)
     return fn.template operator()<false>();
 }
 
+// The limit an orbit runs to: one below 1 would never end, so it counts as 1.
+constexpr std::int32_t RunLimit(std::int32_t itermax)
+{
+    return itermax < 1 ? 1 : itermax;
+}
+
+// The count a finished pixel is coloured by: a captive orbit counts the
+// limit (a proven cycle stands for the rest of it).
+constexpr std::int32_t FinalCount(Outcome outcome, std::int32_t count, std::int32_t limit)
+{
+    return outcome == Outcome::Captive ? limit : count;
+}
+
 // The tests that follow a literal step, the count-th, whose squared modulus
 // is m. Any overflow inside the step leaves m infinite or NaN (+, - and *
 // never make an infinity finite again), so one test catches every fault.
@@ -92,7 +105,7 @@ struct Orbit {
         nextSave = kFirstSave;
         savedAt = 0;
         count = steps;
-        limit = itermax < 1 ? 1 : itermax;  // a limit below 1 would never end
+        limit = RunLimit(itermax);
     }
 
     Outcome test(long double m) { return TestAfterStep<K>(m, count, limit); }

@@ -58,18 +58,14 @@ public:
           sink_(sink),
           cr_(ToC<kSplitC>(cr)),
           ci_(ToC<kSplitC>(ci)),
-          limit_(limit < 1 ? 1 : limit),
+          limit_(RunLimit(limit)),
           stop_(std::min(limit_, kShortSteps))
     {
     }
 
     // Pixels still held here when the long loops stop (a cancel) were never
     // finished.
-    ~ShortOrbits()
-    {
-        for (int k = 0; k < live_; ++k) sink_.abandon(lanes_[k].index);
-        abandonQueue();
-    }
+    ~ShortOrbits() { abandonHeld(); }
 
     ShortOrbits(const ShortOrbits&) = delete;
     ShortOrbits& operator=(const ShortOrbits&) = delete;
@@ -105,7 +101,7 @@ private:
             while (live_ < 2 && load(lanes_[live_].index, lanes_[live_].x, lanes_[live_].y, lanes_[live_].cr,
                                      lanes_[live_].ci, lanes_[live_].count))
                 ++live_;
-            if (live_ < 2 && points_.cancelled()) stopForCancel(live_ == 1 ? &lanes_[0].index : nullptr);
+            if (live_ < 2 && points_.cancelled()) abandonHeld();
         }
         while (queued_ == 0 && live_ > 0) {
             if (live_ == 2) runTwo();
@@ -155,7 +151,7 @@ private:
             p.zy = y;
             p.count = count;
         } else {
-            sink_.done(index, outcome, outcome == Outcome::Captive ? limit_ : count);
+            sink_.done(index, outcome, FinalCount(outcome, count, limit_));
         }
         return load(index, x, y, cr, ci, count);
     }
@@ -226,7 +222,7 @@ private:
         // The points have run out, or a cancel stopped them.
         live_ = int(aLive) + int(bLive);
         if (live_ == 1) lanes_[0] = aLive ? Lane{ia, xa, ya, cra, cia, na} : Lane{ib, xb, yb, crb, cib, nb};
-        if (points_.cancelled()) stopForCancel(live_ == 1 ? &lanes_[0].index : nullptr);
+        if (points_.cancelled()) abandonHeld();
     }
 
     // The last orbit, alone, once the points have run out.
@@ -239,18 +235,13 @@ private:
         live_ = 0;  // the settled lane loaded nothing: the points have run out
     }
 
-    // After a cancel: the pixel still in flight, if any, and the queue are
-    // given up at once.
-    void stopForCancel(const std::int64_t* inFlight)
+    // Gives up every pixel held here, in the lanes and in the queue: after a
+    // cancel at once, and whatever is left when the loop is dropped.
+    void abandonHeld()
     {
-        if (inFlight) sink_.abandon(*inFlight);
-        abandonQueue();
-        live_ = 0;
-    }
-
-    void abandonQueue()
-    {
+        for (int k = 0; k < live_; ++k) sink_.abandon(lanes_[k].index);
         for (int k = taken_; k < queued_; ++k) sink_.abandon(queue_[k].index);
+        live_ = 0;
         taken_ = queued_ = 0;
     }
 

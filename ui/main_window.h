@@ -7,7 +7,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,7 +21,6 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class QString;
 
 namespace quarzblume {
 
