@@ -1,16 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Project1: the program body. Sets the application title, creates the one
-// window (which renders both images while it is being created), shows it
-// and runs the event loop until it is closed.
+// Project1: the program body. Reads the command line, sets the application
+// title, creates the one window (which renders both images while it is
+// being created), shows it and runs the event loop until it is closed.
 #include <QApplication>
-#include <QCommandLineParser>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/command_line.h"
 #include "engine/fpu_mode.h"
+#include "tools/version_text.h"
 #include "ui/glyphs.h"
 #include "ui/main_window.h"
 
+namespace {
+
+// Prints text on standard output; a text that does not arrive fails the run.
+int Print(const std::string& text)
+{
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "quarzblume: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    // Before the toolkit, which needs a display: --help and --version work
+    // on a console too.
+    const quarzblume::WindowCommand command =
+        quarzblume::ParseWindowArguments(std::vector<std::string>(argv + 1, argv + argc));
+    switch (command.action) {
+    case quarzblume::WindowCommand::Help:
+        return Print(quarzblume::kWindowUsage);
+    case quarzblume::WindowCommand::Version:
+        return Print(quarzblume::VersionText("quarzblume"));
+    case quarzblume::WindowCommand::Mistake:
+        std::fprintf(stderr, "quarzblume: %s\nTry 'quarzblume --help' for more information.\n",
+                     command.mistake.c_str());
+        return 2;
+    case quarzblume::WindowCommand::Run:
+        break;
+    }
+
     QApplication application(argc, argv);
     // The arithmetic mode is set once: Qt and the platform plugins are loaded
     // by now, and if any of them changed it, it is put back here.
@@ -20,14 +55,6 @@ int main(int argc, char** argv)
     // Ties the window to its menu entry, whose icon the desktop then shows.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUARZBLUME_APP_ID));
     QApplication::setWindowIcon(quarzblume::ApplicationIcon());
-
-    // --help and --version only; the window itself takes no arguments.
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Explorer for Mandelbrot-type sets and their Julia sets (see quarzblume(1))."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.process(application);
 
     TGrafik_Test Grafik_Test;
     Grafik_Test.show();

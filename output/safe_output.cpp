@@ -40,7 +40,7 @@ bool FollowLinks(std::string path, std::string& target, OutputError& error)
         std::vector<char> buffer(PATH_MAX + 1);
         const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size() - 1);
         if (length < 0) {
-            error = {1, "cannot read the link " + path + ": " + std::strerror(errno)};
+            error = {1, "cannot read the link " + path + ": " + std::strerror(errno), errno};
             return false;
         }
         const std::string next(buffer.data(), static_cast<std::size_t>(length));
@@ -76,7 +76,7 @@ std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputEr
         return nullptr;
     }
     if (!exists && errno != ENOENT) {
-        error = {errno == EACCES ? 1 : 2, Reason("cannot write " + shown, errno)};
+        error = {errno == EACCES ? 1 : 2, Reason("cannot write " + shown, errno), errno};
         return nullptr;
     }
     if (exists && S_ISDIR(existing.st_mode)) {
@@ -95,7 +95,8 @@ std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputEr
     if (stat(folder.c_str(), &dir) != 0) {
         error = {errno == EACCES ? 1 : 2,
                  errno == ENOENT ? "cannot write " + shown + ": the directory " + folder + " does not exist"
-                                 : Reason("cannot write " + shown + ": the directory " + folder, errno)};
+                                 : Reason("cannot write " + shown + ": the directory " + folder, errno),
+                 errno};
         return nullptr;
     }
     if (!S_ISDIR(dir.st_mode)) {
@@ -109,7 +110,7 @@ std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputEr
         return nullptr;
     }
     if (access(folder.c_str(), W_OK | X_OK) != 0) {
-        error = {1, Reason("cannot write " + shown + ": no permission to write in " + folder, errno)};
+        error = {1, Reason("cannot write " + shown + ": no permission to write in " + folder, errno), errno};
         return nullptr;
     }
 
@@ -120,7 +121,7 @@ std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputEr
     name.push_back('\0');
     const int fd = mkstemp(name.data());
     if (fd < 0) {
-        error = {1, Reason("cannot create a file in " + folder, errno)};
+        error = {1, Reason("cannot create a file in " + folder, errno), errno};
         return nullptr;
     }
     // mkstemp makes the file private: a new image gets the usual
@@ -134,7 +135,7 @@ std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputEr
     fchmod(fd, mode);
     std::FILE* file = fdopen(fd, "wb");
     if (!file) {
-        error = {1, Reason("cannot write " + shown, errno)};
+        error = {1, Reason("cannot write " + shown, errno), errno};
         close(fd);
         unlink(name.data());
         return nullptr;
@@ -147,7 +148,7 @@ SafeOutput::~SafeOutput()
     discard();
 }
 
-bool SafeOutput::commit(std::string& error)
+bool SafeOutput::commit(std::string& error, int& number)
 {
     if (!file_) return false;
     int failure = 0;
@@ -157,6 +158,7 @@ bool SafeOutput::commit(std::string& error)
     if (failure == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) failure = errno;
     if (failure != 0) {
         error = Reason("cannot write " + path_, failure);
+        number = failure;
         unlink(temporary_.c_str());
         temporary_.clear();
         return false;

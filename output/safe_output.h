@@ -21,6 +21,7 @@ namespace quarzblume {
 struct OutputError {
     int status = 1;
     std::string message;
+    int error = 0;  // the errno behind it, 0 when it is no refusal of the system
 };
 
 class SafeOutput {
@@ -33,8 +34,9 @@ public:
     SafeOutput& operator=(const SafeOutput&) = delete;
 
     std::FILE* file() const { return file_; }
-    // Flushes the data to disk and renames the file into place.
-    bool commit(std::string& error);
+    // Flushes the data to disk and renames the file into place; on failure
+    // says why, with the errno behind it.
+    bool commit(std::string& error, int& number);
     void discard();
 
 private:

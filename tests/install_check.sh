@@ -40,8 +40,19 @@ args=(--quiet --julia 0.3 0.5 --kind 2 --limit 60 --size 97x61 --colours clTeal 
 "$usr/bin/quarzblume-render" "${args[@]}" "$root/installed.png"
 check "the installed renderer draws the build's image byte for byte" cmp "$root/built.png" "$root/installed.png"
 check "quarzblume-render --version" bash -c "'$usr/bin/quarzblume-render' --version | grep -qx 'quarzblume-render $version'"
-check "quarzblume --version (offscreen)" \
-    bash -c "QT_QPA_PLATFORM=offscreen '$usr/bin/quarzblume' --version 2>/dev/null | grep -qx 'Quarzblume $version'"
+check "quarzblume --version without a display" \
+    bash -c "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '$usr/bin/quarzblume' --version | grep -qx 'quarzblume $version'"
+check "quarzblume --help without a display" \
+    bash -c "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '$usr/bin/quarzblume' --help | grep -q '^Usage: quarzblume'"
+check "quarzblume --bogus: one line and a pointer to --help, exit 2" bash -c "
+    out=\$(env -u DISPLAY '$usr/bin/quarzblume' --bogus 2>&1); status=\$?
+    [ \$status -eq 2 ] && [ \"\$out\" = \"quarzblume: unknown option '--bogus'
+Try 'quarzblume --help' for more information.\" ]"
+check "quarzblume --help to a full standard output: exit 1" \
+    bash -c "env -u DISPLAY '$usr/bin/quarzblume' --help >/dev/full 2>/dev/null; [ \$? -eq 1 ]"
+check "the desktop entry runs the program directly and names its window class" \
+    bash -c "grep -qx 'Exec=quarzblume' '$usr/share/applications/$id.desktop' &&
+             grep -qx 'StartupWMClass=Quarzblume' '$usr/share/applications/$id.desktop'"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures installed-tree checks failed"

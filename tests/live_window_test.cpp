@@ -215,6 +215,9 @@ TEST_F(ManagedWindow, TheFrameKeepsThePlaceAndOuterSizeAndTheImagesTheirPlaces)
     EXPECT_EQ(placed.outer, QRect(205, 125, 1019, 709)) << "client " << placed.client.x() << "," << placed.client.y()
                                                         << " " << placed.client.width() << "x" << placed.client.height();
     EXPECT_GT(placed.client.top(), placed.outer.top()) << "the frame has a title bar";
+    // The class the desktop entry names (StartupWMClass).
+    const QByteArray windowClass = run("xprop", {"-id", placed.window, "WM_CLASS"});
+    EXPECT_TRUE(windowClass.contains("\"Quarzblume\"")) << windowClass.toStdString();
 
     QImage shot;
     bool shown = false;

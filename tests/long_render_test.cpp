@@ -3,51 +3,16 @@
 // "Abbrechen", Esc, the box's close box or closing the window stop the
 // render, keeping the pixels finished in scan order; quick renders show no
 // box at all.
-#include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
-
-#include <functional>
 
 #include "engine/banding.h"
 #include "engine/kernels.h"
+#include "tests/box_watcher.h"
 #include "tests/window_fixture.h"
 
 using namespace quarzblume;
 
 namespace {
-
-// Watches for the progress box: notes every time it is shown and what it
-// says, and acts on it a moment after it appears.
-class BoxWatcher final : public QObject {
-public:
-    explicit BoxWatcher(std::function<void(QProgressDialog*)> act = {}) : act_(std::move(act))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~BoxWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    int shown = 0;
-    QString caption;
-    QString label;
-    QString cancelText;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* box = qobject_cast<QProgressDialog*>(watched);
-        if (event->type() != QEvent::Show || !box) return false;
-        ++shown;
-        caption = box->windowTitle();
-        label = box->labelText();
-        if (auto* button = box->findChild<QPushButton*>()) cancelText = button->text();
-        if (act_) QTimer::singleShot(300, box, [this, box] { act_(box); });
-        return false;
-    }
-
-private:
-    std::function<void(QProgressDialog*)> act_;
-};
 
 // The Julia set of the cusp C = -0.25 at a huge limit: its bottom row is
 // the real axis, where x <= -0.50390625 escapes within a few hundred steps

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window under a decimal-point locale: the comma texts of the start-up
-// fields do not parse.
+// The window under a decimal-point locale: the start-up texts and the texts
+// "Zurück" writes use the point, so the program starts and resets with the
+// very images of a decimal-comma start.
 #include "tests/window_fixture.h"
 
 using namespace quarzblume;
@@ -9,53 +10,55 @@ namespace {
 
 class PointLocale : public WindowTest {
 protected:
-    // Zooms with a left click at (40, 30) and a right click at (100, 90) on
-    // the small image, and checks the four edges the fields then show.
-    void zoomAndExpect(const char* links, const char* oben, const char* rechts, const char* unten)
+    void expectStartUpFields()
     {
-        QTest::mouseClick(control("Bild"), Qt::LeftButton, {}, QPoint(40, 30));
-        QTest::mouseClick(control("Bild"), Qt::RightButton, {}, QPoint(100, 90));
-        EXPECT_EQ(text("linksEdit"), links);
-        EXPECT_EQ(text("obenEdit"), oben);
-        EXPECT_EQ(text("rechtsEdit"), rechts);
-        EXPECT_EQ(text("untenEdit"), unten);
+        const std::pair<const char*, const char*> fields[] = {
+            {"linksEdit", "-1.5"},   {"rechtsEdit", "2.5"},  {"untenEdit", "-1.5"}, {"obenEdit", "1.5"},
+            {"j_untenEdit", "-1.5"}, {"j_obenEdit", "1.5"},  {"Cr_Edit", "0.5"},    {"Ci_Edit", "0"},
+        };
+        for (const auto& [field, expected] : fields) EXPECT_EQ(text(field), expected) << field;
     }
 };
 
-TEST_F(PointLocale, StartUpShowsOneErrorAndDrawsNothing)
+TEST_F(PointLocale, StartsWithoutAnErrorAndDrawsBothImages)
 {
     ASSERT_EQ(window->decimalSeparator(), QLatin1Char('.')) << "run under a decimal-point locale";
-    EXPECT_EQ(dialogs.errors, QStringList{"'-1,5' ist kein gültiger Gleitkommawert"});
-    const QImage white = [] {
-        QImage image(160, 120, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        return image;
-    }();
-    EXPECT_EQ(bild(), white);
-    EXPECT_FALSE(control<ImageView>("Bild2")->hasSurface());
-    EXPECT_EQ(text("Cr_Edit"), "-0,149");
-    EXPECT_EQ(text("Ci_Edit"), "0,6567");
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    expectStartUpFields();
+    EXPECT_EQ(bild(), startUpMandel());
+    EXPECT_EQ(bild2(), startUpJulia());
 }
 
-TEST_F(PointLocale, ClicksBeforeAnyStoredViewWriteZero)
+TEST_F(PointLocale, ZurueckWritesPointTextsAndDrawsTheStartUpImages)
 {
-    zoomAndExpect("0", "0", "0", "0");
+    setText("linksEdit", "-0.25");
+    setText("itermaxEdit", "30");
+    click("Start");
+    click("AnfangswerteBitBtn");
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    expectStartUpFields();
+    // "Zurück" draws the odd contour lines silver.
+    Farbeinstellungen reset;
+    reset.farbe1 = clSilver;
+    EXPECT_EQ(bild(), EngineRender(160, 120, kMandelStartView, 100, Grad2, Iteration::ParameterPlane(), reset));
+    EXPECT_EQ(bild2(), EngineRender(700, 525, kJuliaStartView, 40, Grad2, Iteration::DynamicPlane(0.5L, 0), reset));
 }
 
 TEST_F(PointLocale, ZoomTextsUseThePoint)
 {
-    for (const char* edit : {"linksEdit", "rechtsEdit", "untenEdit", "obenEdit"})
-        setText(edit, text(edit).replace(',', '.'));
-    click("Start");
-    zoomAndExpect("-0.5", "0.75", "1.5", "-0.75");
+    QTest::mouseClick(control("Bild"), Qt::LeftButton, {}, QPoint(40, 30));
+    QTest::mouseClick(control("Bild"), Qt::RightButton, {}, QPoint(100, 90));
+    EXPECT_EQ(text("linksEdit"), "-0.5");
+    EXPECT_EQ(text("obenEdit"), "0.75");
+    EXPECT_EQ(text("rechtsEdit"), "1.5");
+    EXPECT_EQ(text("untenEdit"), "-0.75");
 }
 
-TEST_F(PointLocale, JuliaStartWithNoStoredViewUsesCZero)
+TEST_F(PointLocale, ACommaTextIsStillRefusedWithTheWindowsMessage)
 {
-    click("JuliaStart");
-    EXPECT_EQ(text("Cr_Edit"), "0");
-    EXPECT_EQ(text("Ci_Edit"), "0");
-    EXPECT_EQ(dialogs.errors.last(), "'-1,5' ist kein gültiger Gleitkommawert") << "j_untenEdit";
+    setText("linksEdit", "-1,5");
+    click("Start");
+    EXPECT_EQ(dialogs.errors, QStringList{"'-1,5' ist kein gültiger Gleitkommawert"});
 }
 
 }  // namespace

@@ -13,7 +13,10 @@
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/scan.h"
 #include "ui/dialogs.h"
@@ -25,8 +28,16 @@ class RecordingDialogs final : public quarzblume::Dialogs {
 public:
     void showError(const QString& message) override { errors << message; }
     void showMessage(const QString& text) override { messages << text; }
+    // "Bild speichern" answers what the test set, cancelled by default.
+    std::optional<quarzblume::SaveChoice> askSave(const quarzblume::SaveOffer& offer, QWidget*) override
+    {
+        offers.push_back(offer);
+        return answerSave ? answerSave(offer) : std::nullopt;
+    }
     QStringList errors;
     QStringList messages;
+    std::vector<quarzblume::SaveOffer> offers;
+    std::function<std::optional<quarzblume::SaveChoice>(const quarzblume::SaveOffer&)> answerSave;
 };
 
 inline QImage EngineRender(int width, int height, const quarzblume::Ausschnitt& view, int limit,

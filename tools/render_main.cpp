@@ -24,8 +24,8 @@
 #include "output/image_file.h"
 #include "tools/progress.h"
 #include "tools/render_options.h"
-#include "output/safe_output.h"
-#include "output/stream_render.h"
+#include "tools/version_text.h"
+#include "output/file_render.h"
 
 using namespace quarzblume;
 
@@ -52,12 +52,11 @@ void CatchInterrupts()
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-// Renders while a second thread shows the progress line a few times a
-// second, from the pixels the scan has finished.
-StreamStatus RenderWithProgress(const RenderOptions& options, std::int32_t bandRows, ImageFileWriter& writer)
+// Runs render() while a second thread shows the progress line a few times
+// a second, from the pixels the scan has finished.
+template <typename Render>
+auto WithProgressLine(const RenderOptions& options, const std::atomic<std::int64_t>& pixelsDone, Render render)
 {
-    std::atomic<std::int64_t> pixelsDone{0};
-    const auto render = [&] { return RenderToWriter(options, bandRows, writer, gInterrupted, pixelsDone); };
     if (options.quiet || !isatty(STDERR_FILENO)) return render();
 
     ProgressLine progress(std::int64_t{options.width} * options.height);
@@ -75,12 +74,12 @@ StreamStatus RenderWithProgress(const RenderOptions& options, std::int32_t bandR
     } catch (const std::system_error&) {
         return render();  // no thread for the progress line: render without it
     }
-    const StreamStatus status = render();
+    const auto outcome = render();
     ticker.request_stop();
     ticker.join();
-    if (status == StreamStatus::Done) progress.update(pixelsDone.load());
+    if (outcome.status == FileRenderOutcome::Done) progress.update(pixelsDone.load());
     progress.finish();
-    return status;
+    return outcome;
 }
 
 int Fail(const std::string& message, int status = 1)
@@ -103,27 +102,19 @@ int Render(const RenderOptions& options)
     if (!plan.refusal.empty()) return Fail(plan.refusal);
     if (!plan.note.empty()) Fail(plan.note);
 
-    OutputError refused;
-    const auto output = SafeOutput::Create(options.output, refused);
-    if (!output) return Fail(refused.message, refused.status);
-    const auto writer = OpenImageWriter(format, output->file(), options.width, options.height);
-    if (!writer) return Fail("cannot write " + options.output + ": " + std::strerror(errno));
-
-    std::string error;
-    switch (RenderWithProgress(options, plan.bandRows, *writer)) {
-    case StreamStatus::Done:
-        if (!output->commit(error)) return Fail(error);
+    std::atomic<std::int64_t> pixelsDone{0};
+    const FileRenderOutcome outcome = WithProgressLine(options, pixelsDone, [&] {
+        return RenderToFile(options, plan.bandRows, options.output, format, gInterrupted, pixelsDone);
+    });
+    switch (outcome.status) {
+    case FileRenderOutcome::Done:
         return 0;
-    case StreamStatus::Fault:
-        return Fail(FaultMessage(FaultKind::Overflow));
-    case StreamStatus::Cancelled:
+    case FileRenderOutcome::Cancelled:
         std::fprintf(stderr, "quarzblume-render: interrupted, %s not written\n", options.output.c_str());
         return 128 + (gSignal ? gSignal : SIGINT);
-    case StreamStatus::WriteError:
-        return Fail("cannot write " + options.output +
-                    (writer->failure() ? std::string(": ") + std::strerror(writer->failure()) : std::string()));
+    default:
+        return Fail(outcome.message, outcome.exitStatus);
     }
-    return 1;
 }
 
 }  // namespace
@@ -134,7 +125,7 @@ int main(int argc, char** argv)
     const auto parsed = ParseRenderArguments(args);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         if (usage->message.empty()) {
-            std::fputs(usage->version ? "quarzblume-render " QUARZBLUME_VERSION "\n" : kRenderUsage, stdout);
+            std::fputs(usage->version ? VersionText("quarzblume-render").c_str() : kRenderUsage, stdout);
             return FlushStandardOutput();
         }
         std::fprintf(stderr, "quarzblume-render: %s\nTry 'quarzblume-render --help' for more information.\n",

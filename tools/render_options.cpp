@@ -12,10 +12,13 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace quarzblume {
@@ -88,6 +91,16 @@ std::optional<std::int32_t> ParseInt(std::string_view text)
     return value;
 }
 
+// For a number typed with a decimal comma (as a German window shows it):
+// what to type instead.
+std::string CommaHint(const std::string& text)
+{
+    std::string pointed = text;
+    std::replace(pointed.begin(), pointed.end(), ',', '.');
+    if (pointed == text || !ParseReal(pointed)) return {};
+    return " (use a decimal point: " + pointed + ")";
+}
+
 // How each kind of number is read and named in the messages.
 template <typename T>
 struct Number;
@@ -121,7 +134,7 @@ public:
         for (T& value : values) {
             const std::string& text = take();
             const auto parsed = Number<T>::Parse(text);
-            if (!parsed) return UsageError{option + ": '" + text + "' is not " + Number<T>::kOne};
+            if (!parsed) return UsageError{option + ": '" + text + "' is not " + Number<T>::kOne + CommaHint(text)};
             value = *parsed;
         }
         return values;
@@ -271,6 +284,67 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
     if (const auto refusal = SizeRefusal(*format, width, height))
         return error("--size " + std::to_string(width) + "x" + std::to_string(height) + ": " + *refusal);
     return options;
+}
+
+}  // namespace quarzblume
+
+namespace quarzblume {
+
+namespace {
+
+// 21 significant digits with a decimal point: enough to read back the very
+// same 80-bit value, whatever the locale.
+std::string ExactReal(long double value)
+{
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 21);
+    return error == std::errc() ? std::string(text, end) : std::string("nan");
+}
+
+// The list's name of a plain colour, or #RRGGBB.
+std::string ColourArgument(TColor colour)
+{
+    for (const NamedColour& named : kColourList)
+        if (!(named.colour & kSystemColourFlag) && named.colour == colour) return named.name;
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF);
+    return text;
+}
+
+// One shell word: bare when it holds only harmless characters, else in
+// single quotes.
+std::string ShellWord(const std::string& word)
+{
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+        return std::isalnum(c) || std::string_view("%+,-./:=@_").find(static_cast<char>(c)) != std::string_view::npos;
+    });
+    if (plain) return word;
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::string RenderCommandLine(const RenderRequest& request, const std::string& output)
+{
+    const Farbeinstellungen& s = request.settings;
+    const Ausschnitt& v = request.view;
+    std::string command = "quarzblume-render --kind " + std::to_string(request.kind);
+    if (request.iteration.julia)
+        command += " --julia " + ExactReal(request.iteration.cr) + " " + ExactReal(request.iteration.ci);
+    command += " --view " + ExactReal(v.links) + " " + ExactReal(v.rechts) + " " + ExactReal(v.unten) + " " +
+               ExactReal(v.oben);
+    command += " --limit " + std::to_string(request.limit);
+    command += " --size " + std::to_string(request.width) + "x" + std::to_string(request.height);
+    command += " --bands " + std::to_string(s.hoehenlinien) + " " + std::to_string(s.bereich1) + " " +
+               std::to_string(s.bereich2) + " " + std::to_string(s.bereich3);
+    command += " --colours";
+    for (TColor colour : {s.farbeBereich1, s.farbeBereich2, s.farbeBereich3, s.farbeBereich4, s.farbe1, s.farbe2})
+        command += " " + ColourArgument(colour);
+    // An output that starts with a dash would read as an option.
+    command += " " + ShellWord(!output.empty() && output.front() == '-' ? "./" + output : output);
+    return command;
 }
 
 }  // namespace quarzblume

@@ -28,4 +28,9 @@ extern const char* const kRenderUsage;
 // whatever the locale and read to the nearest 80-bit value.
 std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<std::string>& args);
 
+// The command that renders request into output: the inverse of the parser,
+// every number exact (21 significant digits with a decimal point), colours
+// by their list names or as #RRGGBB, output quoted for a POSIX shell.
+std::string RenderCommandLine(const RenderRequest& request, const std::string& output);
+
 }  // namespace quarzblume

@@ -30,6 +30,13 @@ void MessageBoxDialogs::showMessage(const QString& text)
     ShowBox(QMessageBox::NoIcon, text);
 }
 
+std::optional<SaveChoice> MessageBoxDialogs::askSave(const SaveOffer& offer, QWidget* parent)
+{
+    SaveDialog dialog(offer, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.choice();
+}
+
 QString ErrorBoxText(const QString& message)
 {
     if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');

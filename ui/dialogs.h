@@ -5,6 +5,12 @@
 
 #include <QString>
 
+#include <optional>
+
+#include "ui/save_dialog.h"
+
+class QWidget;
+
 namespace quarzblume {
 
 class Dialogs {
@@ -14,12 +20,16 @@ public:
     virtual void showError(const QString& message) = 0;
     // Caption: the application title; no icon; one OK button.
     virtual void showMessage(const QString& text) = 0;
+    // "Bild speichern" over parent: the image, size and file to save, or
+    // nothing when the user cancels.
+    virtual std::optional<SaveChoice> askSave(const SaveOffer& offer, QWidget* parent) = 0;
 };
 
 class MessageBoxDialogs final : public Dialogs {
 public:
     void showError(const QString& message) override;
     void showMessage(const QString& text) override;
+    std::optional<SaveChoice> askSave(const SaveOffer& offer, QWidget* parent) override;
 };
 
 // An error's message as the error box shows it: with a full stop appended

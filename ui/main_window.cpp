@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstring>
+
 #include "engine/faults.h"
 #include "engine/scan.h"
 #include "engine/start_up.h"
@@ -32,6 +34,10 @@ TGrafik_Test::TGrafik_Test(Dialogs* dialogs, QWidget* parent)
     setFont(MakeFont(kWindowFont));
     setContextMenuPolicy(Qt::PreventContextMenu);
     takeControls(BuildControls(this, this));
+    // The start-up numbers are written with a decimal comma; the fields
+    // show them as the user's locale writes numbers, so that they read back.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        field->setText(WithSeparator(field->text(), decimalSeparator_));
     keys_ = std::make_unique<WindowKeys>(
         Start, Beenden,
         std::vector<WindowKeys::Letter>{{Qt::Key_I, InfoBitBtn}, {Qt::Key_N, Info2BitBtn}, {Qt::Key_J, JuliaStart}});
@@ -161,6 +167,8 @@ Funktionstyp TGrafik_Test::resolveFunktionstyp()
 void TGrafik_Test::render(ImageView& image, const QString& what, const Ausschnitt& view, std::int32_t limit,
                           Funktionstyp kind, const Iteration& iteration)
 {
+    (&image == Bild ? drawnMandel_ : drawnJulia_) =
+        RenderSession::DrawnRequest(image, view, limit, kind, iteration, farbeinstellungen_);
     renders_.render(this, image, what, view, limit, kind, iteration, farbeinstellungen_);
 }
 
@@ -274,10 +282,11 @@ void TGrafik_Test::AnfangswerteBitBtnClick(QObject*)
 {
     for (int i = 0; i < 6; ++i) funktionBoxes_[i]->setChecked(i == 0);
 
-    linksEdit->setText(QStringLiteral("-1,5"));
-    rechtsEdit->setText(QStringLiteral("2,5"));
-    untenEdit->setText(QStringLiteral("-1,5"));
-    obenEdit->setText(QStringLiteral("1,5"));
+    const Ausschnitt& startView = kParameterPlaneStartUp.view;
+    writeReal(linksEdit, startView.links);
+    writeReal(rechtsEdit, startView.rechts);
+    writeReal(untenEdit, startView.unten);
+    writeReal(obenEdit, startView.oben);
 
     itermax_ = kParameterPlaneStartUp.limit;
     itermaxEdit->setText(IntToText(itermax_));
@@ -317,6 +326,28 @@ void TGrafik_Test::AnfangswerteBitBtnClick(QObject*)
 
     StartClick(Start);
     JuliaStartClick(JuliaStart);
+}
+
+// ---- Saving --------------------------------------------------------------
+
+void TGrafik_Test::saveImage()
+{
+    if (!drawnMandel_ && !drawnJulia_) {
+        dialogs_->showError(QStringLiteral("Es gibt noch kein Bild zum Speichern"));
+        return;
+    }
+    const auto choice = dialogs_->askSave(SaveOffer{drawnJulia_, drawnMandel_}, this);
+    if (!choice) return;
+    const FileRenderOutcome outcome =
+        renders_.save(this, QStringLiteral("Das Bild wird gespeichert …"), choice->request, choice->path);
+    if (outcome.status == FileRenderOutcome::Done || outcome.status == FileRenderOutcome::Cancelled) return;
+    if (outcome.status == FileRenderOutcome::Fault) {
+        dialogs_->showError(QString::fromStdString(outcome.message));
+        return;
+    }
+    const QString reason = outcome.error ? QString::fromLocal8Bit(std::strerror(outcome.error))
+                                         : QString::fromStdString(outcome.message);
+    dialogs_->showError(QStringLiteral("%1 wurde nicht gespeichert: %2").arg(choice->path, reason));
 }
 
 // ---- Help ----------------------------------------------------------------

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/types.h"
+#include "output/render_request.h"
 #include "ui/dialogs.h"
 #include "ui/outer_size.h"
 #include "ui/render_session.h"
@@ -70,6 +72,10 @@ public:
     void InfoBitBtnClick(QObject* sender);
     void Info2BitBtnClick(QObject* sender);
 
+    // Ctrl+S: saves either image as it was last drawn, at any size, into a
+    // file the user chooses.
+    void saveImage();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -112,6 +118,9 @@ private:
     Farbeinstellungen farbeinstellungen_;
     Eckpunkt eckpunktLinksOben_;
     Funktionstyp lastFunktionstyp_ = Grad2;
+    // What each image shows: the request of its last render.
+    std::optional<RenderRequest> drawnMandel_;
+    std::optional<RenderRequest> drawnJulia_;
 
     // Controls the handlers use.
     QPushButton* Start = nullptr;

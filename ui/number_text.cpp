@@ -218,6 +218,11 @@ QString IntToText(std::int32_t value)
     return QString::number(value);
 }
 
+QString WithSeparator(QString commaText, QChar separator)
+{
+    return commaText.replace(QLatin1Char(','), separator);
+}
+
 QChar SystemDecimalSeparator()
 {
     const QString point = QLocale::system().decimalPoint();

@@ -32,6 +32,10 @@ QString RealToText(long double value, QChar separator);
 
 QString IntToText(std::int32_t value);
 
+// A number text written with a decimal comma (as the window's start-up
+// texts are), with separator in the comma's place.
+QString WithSeparator(QString commaText, QChar separator);
+
 // The user's locale's decimal separator (LC_ALL, LC_NUMERIC, LANG), a full
 // stop when the locale names none.
 QChar SystemDecimalSeparator();

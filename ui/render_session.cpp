@@ -3,6 +3,8 @@
 
 #include <QScopeGuard>
 
+#include <cerrno>
+
 #include "engine/scan.h"
 #include "ui/image_view.h"
 #include "ui/colour_list.h"
@@ -28,6 +30,46 @@ void RenderSession::render(QWidget* window, ImageView& image, const QString& wha
     });
     RunWithProgress(window, what, std::int64_t{surface.width()} * surface.height(), cancel,
                     [&](const ScanOptions& options) { ScanView(drawn, view, limit, kind, iteration, settings, options); });
+}
+
+RenderRequest RenderSession::DrawnRequest(ImageView& image, const Ausschnitt& view, std::int32_t limit,
+                                          Funktionstyp kind, const Iteration& iteration,
+                                          const Farbeinstellungen& settings)
+{
+    const SystemPalette palette = DesktopPalette(image.palette());
+    RenderRequest request;
+    request.iteration = iteration;
+    request.kind = kind;
+    request.view = view;
+    request.limit = limit;
+    request.width = image.surface().width();
+    request.height = image.surface().height();
+    request.settings = settings;
+    for (TColor Farbeinstellungen::*colour :
+         {&Farbeinstellungen::farbeBereich1, &Farbeinstellungen::farbeBereich2, &Farbeinstellungen::farbeBereich3,
+          &Farbeinstellungen::farbeBereich4, &Farbeinstellungen::farbe1, &Farbeinstellungen::farbe2})
+        request.settings.*colour = ResolveColour(settings.*colour, palette);
+    return request;
+}
+
+FileRenderOutcome RenderSession::save(QWidget* window, const QString& what, const RenderRequest& request,
+                                      const QString& path)
+{
+    const std::string file = path.toStdString();
+    const auto format = FormatOf(file);
+    if (!format) return {FileRenderOutcome::Refused, 2, 0, "OUTPUT must end in .png, .ppm or .bmp"};
+    const MemoryPlan plan = PlanMemory(request, *format, AvailableMemory());
+    if (!plan.refusal.empty()) return {FileRenderOutcome::Refused, 1, ENOMEM, plan.refusal};
+
+    std::atomic<bool> cancel{false};
+    cancel_ = &cancel;
+    const auto done = qScopeGuard([&] { cancel_ = nullptr; });
+    FileRenderOutcome outcome;
+    RunWithProgress(window, what, std::int64_t{request.width} * request.height, cancel,
+                    [&](const ScanOptions& options) {
+                        outcome = RenderToFile(request, plan.bandRows, file, *format, cancel, *options.progress);
+                    });
+    return outcome;
 }
 
 bool RenderSession::stopForClose()

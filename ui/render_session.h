@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "engine/types.h"
+#include "output/file_render.h"
+#include "output/render_request.h"
 
 class QWidget;
 
@@ -24,6 +26,17 @@ public:
     // thrown then). what names the image in the progress box.
     void render(QWidget* window, ImageView& image, const QString& what, const Ausschnitt& view, std::int32_t limit,
                 Funktionstyp kind, const Iteration& iteration, const Farbeinstellungen& settings);
+
+    // What render() with these arguments draws, as a request for a file
+    // render: the image's size, and colours as the desktop's palette gives
+    // them.
+    static RenderRequest DrawnRequest(ImageView& image, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
+                                      const Iteration& iteration, const Farbeinstellungen& settings);
+
+    // Renders request into path as a long render runs: after a second with
+    // the progress box (what names the work there), stopped by its
+    // "Abbrechen" or by closing the window.
+    FileRenderOutcome save(QWidget* window, const QString& what, const RenderRequest& request, const QString& path);
 
     // For the window's close event: true when a render runs, which is then
     // stopped; the window is to close once its handler has ended.

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <utility>
 
@@ -98,6 +99,10 @@ void TGrafik_Test::bindHandlers()
         connect(upDown, &UpDown::clicked, this, [=, this](UpDownDirection direction) {
             dispatch([&] { (this->*handler)(upDown, direction); });
         });
+
+    // Saving has a key only: the window's layout has no room for more.
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, [this] { dispatch([this] { saveImage(); }); });
 
     connect(Bild, &ImageView::mousePressed, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window program's command line, read before any display is opened:
+// --help and --version answer on a console too, and a mistake is named.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quarzblume {
+
+struct WindowCommand {
+    enum Action { Run, Help, Version, Mistake };
+    Action action = Run;
+    std::string mistake;  // for Mistake: what is wrong, one line
+};
+
+extern const char* const kWindowUsage;
+
+// args: the arguments after the program's name. Qt's own options (such as
+// -platform NAME or -style NAME, with one dash or two) are left for Qt.
+WindowCommand ParseWindowArguments(const std::vector<std::string>& args);
+
+}  // namespace quarzblume

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "output/file_render.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/faults.h"
+#include "output/safe_output.h"
+
+namespace quarzblume {
+
+namespace {
+
+FileRenderOutcome Failed(FileRenderOutcome::Status status, int exitStatus, int error, std::string message)
+{
+    return {status, exitStatus, error, std::move(message)};
+}
+
+std::string WithReason(const std::string& message, int error)
+{
+    return error ? message + ": " + std::strerror(error) : message;
+}
+
+}  // namespace
+
+FileRenderOutcome RenderToFile(const RenderRequest& request, std::int32_t bandRows, const std::string& path,
+                               ImageFormat format, const std::atomic<bool>& cancel,
+                               std::atomic<std::int64_t>& pixelsDone)
+{
+    OutputError refused;
+    const auto output = SafeOutput::Create(path, refused);
+    if (!output) return Failed(FileRenderOutcome::Refused, refused.status, refused.error, refused.message);
+    errno = 0;
+    const auto writer = OpenImageWriter(format, output->file(), request.width, request.height);
+    if (!writer)
+        return Failed(FileRenderOutcome::WriteError, 1, errno, WithReason("cannot write " + path, errno));
+
+    switch (RenderToWriter(request, bandRows, *writer, cancel, pixelsDone)) {
+    case StreamStatus::Done: {
+        std::string error;
+        int number = 0;
+        if (!output->commit(error, number)) return Failed(FileRenderOutcome::WriteError, 1, number, error);
+        return {};
+    }
+    case StreamStatus::Fault:
+        return Failed(FileRenderOutcome::Fault, 1, 0, FaultMessage(FaultKind::Overflow));
+    case StreamStatus::Cancelled:
+        return Failed(FileRenderOutcome::Cancelled, 0, 0, {});
+    case StreamStatus::WriteError:
+        return Failed(FileRenderOutcome::WriteError, 1, writer->failure(),
+                      WithReason("cannot write " + path, writer->failure()));
+    }
+    return Failed(FileRenderOutcome::WriteError, 1, 0, "cannot write " + path);
+}
+
+}  // namespace quarzblume

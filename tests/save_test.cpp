@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Ctrl+S: either image, as drawn, into a file at any size, written by the
+// renderer's own code; and "Bild speichern", whose command makes that file.
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+#include "tests/box_watcher.h"
+#include "tests/window_fixture.h"
+#include "ui/colour_box.h"
+#include "ui/save_dialog.h"
+
+using namespace quarzblume;
+
+namespace {
+
+// While it lives, this thread (and the threads it starts) no longer
+// bypasses file permissions, even as root; the capability stays permitted,
+// so it comes back afterwards.
+class NoPermissionOverride {
+public:
+    NoPermissionOverride() { set(false); }
+    ~NoPermissionOverride() { set(true); }
+
+private:
+    static void set(bool on)
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (syscall(SYS_capget, &header, data) != 0) return;
+        const unsigned bit = 1u << (CAP_DAC_OVERRIDE % 32);
+        if (on) data[CAP_DAC_OVERRIDE / 32].effective |= bit & data[CAP_DAC_OVERRIDE / 32].permitted;
+        else data[CAP_DAC_OVERRIDE / 32].effective &= ~bit;
+        syscall(SYS_capset, &header, data);
+    }
+};
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class SaveImage : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    // Presses Ctrl+S and answers the dialog with the image (the large one
+    // unless julia is false) at factor times its size, into name.
+    void save(bool julia, int factor, const QString& path)
+    {
+        dialogs.answerSave = [=](const SaveOffer& offer) -> std::optional<SaveChoice> {
+            RenderRequest request = julia ? *offer.julia : *offer.mandel;
+            request.width *= factor;
+            request.height *= factor;
+            return SaveChoice{request, path};
+        };
+        QTest::keyClick(control("linksEdit"), Qt::Key_S, Qt::ControlModifier);
+    }
+    QString file(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+    QStringList files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // Runs a copied command, with the renderer's full path.
+    int runCommand(QString command) const
+    {
+        command.replace(QRegularExpression(QStringLiteral("^quarzblume-render ")),
+                        QStringLiteral(QUARZBLUME_RENDER " --quiet "));
+        QProcess shell;
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+        shell.waitForFinished(120000);
+        return shell.exitCode();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(SaveImage, AtItsOwnSizeTheFileIsTheWindowsImage)
+{
+    for (const bool julia : {true, false}) {
+        const QString path = file(julia ? "julia.png" : "mandel.png");
+        save(julia, 1, path);
+        QImage saved(path);
+        ASSERT_FALSE(saved.isNull()) << path.toStdString();
+        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), julia ? bild2() : bild()) << julia;
+    }
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    EXPECT_EQ(files(), QStringList({"julia.png", "mandel.png"})) << "no temporary file stays";
+}
+
+TEST_F(SaveImage, AtFourTimesTheFileIsTheRenderersByteForByte)
+{
+    const struct {
+        bool julia;
+        const char* name;
+        QStringList arguments;
+    } cases[] = {
+        {false, "mandel.png", {"--size", "640x480"}},
+        {true, "julia.bmp", {"--julia", "0.5", "0", "--size", "2800x2100"}},
+    };
+    for (const auto& c : cases) {
+        save(c.julia, 4, file(c.name));
+        const QString expected = file("expected") + QString::fromLatin1(c.name).right(4);
+        QProcess renderer;
+        renderer.start(QStringLiteral(QUARZBLUME_RENDER), QStringList(c.arguments) << "--quiet" << expected);
+        ASSERT_TRUE(renderer.waitForFinished(120000) && renderer.exitCode() == 0) << c.name;
+        EXPECT_EQ(Contents(file(c.name)), Contents(expected)) << c.name;
+    }
+}
+
+TEST_F(SaveImage, TheCopiedCommandMakesTheSavedFileAfterAMouseZoom)
+{
+    QTest::mouseClick(control("Bild"), Qt::LeftButton, {}, QPoint(37, 29));
+    QTest::mouseClick(control("Bild"), Qt::RightButton, {}, QPoint(101, 77));
+    click("Start");
+    click("JuliaStart");
+    ASSERT_TRUE(dialogs.errors.isEmpty());
+    save(true, 1, file("julia.png"));
+    save(false, 2, file("mandel.ppm"));
+
+    const SaveOffer offer = dialogs.offers.back();
+    for (const bool julia : {true, false}) {
+        SaveDialog dialog(offer);
+        dialog.findChild<QRadioButton*>(julia ? "JuliaImage" : "MandelImage")->setChecked(true);
+        dialog.findChild<QComboBox*>("SaveSize")->setCurrentIndex(julia ? 0 : 1);
+        dialog.findChild<QLineEdit*>("SaveFile")->setText(file(julia ? "again julia.png" : "again-mandel.ppm"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>("CopyCommand"), Qt::LeftButton);
+        const QString command = QApplication::clipboard()->text();
+        EXPECT_TRUE(command.contains(QRegularExpression(QStringLiteral(" -?\\d\\.\\d{17,} "))))
+            << "the zoomed view (the small image's edges, the large one's C) with every digit: "
+            << command.toStdString();
+        EXPECT_EQ(command.contains("--julia"), julia) << command.toStdString();
+        ASSERT_EQ(runCommand(command), 0) << command.toStdString();
+        EXPECT_EQ(Contents(file(julia ? "again julia.png" : "again-mandel.ppm")),
+                  Contents(file(julia ? "julia.png" : "mandel.ppm")))
+            << command.toStdString();
+    }
+}
+
+TEST_F(SaveImage, WhatWasTypedOrChosenButNotDrawnIsNotSaved)
+{
+    const QImage drawn = bild2();
+    setText("j_linksEdit", "-0,5");
+    setText("j_itermaxEdit", "7");
+    setText("Cr_Edit", "0,25");
+    auto* colours = control<ColourBox>("ColorBox1");
+    colours->setCurrentIndex((colours->currentIndex() + 3) % colours->count());
+    emit colours->activated(colours->currentIndex());
+    save(true, 1, file("julia.png"));
+    EXPECT_EQ(QImage(file("julia.png")).convertToFormat(QImage::Format_RGB32), drawn);
+}
+
+TEST_F(SaveImage, CancelledSavesLeaveNoFile)
+{
+    // In the dialog.
+    dialogs.answerSave = [](const SaveOffer&) { return std::nullopt; };
+    QTest::keyClick(control("linksEdit"), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.offers.size(), 1u);
+
+    // In the progress box of a save far too large to end within a second.
+    BoxWatcher watcher([](QProgressDialog* box) { QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton); });
+    dialogs.answerSave = [this](const SaveOffer& offer) -> std::optional<SaveChoice> {
+        RenderRequest request = *offer.julia;
+        request.width = request.height = 30000;
+        return SaveChoice{request, file("huge.png")};
+    };
+    QTest::keyClick(control("linksEdit"), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(watcher.shown, 1);
+    EXPECT_EQ(watcher.label, "Das Bild wird gespeichert …");
+    EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+}
+
+TEST_F(SaveImage, FailuresGoToTheErrorBoxAndChangeNothing)
+{
+    const Ausschnitt mandel = window->mandelAusschnitt();
+    const QImage drawn = bild2();
+
+    // A folder the user may not write in.
+    ASSERT_TRUE(QDir(folder.path()).mkdir("locked"));
+    QFile::setPermissions(file("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    {
+        const NoPermissionOverride asAnyUser;
+        save(true, 1, file("locked/julia.png"));
+    }
+    QFile::setPermissions(file("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].startsWith(file("locked/julia.png") + " wurde nicht gespeichert: "))
+        << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errors[0].endsWith(QString::fromLocal8Bit(std::strerror(EACCES))))
+        << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(QDir(file("locked")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // An arithmetic fault of the saved view.
+    setText("j_linksEdit", "-1E4930");
+    setText("j_rechtsEdit", "1E4930");
+    click("JuliaStart");
+    dialogs.errors.clear();
+    save(true, 1, file("fault.png"));
+    EXPECT_EQ(dialogs.errors, QStringList{"Gleitkommaüberlauf"});
+    EXPECT_FALSE(QFile::exists(file("fault.png")));
+    EXPECT_EQ(window->mandelAusschnitt().links, mandel.links);
+    EXPECT_EQ(window->juliaAusschnitt().links, -1E4930L);
+}
+
+TEST(SaveDialogTest, OffersTheLargeImageFirstItsSizesAndAFileInThePicturesFolder)
+{
+    RenderRequest julia;
+    julia.width = 700;
+    julia.height = 525;
+    RenderRequest mandel = julia;
+    mandel.width = 160;
+    mandel.height = 120;
+    SaveDialog dialog(SaveOffer{julia, mandel});
+    auto* size = dialog.findChild<QComboBox*>("SaveSize");
+    auto* name = dialog.findChild<QLineEdit*>("SaveFile");
+    EXPECT_EQ(dialog.windowTitle(), "Bild speichern");
+    EXPECT_TRUE(dialog.findChild<QRadioButton*>("JuliaImage")->isChecked());
+    EXPECT_EQ(name->text(), DefaultSavePath(true));
+    EXPECT_TRUE(name->text().endsWith("/quarzblume-julia.png"));
+    ASSERT_EQ(size->count(), 6);
+    EXPECT_EQ(size->itemText(0), "Eigene Größe (700 × 525)");
+    EXPECT_EQ(size->itemText(4), "16-fach (11200 × 8400)");
+
+    size->setCurrentIndex(2);
+    dialog.findChild<QRadioButton*>("MandelImage")->setChecked(true);
+    EXPECT_EQ(name->text(), DefaultSavePath(false)) << "a default name follows the image";
+    auto chosen = dialog.choice();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->request.width, 640);
+    EXPECT_EQ(chosen->request.height, 480);
+
+    size->setCurrentIndex(5);  // a size of one's own
+    dialog.findChild<QSpinBox*>("SaveWidth")->setValue(33);
+    dialog.findChild<QSpinBox*>("SaveHeight")->setValue(7);
+    chosen = dialog.choice();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->request.width, 33);
+    EXPECT_EQ(chosen->request.height, 7);
+
+    QString problem;
+    name->setText("bild.jpg");
+    EXPECT_FALSE(dialog.choice(&problem));
+    EXPECT_EQ(problem, "Der Dateiname muss auf .png, .ppm oder .bmp enden.");
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/save_dialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <limits>
+
+#include "output/image_file.h"
+#include "tools/render_options.h"
+
+namespace quarzblume {
+
+namespace {
+
+constexpr int kFactors[] = {1, 2, 4, 8, 16};
+constexpr int kOwnSizeEntry = static_cast<int>(std::size(kFactors));  // "Andere Größe"
+
+QString SizeText(std::int64_t width, std::int64_t height)
+{
+    return QStringLiteral("%1 × %2").arg(width).arg(height);
+}
+
+QString FileName(bool julia)
+{
+    return julia ? QStringLiteral("quarzblume-julia.png") : QStringLiteral("quarzblume-mandel.png");
+}
+
+}  // namespace
+
+QString DefaultSavePath(bool julia)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    return QDir(folder).filePath(FileName(julia));
+}
+
+SaveDialog::SaveDialog(const SaveOffer& offer, QWidget* parent) : QDialog(parent), offer_(offer)
+{
+    setObjectName(QStringLiteral("SaveDialog"));
+    setWindowTitle(QStringLiteral("Bild speichern"));
+
+    auto* images = new QGroupBox(QStringLiteral("Bild"), this);
+    julia_ = new QRadioButton(QStringLiteral("&Großes Bild (Juliamenge)"), images);
+    mandel_ = new QRadioButton(QStringLiteral("&Kleines Bild (Mandelbrotmenge)"), images);
+    julia_->setObjectName(QStringLiteral("JuliaImage"));
+    mandel_->setObjectName(QStringLiteral("MandelImage"));
+    julia_->setEnabled(offer_.julia.has_value());
+    mandel_->setEnabled(offer_.mandel.has_value());
+    (offer_.julia ? julia_ : mandel_)->setChecked(true);
+    auto* imageColumn = new QVBoxLayout(images);
+    imageColumn->addWidget(julia_);
+    imageColumn->addWidget(mandel_);
+
+    size_ = new QComboBox(this);
+    size_->setObjectName(QStringLiteral("SaveSize"));
+    width_ = new QSpinBox(this);
+    height_ = new QSpinBox(this);
+    width_->setObjectName(QStringLiteral("SaveWidth"));
+    height_->setObjectName(QStringLiteral("SaveHeight"));
+    for (QSpinBox* side : {width_, height_}) side->setRange(1, std::numeric_limits<int>::max());
+    auto* ownSize = new QHBoxLayout;
+    ownSize->addWidget(new QLabel(QStringLiteral("&Breite:"), this));
+    ownSize->addWidget(width_);
+    ownSize->addWidget(new QLabel(QStringLiteral("&Höhe:"), this));
+    ownSize->addWidget(height_);
+    static_cast<QLabel*>(ownSize->itemAt(0)->widget())->setBuddy(width_);
+    static_cast<QLabel*>(ownSize->itemAt(2)->widget())->setBuddy(height_);
+
+    file_ = new QLineEdit(DefaultSavePath(julia_->isChecked()), this);
+    file_->setObjectName(QStringLiteral("SaveFile"));
+    file_->setMinimumWidth(360);
+    auto* browse = new QPushButton(QStringLiteral("&Durchsuchen …"), this);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(file_);
+    fileRow->addWidget(browse);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Grö&ße:"), size_);
+    form->addRow(QString(), ownSize);
+    form->addRow(QStringLiteral("&Datei:"), fileRow);
+    static_cast<QLabel*>(form->labelForField(fileRow))->setBuddy(file_);
+
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("SaveProblem"));
+    problem_->setWordWrap(true);
+    problem_->hide();
+
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("&Speichern"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    auto* copy = buttons->addButton(QStringLiteral("Befehl &kopieren"), QDialogButtonBox::ActionRole);
+    copy->setObjectName(QStringLiteral("CopyCommand"));
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(images);
+    column->addLayout(form);
+    column->addWidget(problem_);
+    column->addWidget(buttons);
+
+    connect(julia_, &QRadioButton::toggled, this, &SaveDialog::imageChosen);
+    connect(size_, &QComboBox::currentIndexChanged, this, &SaveDialog::sizeChosen);
+    connect(browse, &QPushButton::clicked, this, &SaveDialog::browse);
+    connect(copy, &QPushButton::clicked, this, &SaveDialog::copyCommand);
+    connect(buttons, &QDialogButtonBox::accepted, this, &SaveDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &SaveDialog::reject);
+    imageChosen();
+}
+
+const RenderRequest& SaveDialog::chosenImage() const
+{
+    return julia_->isChecked() ? *offer_.julia : *offer_.mandel;
+}
+
+// The sizes follow the image; a default file name follows it too.
+void SaveDialog::imageChosen()
+{
+    const RenderRequest& image = chosenImage();
+    const int entry = std::max(size_->currentIndex(), 0);
+    const QSignalBlocker quiet(size_);
+    size_->clear();
+    size_->addItem(QStringLiteral("Eigene Größe (%1)").arg(SizeText(image.width, image.height)));
+    for (int factor : kFactors)
+        if (factor > 1)
+            size_->addItem(QStringLiteral("%1-fach (%2)")
+                               .arg(factor)
+                               .arg(SizeText(std::int64_t{image.width} * factor, std::int64_t{image.height} * factor)));
+    size_->addItem(QStringLiteral("Andere Größe"));
+    size_->setCurrentIndex(entry);
+    if (file_->text() == DefaultSavePath(!julia_->isChecked())) file_->setText(DefaultSavePath(julia_->isChecked()));
+    sizeChosen();
+}
+
+void SaveDialog::sizeChosen()
+{
+    const bool own = size_->currentIndex() == kOwnSizeEntry;
+    width_->setEnabled(own);
+    height_->setEnabled(own);
+    if (own) return;
+    const RenderRequest& image = chosenImage();
+    const int factor = kFactors[std::max(size_->currentIndex(), 0)];
+    width_->setValue(static_cast<int>(std::min<std::int64_t>(std::int64_t{image.width} * factor, width_->maximum())));
+    height_->setValue(
+        static_cast<int>(std::min<std::int64_t>(std::int64_t{image.height} * factor, height_->maximum())));
+}
+
+void SaveDialog::browse()
+{
+    static const QString kFilters[] = {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("PPM-Bild (*.ppm)"),
+                                       QStringLiteral("BMP-Bild (*.bmp)")};
+    static const char* const kExtensions[] = {".png", ".ppm", ".bmp"};
+    QString filter = kFilters[0];
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Bild speichern"), file_->text(),
+                                                QStringList(std::begin(kFilters), std::end(kFilters)).join(";;"),
+                                                &filter);
+    if (path.isEmpty()) return;
+    // A name without a known extension gets the chosen type's.
+    if (!FormatOf(path.toStdString())) {
+        const auto chosen = std::find(std::begin(kFilters), std::end(kFilters), filter) - std::begin(kFilters);
+        path += QLatin1String(kExtensions[chosen < 3 ? chosen : 0]);
+    }
+    file_->setText(path);
+}
+
+std::optional<SaveChoice> SaveDialog::choice(QString* problem) const
+{
+    const auto refuse = [problem](const QString& why) -> std::optional<SaveChoice> {
+        if (problem) *problem = why;
+        return std::nullopt;
+    };
+    const QString path = file_->text().trimmed();
+    if (path.isEmpty()) return refuse(QStringLiteral("Bitte einen Dateinamen angeben."));
+    const auto format = FormatOf(path.toStdString());
+    if (!format) return refuse(QStringLiteral("Der Dateiname muss auf .png, .ppm oder .bmp enden."));
+    SaveChoice chosen{chosenImage(), QFileInfo(path).absoluteFilePath()};
+    chosen.request.width = width_->value();
+    chosen.request.height = height_->value();
+    if (SizeRefusal(*format, chosen.request.width, chosen.request.height))
+        return refuse(QStringLiteral("Ein Bild von %1 Pixeln ist für dieses Dateiformat zu groß.")
+                          .arg(SizeText(chosen.request.width, chosen.request.height)));
+    return chosen;
+}
+
+QString SaveDialog::command() const
+{
+    const auto chosen = choice();
+    if (!chosen) return {};
+    return QString::fromStdString(RenderCommandLine(chosen->request, chosen->path.toStdString()));
+}
+
+void SaveDialog::copyCommand()
+{
+    QString problem;
+    if (!choice(&problem)) {
+        problem_->setText(problem);
+        problem_->show();
+        return;
+    }
+    problem_->hide();
+    QApplication::clipboard()->setText(command());
+}
+
+void SaveDialog::accept()
+{
+    QString problem;
+    if (!choice(&problem)) {
+        problem_->setText(problem);
+        problem_->show();
+        return;
+    }
+    QDialog::accept();
+}
+
+}  // namespace quarzblume
