@@ -6,7 +6,8 @@ set -euo pipefail
 QUARZBLUME_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$QUARZBLUME_ROOT/scripts/deps.sh"
 # dpkg-shlibdeps (dpkg-dev) and file work out the package's dependencies.
-quarzblume_install_deps dpkg-dev file
+# shellcheck disable=SC2086 # a list of packages
+quarzblume_install_deps $QUARZBLUME_RUN_PACKAGES dpkg-dev file
 build="$QUARZBLUME_ROOT/build-package"
 rm -rf "$build"
 # Debian's usual hardening; none of it touches the arithmetic.

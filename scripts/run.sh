@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds Quarzblume and starts it.
+# Builds the two programs and starts the window.
 set -euo pipefail
 QUARZBLUME_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-source "$QUARZBLUME_ROOT/scripts/deps.sh"
-quarzblume_install_deps
-quarzblume_build "$QUARZBLUME_ROOT/build"
 
+# A window needs a display: look before installing or building anything.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "Quarzblume is built, but there is no display to show its window on (neither DISPLAY nor" >&2
-    echo "WAYLAND_DISPLAY is set). Run this command in a desktop session, or render images without" >&2
-    echo "a window:  build/tools/quarzblume-render --help" >&2
+    echo "There is no display to show Quarzblume's window on (neither DISPLAY nor WAYLAND_DISPLAY is" >&2
+    echo "set). Run this command in a desktop session, or render images without a window:" >&2
+    echo "  cmake -S . -B build -DBUILD_TESTING=OFF -DQUARZBLUME_BENCH=OFF && cmake --build build --target quarzblume-render" >&2
+    echo "  build/tools/quarzblume-render --help" >&2
     exit 1
 fi
 
-# The window's start-up texts ("-1,5") are written with a decimal comma, so
-# numbers follow a German locale; everything else keeps the user's settings.
-# Set in the program's environment only: the shell would warn where that
-# locale is not generated, while the program still finds the comma.
-exec env -u LC_ALL LC_NUMERIC=de_DE.UTF-8 "$QUARZBLUME_ROOT/build/app/quarzblume"
+source "$QUARZBLUME_ROOT/scripts/deps.sh"
+# shellcheck disable=SC2086 # a list of packages
+quarzblume_install_deps $QUARZBLUME_RUN_PACKAGES
+export QUARZBLUME_TARGETS="quarzblume quarzblume-render"
+if [ -f "$QUARZBLUME_ROOT/build/build.ninja" ]; then
+    quarzblume_build "$QUARZBLUME_ROOT/build"  # as configured (by the test script, say)
+else
+    quarzblume_build "$QUARZBLUME_ROOT/build" -DBUILD_TESTING=OFF -DQUARZBLUME_BENCH=OFF
+fi
+exec "$QUARZBLUME_ROOT/build/app/quarzblume"

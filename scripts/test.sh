@@ -5,12 +5,13 @@
 set -euo pipefail
 QUARZBLUME_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$QUARZBLUME_ROOT/scripts/deps.sh"
-quarzblume_install_deps
+# shellcheck disable=SC2086 # lists of packages
+quarzblume_install_deps $QUARZBLUME_RUN_PACKAGES $QUARZBLUME_TEST_PACKAGES
 export QT_QPA_PLATFORM=offscreen
 
-quarzblume_build "$QUARZBLUME_ROOT/build"
+quarzblume_build "$QUARZBLUME_ROOT/build" -DBUILD_TESTING=ON -DQUARZBLUME_BENCH=ON
 (cd "$QUARZBLUME_ROOT/build" && ctest --output-on-failure -j"$(nproc)")
 
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-quarzblume_build "$QUARZBLUME_ROOT/build-sanitize" -DQUARZBLUME_SANITIZE=ON -DQUARZBLUME_BENCH=OFF
+quarzblume_build "$QUARZBLUME_ROOT/build-sanitize" -DQUARZBLUME_SANITIZE=ON -DBUILD_TESTING=ON -DQUARZBLUME_BENCH=OFF
 (cd "$QUARZBLUME_ROOT/build-sanitize" && ctest --output-on-failure -j"$(nproc)")
