@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <variant>
@@ -117,6 +118,71 @@ TEST(RenderArguments, BadUsageIsRefusedWithAReason)
     const auto help = ParseRenderArguments({"--help"});
     ASSERT_TRUE(std::holds_alternative<UsageError>(help));
     EXPECT_TRUE(std::get<UsageError>(help).message.empty());
+}
+
+// The words a POSIX shell makes of a command with single quotes only.
+std::vector<std::string> ShellWords(const std::string& command)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (std::size_t i = 0; i < command.size(); ++i) {
+        const char c = command[i];
+        if (quoted) {
+            if (c == '\'') quoted = false;
+            else word += c;
+        } else if (c == '\'') {
+            quoted = inWord = true;
+        } else if (c == '\\' && i + 1 < command.size()) {
+            word += command[++i];
+            inWord = true;
+        } else if (c == ' ') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+TEST(RenderCommand, ReadsBackAsTheSameRequestBitForBit)
+{
+    RenderRequest request;
+    request.kind = Grad5;
+    request.iteration = Iteration::DynamicPlane(std::nextafter(1.0L / 3, 1.0L), -0.0L);
+    request.view = {-1e-4940L, 1.0000000000000000001L, -3.1415926535897932385L, 1e4900L};
+    request.limit = 2147483647;
+    request.width = 7;
+    request.height = 3;
+    request.settings.bereich2 = -4;
+    request.settings.farbeBereich1 = clMoneyGreen;
+    request.settings.farbe2 = 0x00EFEFEF;  // no name of the list
+    for (const std::string output : {"/tmp/plain.png", "/tmp/it's a file.bmp", "-dash.ppm"}) {
+        const std::string command = RenderCommandLine(request, output);
+        const std::vector<std::string> words = ShellWords(command);
+        ASSERT_EQ(words.front(), "quarzblume-render");
+        const RenderOptions o = Parsed(std::vector<std::string>(words.begin() + 1, words.end()));
+        EXPECT_EQ(o.output, output.front() == '-' ? "./" + output : output) << command;
+        EXPECT_EQ(o.kind, request.kind);
+        EXPECT_TRUE(o.iteration.julia);
+        for (const auto& [read, written] :
+             {std::pair{o.iteration.cr, request.iteration.cr}, {o.iteration.ci, request.iteration.ci},
+              {o.view.links, request.view.links}, {o.view.rechts, request.view.rechts},
+              {o.view.unten, request.view.unten}, {o.view.oben, request.view.oben}})
+            EXPECT_EQ(std::memcmp(&read, &written, 10), 0) << command;
+        EXPECT_EQ(o.limit, request.limit);
+        EXPECT_EQ(o.width, 7);
+        EXPECT_EQ(o.height, 3);
+        EXPECT_EQ(o.settings.bereich2, -4);
+        EXPECT_EQ(o.settings.farbeBereich1, clMoneyGreen);
+        EXPECT_EQ(o.settings.farbe2, 0x00EFEFEFu);
+        EXPECT_NE(command.find("clMoneyGreen"), std::string::npos) << command;
+        EXPECT_NE(command.find("#EFEFEF"), std::string::npos) << command;
+    }
 }
 
 class RenderTool : public ::testing::Test {
@@ -263,6 +329,9 @@ TEST_F(RenderTool, BadUsageSaysWhatIsWrongInOneLineAndExitsTwo)
          "--colours: 'clPink' is neither a colour name (such as clYellow) nor #RRGGBB"},
         {{"--colours", "clYellow", "clRed", "clGreen", "#FF0", "clSilver", "clGray", "x.png"},
          "--colours: '#FF0' is neither a colour name (such as clYellow) nor #RRGGBB"},
+        {{"--view", "-1,5", "2.5", "-1.5", "1.5", "x.png"},
+         "--view: '-1,5' is not a finite number (use a decimal point: -1.5)"},
+        {{"--julia", "1,5,5", "0", "x.png"}, "--julia: '1,5,5' is not a finite number"},
     };
     for (const auto& c : cases) {
         QProcess process;
@@ -274,6 +343,7 @@ TEST_F(RenderTool, BadUsageSaysWhatIsWrongInOneLineAndExitsTwo)
         const QStringList lines = QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 2) << c.says;
         EXPECT_TRUE(lines[0].startsWith(expected)) << lines[0].toStdString();
+        EXPECT_EQ(lines[0].contains("decimal point"), QString(c.says).contains("decimal point")) << c.says;
         EXPECT_EQ(lines[1], "Try 'quarzblume-render --help' for more information.");
         EXPECT_FALSE(QFile::exists(path("x.png")));
     }

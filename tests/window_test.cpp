@@ -306,9 +306,16 @@ TEST(ApplicationIcon, IsTheIconOfTheMenuEntry)
     const QIcon icon = ApplicationIcon();
     for (int size : {16, 32, 48, 64, 128}) {
         const QString file = QStringLiteral(QUARZBLUME_ICONS "/%1x%1/" QUARZBLUME_APP_ID ".png").arg(size);
-        const QImage installed = QImage(file).convertToFormat(QImage::Format_RGB32);
+        const QImage installed = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         ASSERT_FALSE(installed.isNull()) << file.toStdString();
-        EXPECT_EQ(icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_RGB32), installed) << size;
+        EXPECT_EQ(icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  installed)
+            << size;
+        // A square with rounded corners: the corners transparent, the middle opaque.
+        for (const QPoint corner : {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
+            EXPECT_EQ(qAlpha(installed.pixel(corner)), 0) << size;
+        EXPECT_EQ(qAlpha(installed.pixel(size / 2, size / 2)), 255) << size;
+        EXPECT_EQ(qAlpha(installed.pixel(size / 2, 0)), 255) << size;
     }
 }
 

@@ -74,17 +74,25 @@ QIcon ButtonGlyph(GlyphKind kind)
     return QIcon(pixmap);
 }
 
+QImage IconImage(int size)
+{
+    const std::vector<TColor> pixels = IconPixels(size);
+    const std::vector<std::uint8_t> coverage = IconCoverage(size);
+    QImage image(size, size, QImage::Format_ARGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const std::size_t i = std::size_t(y) * size + x;
+            const QRgb colour = ToQRgb(pixels[i]);
+            image.setPixel(x, y, qRgba(qRed(colour), qGreen(colour), qBlue(colour), coverage[i]));
+        }
+    return image;
+}
+
 QIcon ApplicationIcon()
 {
     // The sizes of the icon files installed with the program, pixel for pixel.
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128}) {
-        const std::vector<TColor> pixels = IconPixels(size);
-        QImage image(size, size, QImage::Format_RGB32);
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) image.setPixel(x, y, ToQRgb(pixels[std::size_t(y) * size + x]));
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
+    for (int size : {16, 32, 48, 64, 128}) icon.addPixmap(QPixmap::fromImage(IconImage(size)));
     return icon;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 
 namespace quarzblume {
 
@@ -20,5 +21,9 @@ QIcon ButtonGlyph(GlyphKind kind);
 // A small parameter-plane picture drawn by the engine itself (icon_design.h),
 // in the sizes of the installed icon files.
 QIcon ApplicationIcon();
+
+// That picture at size x size pixels, its rounded corners transparent: what
+// the window shows and the installed icon files hold.
+QImage IconImage(int size);
 
 }  // namespace quarzblume
