@@ -85,7 +85,7 @@ SaveDialog::SaveDialog(const SaveOffer& offer, QWidget* parent) : QDialog(parent
     file_ = new QLineEdit(DefaultSavePath(julia_->isChecked()), this);
     file_->setObjectName(QStringLiteral("SaveFile"));
     file_->setMinimumWidth(360);
-    auto* browse = new QPushButton(QStringLiteral("&Durchsuchen …"), this);
+    auto* browse = new QPushButton(QStringLiteral("D&urchsuchen …"), this);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(file_);
     fileRow->addWidget(browse);
@@ -103,7 +103,7 @@ SaveDialog::SaveDialog(const SaveOffer& offer, QWidget* parent) : QDialog(parent
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&Speichern"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    auto* copy = buttons->addButton(QStringLiteral("Befehl &kopieren"), QDialogButtonBox::ActionRole);
+    auto* copy = buttons->addButton(QStringLiteral("Befehl k&opieren"), QDialogButtonBox::ActionRole);
     copy->setObjectName(QStringLiteral("CopyCommand"));
     buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
 
