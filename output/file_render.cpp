@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/file_render.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -27,6 +28,14 @@ FileRenderOutcome RenderToFile(const RenderRequest& request, std::int32_t bandRo
                                ImageFormat format, const std::atomic<bool>& cancel,
                                std::atomic<std::int64_t>& pixelsDone)
 {
+    BandRenderer renderer(request.width, std::min(bandRows, request.height));
+    return RenderToFile(request, renderer, path, format, cancel, pixelsDone);
+}
+
+FileRenderOutcome RenderToFile(const RenderRequest& request, BandRenderer& renderer, const std::string& path,
+                               ImageFormat format, const std::atomic<bool>& cancel,
+                               std::atomic<std::int64_t>& pixelsDone)
+{
     OutputError refused;
     const auto output = SafeOutput::Create(path, refused);
     if (!output) return Failed(FileRenderOutcome::Refused, refused.status, refused.error, refused.message);
@@ -35,7 +44,7 @@ FileRenderOutcome RenderToFile(const RenderRequest& request, std::int32_t bandRo
     if (!writer)
         return Failed(FileRenderOutcome::WriteError, 1, errno, WithReason("cannot write " + path, errno));
 
-    switch (RenderToWriter(request, bandRows, *writer, cancel, pixelsDone)) {
+    switch (renderer.render(request, *writer, cancel, pixelsDone)) {
     case StreamStatus::Done: {
         std::string error;
         int number = 0;

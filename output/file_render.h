@@ -29,4 +29,10 @@ FileRenderOutcome RenderToFile(const RenderRequest& request, std::int32_t bandRo
                                ImageFormat format, const std::atomic<bool>& cancel,
                                std::atomic<std::int64_t>& pixelsDone);
 
+// The same with a band renderer of the request's width, which serves one
+// image after another.
+FileRenderOutcome RenderToFile(const RenderRequest& request, BandRenderer& renderer, const std::string& path,
+                               ImageFormat format, const std::atomic<bool>& cancel,
+                               std::atomic<std::int64_t>& pixelsDone);
+
 }  // namespace quarzblume

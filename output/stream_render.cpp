@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -92,14 +93,11 @@ MemoryPlan PlanMemory(const RenderRequest& options, ImageFormat format, std::uin
     return plan;
 }
 
-namespace {
-
 // Two band buffers: the workers fill one while the writer thread encodes
 // the other, so the encoder's time hides behind the computation.
-class BandPipeline {
+class BandRenderer::Pipeline {
 public:
-    BandPipeline(ImageFileWriter& writer, std::size_t bandPixels, std::int64_t width)
-        : writer_(writer), width_(width), slots_{Slot(bandPixels), Slot(bandPixels)}
+    explicit Pipeline(std::size_t bandPixels) : slots_{Slot(bandPixels), Slot(bandPixels)}
     {
         try {
             thread_ = std::jthread([this](std::stop_token stop) { writeLoop(stop); });
@@ -107,8 +105,22 @@ public:
             // No thread to be had: each band is written as it is handed over.
         }
     }
-    ~BandPipeline() { close(); }
+    ~Pipeline()
+    {
+        if (thread_.joinable()) {
+            thread_.request_stop();
+            thread_.join();
+        }
+    }
 
+    // Starts an image: its rows go to writer, width colours each.
+    void begin(ImageFileWriter& writer, std::int64_t width)
+    {
+        std::lock_guard lock(mutex_);
+        writer_ = &writer;
+        width_ = width;
+        failed_ = false;
+    }
     // The next free buffer, once the writer has finished with it.
     std::vector<TColor>& acquire()
     {
@@ -133,13 +145,12 @@ public:
         if (thread_.joinable()) changed_.notify_all();
         else write(*handed);
     }
-    // Waits for every band handed over; false if any row failed to write.
-    bool close()
+    // Waits until every band handed over is written; false if any row of
+    // this image failed to write.
+    bool drain()
     {
-        if (thread_.joinable()) {
-            thread_.request_stop();  // the writer ends once no band is left
-            thread_.join();
-        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !slots_[0].full && !slots_[1].full; });
         return !failed_;
     }
     bool failed() const { return failed_.load(); }
@@ -170,7 +181,7 @@ private:
     {
         for (std::int64_t r = 0; r < slot.rows && !failed_; ++r) {
             const std::int64_t row = slot.reversed ? slot.rows - 1 - r : r;
-            if (!writer_.writeRow(slot.colours.data() + row * width_)) failed_ = true;
+            if (!writer_->writeRow(slot.colours.data() + row * width_)) failed_ = true;
         }
         {
             std::lock_guard lock(mutex_);
@@ -179,8 +190,8 @@ private:
         changed_.notify_all();
     }
 
-    ImageFileWriter& writer_;
-    std::int64_t width_;
+    ImageFileWriter* writer_ = nullptr;
+    std::int64_t width_ = 0;
     Slot slots_[2];
     int next_ = 0;
     std::atomic<bool> failed_{false};
@@ -189,13 +200,21 @@ private:
     std::jthread thread_;  // last: stopped and joined before the rest goes
 };
 
-}  // namespace
+BandRenderer::BandRenderer(std::int64_t width, std::int32_t bandRows)
+    : width_(width), bandRows_(bandRows),
+      pipeline_(std::make_unique<Pipeline>(static_cast<std::size_t>(std::max<std::int64_t>(bandRows, 1) * width)))
+{
+}
 
-StreamStatus RenderToWriter(const RenderRequest& options, std::int32_t bandRows, ImageFileWriter& writer,
-                            const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone)
+BandRenderer::~BandRenderer() = default;
+
+StreamStatus BandRenderer::render(const RenderRequest& options, ImageFileWriter& writer,
+                                  const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone)
 {
     const std::int64_t width = options.width;
     const std::int64_t height = options.height;
+    const std::int32_t bandRows = static_cast<std::int32_t>(std::min<std::int64_t>(bandRows_, height));
+    if (width != width_) throw std::invalid_argument("BandRenderer: an image of another width");
     ScanGrid grid;
     try {
         grid = MakeScanGrid(options.view, options.width, options.height);  // the row sums, bottom up, once
@@ -205,7 +224,8 @@ StreamStatus RenderToWriter(const RenderRequest& options, std::int32_t bandRows,
     if (grid.fault) return StreamStatus::Fault;  // the scan would stop there: no complete image
 
     const ScanOptions scanOptions{options.threads, &cancel, &pixelsDone};
-    BandPipeline pipeline(writer, static_cast<std::size_t>(std::min<std::int64_t>(bandRows, height) * width), width);
+    Pipeline& pipeline = *pipeline_;
+    pipeline.begin(writer, width);
 
     // Scan order counts rows from the bottom. A top-down file takes the
     // bands from the top, a bottom-up one from the bottom.
@@ -222,9 +242,19 @@ StreamStatus RenderToWriter(const RenderRequest& options, std::int32_t bandRows,
         else pipeline.submit(rows.rows, !writer.bottomUp());
         return status == StreamStatus::Done;
     });
+    // Every band handed over is written (or dropped after a failure) before
+    // the writer may go.
+    const bool written = pipeline.drain();
     if (status != StreamStatus::Done) return status;
-    if (!pipeline.close()) return StreamStatus::WriteError;
+    if (!written) return StreamStatus::WriteError;
     return writer.finish() ? StreamStatus::Done : StreamStatus::WriteError;
+}
+
+StreamStatus RenderToWriter(const RenderRequest& options, std::int32_t bandRows, ImageFileWriter& writer,
+                            const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone)
+{
+    BandRenderer renderer(options.width, static_cast<std::int32_t>(std::min<std::int64_t>(bandRows, options.height)));
+    return renderer.render(options, writer, cancel, pixelsDone);
 }
 
 }  // namespace quarzblume

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "output/image_file.h"
@@ -35,6 +36,27 @@ MemoryPlan PlanMemory(const RenderRequest& options, ImageFormat format, std::uin
 // The memory this process may still take: the least of the physical memory
 // and the headroom under its address-space and data limits.
 std::uint64_t AvailableMemory();
+
+// Renders images of one width band by band into file writers. What it
+// needs is set up once and serves every image (the frames of a film, say):
+// two band buffers and the encoder's thread.
+class BandRenderer {
+public:
+    BandRenderer(std::int64_t width, std::int32_t bandRows);
+    ~BandRenderer();
+    BandRenderer(const BandRenderer&) = delete;
+    BandRenderer& operator=(const BandRenderer&) = delete;
+
+    // As RenderToWriter, for an image of this renderer's width.
+    StreamStatus render(const RenderRequest& options, ImageFileWriter& writer, const std::atomic<bool>& cancel,
+                        std::atomic<std::int64_t>& pixelsDone);
+
+private:
+    class Pipeline;
+    std::int64_t width_;
+    std::int32_t bandRows_;
+    std::unique_ptr<Pipeline> pipeline_;
+};
 
 // Every pixel is the one ScanView draws on a surface of that size. cancel
 // stops the render within milliseconds; pixelsDone counts the pixels

@@ -15,8 +15,8 @@ void FormatDuration(double seconds, char* out, std::size_t size)
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::int64_t totalPixels)
-    : total_(totalPixels), start_(std::chrono::steady_clock::now())
+ProgressLine::ProgressLine(std::int64_t totalPixels, std::int64_t pixelsPerFrame)
+    : total_(totalPixels), pixelsPerFrame_(pixelsPerFrame), start_(std::chrono::steady_clock::now())
 {
 }
 
@@ -36,7 +36,11 @@ void ProgressLine::update(std::int64_t pixelsDone)
     char left[32] = "?";
     FormatDuration(elapsed, spent, sizeof spent);
     if (left_ >= 0.0) FormatDuration(left_, left, sizeof left);
-    std::fprintf(stderr, "\r%5.1f %%  %s elapsed  %s left   ", 100.0 * fraction, spent, left);
+    char frames[48] = "";
+    if (pixelsPerFrame_ > 0)
+        std::snprintf(frames, sizeof frames, "%lld/%lld frames  ", static_cast<long long>(pixelsDone / pixelsPerFrame_),
+                      static_cast<long long>(total_ / pixelsPerFrame_));
+    std::fprintf(stderr, "\r%s%5.1f %%  %s elapsed  %s left   ", frames, 100.0 * fraction, spent, left);
     std::fflush(stderr);
 }
 

@@ -52,14 +52,33 @@ void CatchInterrupts()
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+bool Succeeded(const FileRenderOutcome& outcome)
+{
+    return outcome.status == FileRenderOutcome::Done;
+}
+
+bool Succeeded(const FilmOutcome& outcome)
+{
+    return outcome.last.status == FileRenderOutcome::Done;
+}
+
+int Interrupted(const std::string& what)
+{
+    std::fprintf(stderr, "quarzblume-render: interrupted, %s\n", what.c_str());
+    return 128 + (gSignal ? gSignal : SIGINT);
+}
+
 // Runs render() while a second thread shows the progress line a few times
 // a second, from the pixels the scan has finished.
+// The line counts pixels out of totalPixels (and whole frames of a film).
 template <typename Render>
-auto WithProgressLine(const RenderOptions& options, const std::atomic<std::int64_t>& pixelsDone, Render render)
+auto WithProgressLine(const RenderOptions& options, std::int64_t totalPixels,
+                      const std::atomic<std::int64_t>& pixelsDone, Render render)
 {
     if (options.quiet || !isatty(STDERR_FILENO)) return render();
 
-    ProgressLine progress(std::int64_t{options.width} * options.height);
+    const std::int64_t framePixels = std::int64_t{options.width} * options.height;
+    ProgressLine progress(totalPixels, options.filmFrames > 0 ? framePixels : 0);
     std::jthread ticker;
     try {
         ticker = std::jthread([&](std::stop_token stop) {
@@ -77,7 +96,7 @@ auto WithProgressLine(const RenderOptions& options, const std::atomic<std::int64
     const auto outcome = render();
     ticker.request_stop();
     ticker.join();
-    if (outcome.status == FileRenderOutcome::Done) progress.update(pixelsDone.load());
+    if (Succeeded(outcome)) progress.update(pixelsDone.load());
     progress.finish();
     return outcome;
 }
@@ -103,17 +122,65 @@ int Render(const RenderOptions& options)
     if (!plan.note.empty()) Fail(plan.note);
 
     std::atomic<std::int64_t> pixelsDone{0};
-    const FileRenderOutcome outcome = WithProgressLine(options, pixelsDone, [&] {
-        return RenderToFile(options, plan.bandRows, options.output, format, gInterrupted, pixelsDone);
-    });
+    const FileRenderOutcome outcome =
+        WithProgressLine(options, std::int64_t{options.width} * options.height, pixelsDone, [&] {
+            return RenderToFile(options, plan.bandRows, options.output, format, gInterrupted, pixelsDone);
+        });
     switch (outcome.status) {
     case FileRenderOutcome::Done:
         return 0;
     case FileRenderOutcome::Cancelled:
-        std::fprintf(stderr, "quarzblume-render: interrupted, %s not written\n", options.output.c_str());
-        return 128 + (gSignal ? gSignal : SIGINT);
+        return Interrupted(options.output + " not written");
     default:
         return Fail(outcome.message, outcome.exitStatus);
+    }
+}
+
+// Each frame's number, view and C, with every digit, one line a frame.
+int ListViews(const RenderOptions& options)
+{
+    const Film film = MakeFilm(options);
+    for (std::int32_t k = options.firstFrame; k <= options.lastFrame; ++k) {
+        try {
+            const RenderRequest frame = FrameRequest(film, k);
+            const Ausschnitt& v = frame.view;
+            std::printf("%d --view %s %s %s %s", k, ExactReal(v.links).c_str(), ExactReal(v.rechts).c_str(),
+                        ExactReal(v.unten).c_str(), ExactReal(v.oben).c_str());
+            if (frame.iteration.julia)
+                std::printf(" --julia %s %s", ExactReal(frame.iteration.cr).c_str(),
+                            ExactReal(frame.iteration.ci).c_str());
+            std::printf("\n");
+        } catch (const ArithmeticFault& fault) {
+            FlushStandardOutput();
+            return Fail("frame " + std::to_string(k) + ": " + FaultMessage(fault.kind()));
+        }
+    }
+    return FlushStandardOutput();
+}
+
+int RenderFilm(const RenderOptions& options)
+{
+    const ImageFormat format = *FormatOf(options.output);
+    const MemoryPlan plan = PlanMemory(options, format, AvailableMemory());
+    if (!plan.refusal.empty()) return Fail(plan.refusal);
+    if (!plan.note.empty()) Fail(plan.note);
+
+    std::string why;
+    const FilmJob job{MakeFilm(options), *FramePattern::Parse(options.output, why), format, options.firstFrame,
+                      options.lastFrame, options.resume, plan.bandRows};
+    const std::int64_t frames = std::int64_t{options.lastFrame} - options.firstFrame + 1;
+    std::atomic<std::int64_t> pixelsDone{0};
+    const FilmOutcome outcome =
+        WithProgressLine(options, frames * options.width * options.height, pixelsDone,
+                         [&] { return quarzblume::RenderFilm(job, gInterrupted, pixelsDone); });
+    const std::string frame = "frame " + std::to_string(outcome.frame) + " (" + outcome.name + ")";
+    switch (outcome.last.status) {
+    case FileRenderOutcome::Done:
+        return 0;
+    case FileRenderOutcome::Cancelled:
+        return Interrupted(frame + " not written; the frames before it are complete");
+    default:
+        return Fail(frame + ": " + outcome.last.message, outcome.last.exitStatus);
     }
 }
 
@@ -137,7 +204,9 @@ int main(int argc, char** argv)
     // Whatever still runs out is caught here: the output's temporary file
     // is gone by then, and an earlier OUTPUT untouched.
     try {
-        return Render(std::get<RenderOptions>(parsed));
+        const RenderOptions& options = std::get<RenderOptions>(parsed);
+        if (options.listViews) return ListViews(options);
+        return options.filmFrames > 0 ? RenderFilm(options) : Render(options);
     } catch (const std::bad_alloc&) {
         return Fail("out of memory: the system would not give the memory this image needs");
     } catch (const std::system_error& error) {

@@ -19,12 +19,14 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace quarzblume {
 
 const char* const kRenderUsage =
     "usage: quarzblume-render [options] OUTPUT\n"
+    "       quarzblume-render --film N [--to L R U O] [options] PATTERN\n"
     "  --julia CR CI       render the Julia set (dynamic plane) for C = CR + i*CI;\n"
     "                      without it, the parameter plane\n"
     "  --kind K            function kind code 1..6 (default 1)\n"
@@ -40,6 +42,14 @@ const char* const kRenderUsage =
     "                      of the window's colour list (clYellow, clMoneyGreen,\n"
     "                      clBtnFace, ...) or #RRGGBB (default: the start-up colours,\n"
     "                      clYellow clRed clGreen clCream clMedGray clGray)\n"
+    "  --film N            a zoom film of N frames from --view (frame 0) to --to\n"
+    "                      (frame N-1) at a constant rate; PATTERN names the frames\n"
+    "                      with one integer conversion, such as film/frame-%05d.png\n"
+    "  --to L R U O        the last frame's view (default: the first frame's)\n"
+    "  --julia-to CR CI    the last frame's C; C moves linearly over the frames\n"
+    "  --frames A-B        draw frames A to B only (A alone: one frame)\n"
+    "  --resume            skip frames whose file exists (files appear only when complete)\n"
+    "  --list-views        print each frame's number, view (and C), exactly, and exit\n"
     "  --threads N         worker threads (default: all cores; 1 computes the pixels in order)\n"
     "  --band-rows N       rows computed and written at a time (default: about a million pixels)\n"
     "  --quiet             no progress line (it is shown only on a terminal anyway)\n"
@@ -151,6 +161,10 @@ struct Parsed {
     std::optional<Ausschnitt> view;
     std::optional<std::int32_t> limit;
     std::optional<std::pair<std::int32_t, std::int32_t>> size;
+    std::optional<Ausschnitt> filmTo;
+    std::optional<std::pair<long double, long double>> juliaTo;
+    std::optional<std::pair<std::int32_t, std::int32_t>> frames;
+    std::vector<std::string> filmOnly;  // the film's options given, for the message without --film
 };
 
 using Failure = std::optional<UsageError>;
@@ -194,6 +208,20 @@ Failure ReadColours(ArgumentReader& reader, const std::string&, Parsed& parsed)
     return std::nullopt;
 }
 
+Failure ReadFrames(ArgumentReader& reader, const std::string&, Parsed& parsed)
+{
+    if (!reader.has(1)) return UsageError{"--frames needs A-B or A"};
+    const std::string& text = reader.take();
+    const auto dash = text.find('-', 1);
+    const auto first = ParseInt(std::string_view(text).substr(0, dash));
+    const auto last = dash == std::string::npos ? first : ParseInt(std::string_view(text).substr(dash + 1));
+    if (!first || !last || *first < 0 || *last < *first)
+        return UsageError{"--frames: '" + text + "' is not A-B (from frame A to frame B) or A"};
+    parsed.frames = {*first, *last};
+    parsed.filmOnly.push_back("--frames");
+    return std::nullopt;
+}
+
 using Reals2 = std::array<long double, 2>;
 using Reals4 = std::array<long double, 4>;
 using Int1 = std::array<std::int32_t, 1>;
@@ -232,6 +260,22 @@ const std::pair<const char*, std::function<Failure(ArgumentReader&, const std::s
          p.options.threads = threads[0];
          return std::nullopt;
      })},
+    {"--film", NumbersOption<std::int32_t, 1>([](Parsed& p, const Int1& frames) -> Failure {
+         if (frames[0] < 1) return UsageError{"--film takes a number of frames of at least 1"};
+         p.options.filmFrames = frames[0];
+         return std::nullopt;
+     })},
+    {"--to", NumbersOption<long double, 4>([](Parsed& p, const Reals4& e) -> Failure {
+         p.filmTo = Ausschnitt{e[0], e[1], e[2], e[3]};
+         p.filmOnly.push_back("--to");
+         return std::nullopt;
+     })},
+    {"--julia-to", NumbersOption<long double, 2>([](Parsed& p, const Reals2& c) -> Failure {
+         p.juliaTo = {c[0], c[1]};
+         p.filmOnly.push_back("--julia-to");
+         return std::nullopt;
+     })},
+    {"--frames", ReadFrames},
     {"--band-rows", NumbersOption<std::int32_t, 1>([](Parsed& p, const Int1& rows) -> Failure {
          if (rows[0] < 1) return UsageError{"--band-rows takes a number of at least 1"};
          p.options.bandRows = rows[0];
@@ -257,6 +301,11 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
             options.quiet = true;
             continue;
         }
+        if (arg == "--resume" || arg == "--list-views") {
+            (arg == "--resume" ? options.resume : options.listViews) = true;
+            parsed.filmOnly.push_back(arg);
+            continue;
+        }
         const auto rule = std::find_if(std::begin(kOptions), std::end(kOptions),
                                        [&](const auto& option) { return arg == option.first; });
         if (rule != std::end(kOptions)) {
@@ -270,10 +319,19 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
         }
     }
 
-    if (!output) return error("OUTPUT is missing");
-    const auto format = FormatOf(*output);
-    if (!format) return error("OUTPUT must end in .png, .ppm or .bmp");
-    options.output = *output;
+    const bool film = options.filmFrames > 0;
+    if (!film && !parsed.filmOnly.empty()) return error(parsed.filmOnly.front() + " needs --film N");
+    if (parsed.juliaTo && !options.iteration.julia) return error("--julia-to needs --julia CR CI");
+    // A list of the film's views needs no file.
+    if (!output && !options.listViews) return error(film ? "PATTERN is missing" : "OUTPUT is missing");
+    std::optional<ImageFormat> format;
+    if (output) {
+        format = FormatOf(*output);
+        if (!format) return error(std::string(film ? "PATTERN" : "OUTPUT") + " must end in .png, .ppm or .bmp");
+        std::string why;
+        if (film && !FramePattern::Parse(*output, why)) return error("PATTERN " + why);
+        options.output = *output;
+    }
 
     const StartUp& startUp = options.iteration.julia ? kDynamicPlaneStartUp : kParameterPlaneStartUp;
     options.view = parsed.view.value_or(startUp.view);
@@ -281,8 +339,21 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
     const auto [width, height] = parsed.size.value_or(std::pair{startUp.width, startUp.height});
     options.width = width;
     options.height = height;
-    if (const auto refusal = SizeRefusal(*format, width, height))
+    if (const auto refusal = format ? SizeRefusal(*format, width, height) : std::nullopt)
         return error("--size " + std::to_string(width) + "x" + std::to_string(height) + ": " + *refusal);
+
+    if (film) {
+        options.filmTo = parsed.filmTo.value_or(options.view);
+        std::tie(options.juliaToCr, options.juliaToCi) =
+            parsed.juliaTo.value_or(std::pair{options.iteration.cr, options.iteration.ci});
+        const auto [first, last] = parsed.frames.value_or(std::pair{0, options.filmFrames - 1});
+        if (last >= options.filmFrames)
+            return error("--frames " + std::to_string(first) + "-" + std::to_string(last) + ": the film has frames 0 to " +
+                         std::to_string(options.filmFrames - 1));
+        options.firstFrame = first;
+        options.lastFrame = last;
+        if (const auto refusal = FilmRefusal(MakeFilm(options))) return error(*refusal);
+    }
     return options;
 }
 
@@ -290,16 +361,14 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
 
 namespace quarzblume {
 
-namespace {
-
-// 21 significant digits with a decimal point: enough to read back the very
-// same 80-bit value, whatever the locale.
 std::string ExactReal(long double value)
 {
     char text[64];
     const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 21);
     return error == std::errc() ? std::string(text, end) : std::string("nan");
 }
+
+namespace {
 
 // The list's name of a plain colour, or #RRGGBB.
 std::string ColourArgument(TColor colour)
@@ -325,6 +394,17 @@ std::string ShellWord(const std::string& word)
 }
 
 }  // namespace
+
+Film MakeFilm(const RenderOptions& options)
+{
+    Film film;
+    film.first = options;
+    film.lastView = options.filmTo;
+    film.lastCr = options.juliaToCr;
+    film.lastCi = options.juliaToCi;
+    film.frames = options.filmFrames;
+    return film;
+}
 
 std::string RenderCommandLine(const RenderRequest& request, const std::string& output)
 {

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "output/film.h"
 #include "output/render_request.h"
 
 namespace quarzblume {
@@ -14,7 +15,17 @@ namespace quarzblume {
 // The image asked for, and what only the command line says.
 struct RenderOptions : RenderRequest {
     bool quiet = false;
-    std::string output;
+    std::string output;  // for a film, the pattern of its frames' names
+
+    // A film (--film N): its last view and C, and which frames to draw.
+    std::int32_t filmFrames = 0;  // 0: one image
+    Ausschnitt filmTo;            // the last frame's view (the first's unless --to)
+    long double juliaToCr = 0;    // the last frame's C (the first's unless --julia-to)
+    long double juliaToCi = 0;
+    std::int32_t firstFrame = 0;  // the frames to draw, both included
+    std::int32_t lastFrame = 0;
+    bool resume = false;
+    bool listViews = false;
 };
 
 struct UsageError {
@@ -27,6 +38,13 @@ extern const char* const kRenderUsage;
 // Parses the arguments after the program name. Numbers use a decimal point
 // whatever the locale and read to the nearest 80-bit value.
 std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<std::string>& args);
+
+// The film the options ask for (when filmFrames > 0).
+Film MakeFilm(const RenderOptions& options);
+
+// 21 significant digits with a decimal point: enough to read back the very
+// same 80-bit value, whatever the locale.
+std::string ExactReal(long double value);
 
 // The command that renders request into output: the inverse of the parser,
 // every number exact (21 significant digits with a decimal point), colours

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "output/film.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include "engine/faults.h"
+#include "output/stream_render.h"
+
+namespace quarzblume {
+
+namespace {
+
+// The scale factor between the ends on one axis, when it is a zoom: a
+// finite positive number other than 1.
+std::optional<long double> ZoomFactor(long double low0, long double high0, long double low1, long double high1)
+{
+    const long double r = (high1 - low1) / (high0 - low0);
+    if (!IsFinite(r) || r == 1.0L || r == 0.0L || std::isnan(r)) return std::nullopt;
+    return r;
+}
+
+// One axis of frame k: the order of every operation is fixed.
+void FrameAxis(long double low0, long double high0, long double low1, long double high1, std::int32_t frames,
+               std::int32_t k, long double& low, long double& high)
+{
+    const long double t = static_cast<long double>(k) / static_cast<long double>(frames - 1);
+    if (const auto r = ZoomFactor(low0, high0, low1, high1)) {
+        const long double p = (low1 - *r * low0) / (1.0L - *r);
+        const long double s = std::pow(*r, t);
+        low = p + (low0 - p) * s;
+        high = p + (high0 - p) * s;
+    } else {
+        low = low0 + (low1 - low0) * t;
+        high = high0 + (high1 - high0) * t;
+    }
+}
+
+long double Linear(long double first, long double last, std::int32_t frames, std::int32_t k)
+{
+    const long double t = static_cast<long double>(k) / static_cast<long double>(frames - 1);
+    return first + (last - first) * t;
+}
+
+}  // namespace
+
+std::optional<std::string> FilmRefusal(const Film& film)
+{
+    const Ausschnitt& a = film.first.view;
+    const Ausschnitt& b = film.lastView;
+    const long double rx = (b.rechts - b.links) / (a.rechts - a.links);
+    const long double ry = (b.oben - b.unten) / (a.oben - a.unten);
+    if (rx < 0) return std::string("--to is mirrored left to right against --view: a zoom cannot turn it over");
+    if (ry < 0) return std::string("--to is mirrored top to bottom against --view: a zoom cannot turn it over");
+    return std::nullopt;
+}
+
+RenderRequest FrameRequest(const Film& film, std::int32_t k)
+{
+    RenderRequest request = film.first;
+    if (k == 0) return request;
+    if (k == film.frames - 1) {
+        request.view = film.lastView;
+        if (request.iteration.julia) request.iteration = Iteration::DynamicPlane(film.lastCr, film.lastCi);
+        return request;
+    }
+    const Ausschnitt& a = film.first.view;
+    const Ausschnitt& b = film.lastView;
+    Ausschnitt& v = request.view;
+    FrameAxis(a.links, a.rechts, b.links, b.rechts, film.frames, k, v.links, v.rechts);
+    FrameAxis(a.unten, a.oben, b.unten, b.oben, film.frames, k, v.unten, v.oben);
+    if (request.iteration.julia)
+        request.iteration = Iteration::DynamicPlane(Linear(film.first.iteration.cr, film.lastCr, film.frames, k),
+                                                    Linear(film.first.iteration.ci, film.lastCi, film.frames, k));
+    for (long double value : {v.links, v.rechts, v.unten, v.oben, request.iteration.cr, request.iteration.ci})
+        RequireFinite(value);
+    return request;
+}
+
+std::optional<FramePattern> FramePattern::Parse(const std::string& pattern, std::string& why)
+{
+    FramePattern parsed;
+    int conversions = 0;
+    std::string* part = &parsed.prefix_;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            *part += pattern[i];
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            *part += '%';
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        const bool zeros = j < pattern.size() && pattern[j] == '0';
+        if (zeros) ++j;
+        int width = 0;
+        while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9' && width < 100)
+            width = width * 10 + (pattern[j++] - '0');
+        if (j >= pattern.size() || (pattern[j] != 'd' && pattern[j] != 'i') || width > 20) {
+            why = "'" + pattern + "' holds '" + pattern.substr(i, j + 1 - i) +
+                  "', which is no integer conversion such as %05d (a literal % is written %%)";
+            return std::nullopt;
+        }
+        if (++conversions > 1) {
+            why = "'" + pattern + "' holds more than one conversion; a frame's number goes in one place";
+            return std::nullopt;
+        }
+        parsed.zeros_ = zeros;
+        parsed.width_ = width;
+        part = &parsed.suffix_;
+        i = j;
+    }
+    if (conversions == 0) {
+        why = "'" + pattern + "' holds no conversion for the frame's number, such as %05d in film/frame-%05d.png";
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+std::string FramePattern::name(std::int32_t frame) const
+{
+    std::string number = std::to_string(frame);
+    if (static_cast<int>(number.size()) < width_) {
+        const std::size_t pad = static_cast<std::size_t>(width_) - number.size();
+        if (zeros_) number.insert(frame < 0 ? 1 : 0, pad, '0');
+        else number.insert(0, pad, ' ');
+    }
+    return prefix_ + number + suffix_;
+}
+
+FilmOutcome RenderFilm(const FilmJob& job, const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone)
+{
+    const std::int64_t framePixels = std::int64_t{job.film.first.width} * job.film.first.height;
+    // One renderer for every frame: its band buffers and encoder thread are
+    // set up once.
+    BandRenderer renderer(job.film.first.width, std::min(job.bandRows, job.film.first.height));
+    FilmOutcome outcome;
+    for (std::int32_t k = job.firstFrame; k <= job.lastFrame; ++k) {
+        const std::string name = job.names.name(k);
+        struct stat existing;
+        if (job.resume && stat(name.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+            ++outcome.skipped;
+            pixelsDone += framePixels;
+            continue;
+        }
+        if (cancel.load()) {
+            outcome.last = {FileRenderOutcome::Cancelled, 0, 0, {}};
+        } else {
+            try {
+                outcome.last = RenderToFile(FrameRequest(job.film, k), renderer, name, job.format, cancel, pixelsDone);
+            } catch (const ArithmeticFault& fault) {
+                outcome.last = {FileRenderOutcome::Fault, 1, 0, FaultMessage(fault.kind())};
+            }
+        }
+        if (outcome.last.status != FileRenderOutcome::Done) {
+            outcome.frame = k;
+            outcome.name = name;
+            return outcome;
+        }
+        ++outcome.written;
+    }
+    outcome.last = {};
+    return outcome;
+}
+
+}  // namespace quarzblume
