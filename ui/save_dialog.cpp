@@ -196,34 +196,25 @@ std::optional<SaveChoice> SaveDialog::choice(QString* problem) const
     return chosen;
 }
 
-QString SaveDialog::command() const
+std::optional<SaveChoice> SaveDialog::shownChoice()
 {
-    const auto chosen = choice();
-    if (!chosen) return {};
-    return QString::fromStdString(RenderCommandLine(chosen->request, chosen->path.toStdString()));
+    QString problem;
+    auto chosen = choice(&problem);
+    problem_->setText(problem);
+    problem_->setVisible(!chosen);
+    return chosen;
 }
 
 void SaveDialog::copyCommand()
 {
-    QString problem;
-    if (!choice(&problem)) {
-        problem_->setText(problem);
-        problem_->show();
-        return;
-    }
-    problem_->hide();
-    QApplication::clipboard()->setText(command());
+    if (const auto chosen = shownChoice())
+        QApplication::clipboard()->setText(
+            QString::fromStdString(RenderCommandLine(chosen->request, chosen->path.toStdString())));
 }
 
 void SaveDialog::accept()
 {
-    QString problem;
-    if (!choice(&problem)) {
-        problem_->setText(problem);
-        problem_->show();
-        return;
-    }
-    QDialog::accept();
+    if (shownChoice()) QDialog::accept();
 }
 
 }  // namespace quarzblume

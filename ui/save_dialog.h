@@ -40,8 +40,6 @@ public:
 
     // What the fields say now, or the reason they say nothing that can be saved.
     std::optional<SaveChoice> choice(QString* problem = nullptr) const;
-    // The renderer's command for choice(), as "Befehl kopieren" copies it.
-    QString command() const;
 
     void accept() override;
 
@@ -50,6 +48,8 @@ private:
     void sizeChosen();
     void browse();
     void copyCommand();
+    // choice(), with the reason shown in the dialog when there is none.
+    std::optional<SaveChoice> shownChoice();
     const RenderRequest& chosenImage() const;
 
     SaveOffer offer_;
