@@ -22,6 +22,31 @@ std::string WithReason(const std::string& message, int error)
     return error ? message + ": " + std::strerror(error) : message;
 }
 
+// Standard output takes the image as it is made (for a pipe): there is no
+// file to hold back, so a stopped render leaves what was sent.
+FileRenderOutcome RenderToStandardOutput(const RenderRequest& request, BandRenderer& renderer, ImageFormat format,
+                                         const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone)
+{
+    const std::string shown = "standard output";
+    errno = 0;
+    const auto writer = OpenImageWriter(format, stdout, request.width, request.height);
+    if (!writer) return Failed(FileRenderOutcome::WriteError, 1, errno, WithReason("cannot write " + shown, errno));
+    switch (renderer.render(request, *writer, cancel, pixelsDone)) {
+    case StreamStatus::Done:
+        if (std::fflush(stdout) != 0)
+            return Failed(FileRenderOutcome::WriteError, 1, errno, WithReason("cannot write " + shown, errno));
+        return {};
+    case StreamStatus::Fault:
+        return Failed(FileRenderOutcome::Fault, 1, 0, FaultMessage(FaultKind::Overflow));
+    case StreamStatus::Cancelled:
+        return Failed(FileRenderOutcome::Cancelled, 0, 0, {});
+    case StreamStatus::WriteError:
+        break;
+    }
+    return Failed(FileRenderOutcome::WriteError, 1, writer->failure(),
+                  WithReason("cannot write " + shown, writer->failure()));
+}
+
 }  // namespace
 
 FileRenderOutcome RenderToFile(const RenderRequest& request, std::int32_t bandRows, const std::string& path,
@@ -36,6 +61,7 @@ FileRenderOutcome RenderToFile(const RenderRequest& request, BandRenderer& rende
                                ImageFormat format, const std::atomic<bool>& cancel,
                                std::atomic<std::int64_t>& pixelsDone)
 {
+    if (path == "-") return RenderToStandardOutput(request, renderer, format, cancel, pixelsDone);
     OutputError refused;
     const auto output = SafeOutput::Create(path, refused);
     if (!output) return Failed(FileRenderOutcome::Refused, refused.status, refused.error, refused.message);

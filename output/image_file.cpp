@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/image_file.h"
 
+#include <cctype>
+
 #include <png.h>
 
 #include <csetjmp>
@@ -11,10 +13,14 @@ namespace quarzblume {
 
 namespace {
 
+// Letters compared regardless of case (ASCII only: extensions are ASCII).
 bool EndsWith(const std::string& text, const char* suffix)
 {
     const std::size_t n = std::strlen(suffix);
-    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+    if (text.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != suffix[i]) return false;
+    return true;
 }
 
 // Rows as the files want them: RGB, or BGR for BMP.
@@ -160,6 +166,14 @@ private:
 };
 
 }  // namespace
+
+std::optional<ImageFormat> FormatNamed(const std::string& name)
+{
+    if (name == "png") return ImageFormat::Png;
+    if (name == "ppm") return ImageFormat::Ppm;
+    if (name == "bmp") return ImageFormat::Bmp;
+    return std::nullopt;
+}
 
 std::optional<ImageFormat> FormatOf(const std::string& path)
 {

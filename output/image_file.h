@@ -40,8 +40,10 @@ private:
 
 enum class ImageFormat { Png, Ppm, Bmp };
 
-// The format an output name asks for by its extension.
+// The format an output name asks for by its extension (of any case).
 std::optional<ImageFormat> FormatOf(const std::string& path);
+// The format of a name such as "png".
+std::optional<ImageFormat> FormatNamed(const std::string& name);
 
 // Why the format cannot hold an image of that size, or nothing when it can.
 // PNG holds any side up to 2^31 - 1, BMP at most 4 GiB, PPM any size.

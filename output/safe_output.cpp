@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace quarzblume {
@@ -52,18 +54,57 @@ bool FollowLinks(std::string path, std::string& target, OutputError& error)
 
 std::string Reason(const std::string& what, int number)
 {
+    if (number == EROFS) return what + ": the file system is mounted read-only";
     return what + ": " + std::strerror(number);
+}
+
+// A fresh temporary name: ".qb-" and six random letters or digits.
+std::string TemporaryName()
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(getpid()) << 32);
+    std::string name = ".qb-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+// Creates a new file under a fresh temporary name in the folder.
+int CreateNamed(int folder, std::string& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = TemporaryName();
+        const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Gives an unnamed file a fresh temporary name in the folder.
+bool LinkUnnamed(int fd, int folder, std::string& name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = TemporaryName();
+        if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        // Without /proc, linking by descriptor needs a privilege most users lack.
+        if (errno == ENOENT && linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 }  // namespace
 
-SafeOutput::SafeOutput(std::string path, std::string target, std::string temporary, std::FILE* file)
-    : path_(std::move(path)), target_(std::move(target)), temporary_(std::move(temporary)), file_(file)
-{
-}
-
 std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputError& error)
 {
+    // Whatever the links lead to (the standard-output device, say, whose
+    // link names no real file): only a regular file is ever replaced.
+    struct stat named;
+    if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        error = {2, "cannot write " + path + ": it is not a regular file (a device, a FIFO or a socket), and nothing "
+                                             "is ever written over one"};
+        return nullptr;
+    }
     std::string target;
     if (!FollowLinks(path, target, error)) return nullptr;
     const std::string shown = target == path ? path : path + " (a link to " + target + ")";
@@ -89,81 +130,108 @@ std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputEr
         return nullptr;
     }
 
-    // The folder, and the name in it.
-    const std::string folder = FolderOf(target);
+    // The folder, opened once: every later step goes through it.
+    std::unique_ptr<SafeOutput> output(new SafeOutput);
+    output->path_ = path;
+    output->folder_ = FolderOf(target);
+    output->name_ = NameOf(target);
+    const std::string& folder = output->folder_;
+    output->folderFd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat dir;
-    if (stat(folder.c_str(), &dir) != 0) {
-        error = {errno == EACCES ? 1 : 2,
-                 errno == ENOENT ? "cannot write " + shown + ": the directory " + folder + " does not exist"
-                                 : Reason("cannot write " + shown + ": the directory " + folder, errno),
-                 errno};
+    if (output->folderFd_ < 0 || fstat(output->folderFd_, &dir) != 0) {
+        const int number = errno;
+        error = {number == EACCES ? 1 : 2,
+                 number == ENOENT ? "cannot write " + shown + ": the directory " + folder + " does not exist"
+                 : number == ENOTDIR ? "cannot write " + shown + ": " + folder + " is not a directory"
+                                     : Reason("cannot write " + shown + ": the directory " + folder, number),
+                 number};
         return nullptr;
     }
-    if (!S_ISDIR(dir.st_mode)) {
-        error = {2, "cannot write " + shown + ": " + folder + " is not a directory"};
-        return nullptr;
-    }
-    const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
-    if (nameMax > 0 && NameOf(target).size() > static_cast<std::size_t>(nameMax)) {
+    output->folderDevice_ = dir.st_dev;
+    output->folderInode_ = dir.st_ino;
+    const long nameMax = fpathconf(output->folderFd_, _PC_NAME_MAX);
+    if (nameMax > 0 && output->name_.size() > static_cast<std::size_t>(nameMax)) {
         error = {2, "cannot write " + shown + ": the file name is longer than the " + std::to_string(nameMax) +
                         " characters the file system allows"};
         return nullptr;
     }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (faccessat(output->folderFd_, ".", W_OK | X_OK, AT_EACCESS) != 0) {
         error = {1, Reason("cannot write " + shown + ": no permission to write in " + folder, errno), errno};
         return nullptr;
     }
 
-    // Beside the destination, so that the final rename stays on one file
-    // system; a short name, so that it fits wherever the output's name does.
-    std::string pattern = folder + "/.qb-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    // Unnamed where the file system allows it, else under a temporary name;
+    // in the folder either way, so that the final rename stays on one file
+    // system.
+    int fd = openat(output->folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        fd = CreateNamed(output->folderFd_, output->temporary_);
     if (fd < 0) {
         error = {1, Reason("cannot create a file in " + folder, errno), errno};
         return nullptr;
     }
-    // mkstemp makes the file private: a new image gets the usual
-    // permissions, a replaced one keeps its own.
+    // The file is private until now: a new image gets the usual permissions,
+    // a replaced one keeps its own, but never set-user-ID or set-group-ID
+    // bits for an owner or group other than the old file's.
     mode_t mode = existing.st_mode & 07777;
     if (!exists) {
         const mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
     }
+    struct stat made;
+    if (exists && fstat(fd, &made) == 0) {
+        if (made.st_uid != existing.st_uid) mode &= ~mode_t{S_ISUID | S_ISGID};
+        if (made.st_gid != existing.st_gid) mode &= ~mode_t{S_ISGID};
+    }
     fchmod(fd, mode);
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
+    output->file_ = fdopen(fd, "wb");
+    if (!output->file_) {
         error = {1, Reason("cannot write " + shown, errno), errno};
         close(fd);
-        unlink(name.data());
-        return nullptr;
+        return nullptr;  // the destructor removes a named file
     }
-    return std::unique_ptr<SafeOutput>(new SafeOutput(path, target, name.data(), file));
+    return output;
 }
 
 SafeOutput::~SafeOutput()
 {
     discard();
+    if (folderFd_ >= 0) close(folderFd_);
 }
 
 bool SafeOutput::commit(std::string& error, int& number)
 {
     if (!file_) return false;
-    int failure = 0;
-    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) failure = errno;
-    if (std::fclose(file_) != 0 && failure == 0) failure = errno;
-    file_ = nullptr;
-    if (failure == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) failure = errno;
-    if (failure != 0) {
-        error = Reason("cannot write " + path_, failure);
-        number = failure;
-        unlink(temporary_.c_str());
+    const auto fail = [&](const std::string& why, int errnoValue) {
+        error = why;
+        number = errnoValue;
+        discard();
+        return false;
+    };
+    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) return fail(Reason("cannot write " + path_, errno), errno);
+    // The folder must still be the one opened: if it was moved or replaced
+    // meanwhile, OUTPUT's name no longer leads to it, and nothing is written.
+    struct stat now;
+    if (stat(folder_.c_str(), &now) != 0 || now.st_dev != folderDevice_ || now.st_ino != folderInode_)
+        return fail("cannot write " + path_ + ": the directory " + folder_ +
+                        " was moved or replaced while the image was being written; nothing was written",
+                    ESTALE);
+    if (unnamed() && !LinkUnnamed(fileno(file_), folderFd_, temporary_)) {
         temporary_.clear();
+        return fail(Reason("cannot write " + path_, errno), errno);
+    }
+    if (renameat(folderFd_, temporary_.c_str(), folderFd_, name_.c_str()) != 0)
+        return fail(Reason("cannot write " + path_, errno), errno);
+    temporary_.clear();
+    const int closed = std::fclose(file_);
+    file_ = nullptr;
+    fsync(folderFd_);  // the new name, on disk as well
+    if (closed != 0) {
+        error = Reason("cannot write " + path_, errno);
+        number = errno;
         return false;
     }
-    temporary_.clear();
     return true;
 }
 
@@ -174,7 +242,7 @@ void SafeOutput::discard()
         file_ = nullptr;
     }
     if (!temporary_.empty()) {
-        unlink(temporary_.c_str());
+        unlinkat(folderFd_, temporary_.c_str(), 0);
         temporary_.clear();
     }
 }

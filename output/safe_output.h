@@ -1,14 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// An output file that appears only when it is complete: written under a
-// short temporary name in the destination folder and renamed into place at
-// the end, so that a fault, an error or an interrupt leaves any earlier file
-// of that name untouched and no partial file behind.
+// An output file that appears only when it is complete. Where the file
+// system allows it, the file has no name at all while it is written (an
+// unnamed file in the destination folder), so that nothing is left even
+// when the process is killed or the power fails; it gets a short temporary
+// name only once it is complete, and is renamed over OUTPUT at once.
+// Elsewhere it is written under that temporary name from the start. Either
+// way a fault, an error or an interrupt leaves any earlier file of that name
+// untouched and no partial file behind.
 //
 // OUTPUT is checked before any work: what it names (through any symbolic
 // links) must be a regular file or nothing yet, in a folder that exists and
-// may be written. A link stays a link: the file it points to is replaced.
-// A replaced file keeps its permission bits.
+// may be written. The folder is opened once and every later step goes
+// through it, so a folder moved or replaced meanwhile is noticed, and
+// nothing is written then. A link stays a link: the file it points to is
+// replaced. A replaced file keeps its permission bits, but its set-user-ID
+// and set-group-ID bits only while its owner (and group) stay the same.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <memory>
@@ -34,18 +43,24 @@ public:
     SafeOutput& operator=(const SafeOutput&) = delete;
 
     std::FILE* file() const { return file_; }
+    // Whether the file has no name while it is written.
+    bool unnamed() const { return temporary_.empty(); }
     // Flushes the data to disk and renames the file into place; on failure
     // says why, with the errno behind it.
     bool commit(std::string& error, int& number);
     void discard();
 
 private:
-    SafeOutput(std::string path, std::string target, std::string temporary, std::FILE* file);
+    SafeOutput() = default;
 
     std::string path_;       // OUTPUT as given, for messages
-    std::string target_;     // the file it names, links followed
-    std::string temporary_;
-    std::FILE* file_;
+    std::string folder_;     // the folder of the file it names, links followed
+    std::string name_;       // that file's name in the folder
+    std::string temporary_;  // the temporary name, while the file has one
+    int folderFd_ = -1;
+    dev_t folderDevice_ = 0;
+    ino_t folderInode_ = 0;
+    std::FILE* file_ = nullptr;
 };
 
 }  // namespace quarzblume

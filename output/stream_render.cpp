@@ -75,7 +75,8 @@ MemoryPlan PlanMemory(const RenderRequest& options, ImageFormat format, std::uin
         plan.refusal = "not enough memory for a " + std::to_string(options.width) + "x" +
                        std::to_string(options.height) + " image: it needs " + Megabytes(fixedBytes) +
                        " before any band (" + Megabytes(coordinates) + " of row and column coordinates, " +
-                       Megabytes(encoder) + " for the encoder), and at most " + Megabytes(available) +
+                       Megabytes(encoder) + " for the encoder, " + Megabytes(stacks) + " for the thread stacks and " +
+                       Megabytes(2 * rowColours) + " for two bands of one row), and at most " + Megabytes(available) +
                        " can be had (the physical memory or this process's memory limit)";
         return plan;
     }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -19,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -272,6 +274,154 @@ TEST(HostileRequests, PngsOverAMillionPixelsASideReadBackWhole)
             for (int x = 0; x < width; ++x) differing += (image.pixel(x, y) | 0xFF000000) != pixels[std::size_t(y) * width + x];
         EXPECT_EQ(differing, 0u) << size.toStdString();
     }
+}
+
+// The renderer started by hand (fork and exec), for what QProcess cannot
+// set up: a standard error whose reader is gone, and kill -9.
+struct Child {
+    pid_t pid = -1;
+    // Starts the renderer with args; with a closed reader, its standard
+    // error is a pipe whose reading end is already closed.
+    Child(const QStringList& args, bool closedReader)
+    {
+        int pipeEnds[2] = {-1, -1};
+        if (closedReader && pipe(pipeEnds) != 0) return;
+        std::vector<QByteArray> words{QByteArray(QUARZBLUME_RENDER)};
+        for (const QString& arg : args) words.push_back(QFile::encodeName(arg));
+        std::vector<char*> argv;
+        for (QByteArray& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            if (closedReader) {
+                dup2(pipeEnds[1], STDERR_FILENO);
+                close(pipeEnds[0]);
+                close(pipeEnds[1]);
+            }
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        if (closedReader) {
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        }
+    }
+    // The exit status, or 1000 + the signal that ended it.
+    int wait() const
+    {
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+};
+
+QStringList Everything(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+}
+
+TEST(HostileRequests, NoWayOfStoppingLeavesAFile)
+{
+    // Ctrl+C while the reader of standard error is gone (as when the same
+    // Ctrl+C ends a `tee`): the message cannot arrive, the run still ends
+    // as an interrupt and cleans up.
+    {
+        QTemporaryDir folder;
+        Child child(kSlow + QStringList{"--quiet", folder.filePath("out.png")}, true);
+        ASSERT_GT(child.pid, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(child.pid, SIGINT);
+        EXPECT_EQ(child.wait(), 130) << "not ended by SIGPIPE (1013)";
+        EXPECT_TRUE(Everything(folder.path()).isEmpty()) << Everything(folder.path()).join(' ').toStdString();
+    }
+    // kill -9, which no program can catch: the image has no name while it
+    // is written, on a disk's file system and on a memory one.
+    for (const QString& base : {QDir::tempPath(), QStringLiteral("/dev/shm")}) {
+        QTemporaryDir folder(base + "/quarzblume-XXXXXX");
+        ASSERT_TRUE(folder.isValid()) << base.toStdString();
+        Child child(kSlow + QStringList{"--quiet", folder.filePath("out.png")}, false);
+        ASSERT_GT(child.pid, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(child.pid, SIGKILL);
+        EXPECT_EQ(child.wait(), 1000 + SIGKILL);
+        EXPECT_TRUE(Everything(folder.path()).isEmpty())
+            << base.toStdString() << ": " << Everything(folder.path()).join(' ').toStdString();
+    }
+}
+
+TEST(HostileRequests, AFolderSwappedMidRenderGetsNothing)
+{
+    QTemporaryDir folder;
+    QDir dir(folder.path());
+    ASSERT_TRUE(dir.mkdir("d") && dir.mkdir("elsewhere"));
+    QProcess process;
+    // A few seconds of work: the swap comes long before the end.
+    process.start(QStringLiteral(QUARZBLUME_RENDER), {"--quiet", "--view", "0.7", "0.8", "-0.1", "0", "--limit",
+                                                      "3000", "--size", "700x525", dir.filePath("d/x.png")});
+    ASSERT_TRUE(process.waitForStarted());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(dir.rename("d", "d.old"));
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), dir.filePath("d")));
+    ASSERT_TRUE(process.waitForFinished(300000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(errors.contains("was moved or replaced while the image was being written")) << errors.toStdString();
+    EXPECT_TRUE(Everything(dir.filePath("d.old")).isEmpty()) << Everything(dir.filePath("d.old")).join(' ').toStdString();
+    EXPECT_TRUE(Everything(dir.filePath("elsewhere")).isEmpty());
+}
+
+TEST(HostileRequests, AReplacedFileOfAnotherOwnerLosesItsSetIdBits)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a file to another user";
+    QTemporaryDir folder;
+    const QByteArray file = QFile::encodeName(folder.filePath("tool.png"));
+    QFile old(folder.filePath("tool.png"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(kBefore);
+    old.close();
+    ASSERT_EQ(chown(file.constData(), 4321, 4321), 0);
+    ASSERT_EQ(chmod(file.constData(), 06755), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral(QUARZBLUME_RENDER), {"--quiet", folder.filePath("tool.png")}), 0);
+    struct stat st;
+    ASSERT_EQ(stat(file.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << "the set-user-ID and set-group-ID bits go with the owner";
+
+    // The same owner keeps them.
+    ASSERT_EQ(chmod(file.constData(), 06755), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral(QUARZBLUME_RENDER), {"--quiet", folder.filePath("tool.png")}), 0);
+    ASSERT_EQ(stat(file.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 06755u);
+}
+
+TEST(HostileRequests, StandardOutputAndOddNamesTakeTheImage)
+{
+    QTemporaryDir folder;
+    const QStringList view = {"--julia", "0.3", "0.5", "--size", "90x70"};
+    ASSERT_EQ(QProcess::execute(QStringLiteral(QUARZBLUME_RENDER), QStringList(view) << folder.filePath("file.png")), 0);
+    const QImage expected(folder.filePath("file.png"));
+
+    QProcess piped;
+    piped.start(QStringLiteral(QUARZBLUME_RENDER), QStringList(view) << "--format" << "png" << "-");
+    ASSERT_TRUE(piped.waitForFinished(60000));
+    EXPECT_EQ(piped.exitCode(), 0);
+    EXPECT_EQ(QImage::fromData(piped.readAllStandardOutput(), "PNG"), expected) << "the same pixels through a pipe";
+
+    for (const char* name : {"OUT.PNG", "-dash.png"}) {
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        process.start(QStringLiteral(QUARZBLUME_RENDER), QStringList(view) << "--" << name);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << name << process.readAllStandardError().toStdString();
+        EXPECT_EQ(QImage(folder.filePath(name), "PNG"), expected) << name;
+    }
+    // A link to the standard-output device is no file to replace.
+    ASSERT_TRUE(QFile::link("/dev/stdout", folder.filePath("stdout.png")));
+    QProcess linked;
+    linked.start(QStringLiteral(QUARZBLUME_RENDER), {folder.filePath("stdout.png")});
+    ASSERT_TRUE(linked.waitForFinished(60000));
+    EXPECT_EQ(linked.exitCode(), 2);
+    EXPECT_TRUE(linked.readAllStandardError().contains("it is not a regular file"));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ void ProgressLine::update(std::int64_t pixelsDone)
     if (pixelsDone > 0) {
         const double estimate = elapsed / fraction - elapsed;
         left_ = left_ < 0.0 ? estimate : left_ + 0.2 * (estimate - left_);
+        if (pixelsDone >= total_) left_ = 0.0;  // done: nothing is left, whatever the estimate said
     }
     char spent[32];
     char left[32] = "?";

@@ -48,8 +48,11 @@ void CatchInterrupts()
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
     // A file-size limit makes a write fail (EFBIG) instead of ending the
-    // program, so that the temporary file is still removed.
+    // program, so that the temporary file is still removed; and a reader
+    // that has gone (a pipe whose end was closed, such as a `tee` stopped by
+    // the same Ctrl+C) makes a message fail to arrive, not the run end.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool Succeeded(const FileRenderOutcome& outcome)
@@ -116,7 +119,9 @@ int FlushStandardOutput()
 
 int Render(const RenderOptions& options)
 {
-    const ImageFormat format = *FormatOf(options.output);
+    const ImageFormat format = options.format;
+    if (options.output == "-" && isatty(STDOUT_FILENO))
+        return Fail("standard output is a terminal: redirect it to a file or a pipe for the image", 2);
     const MemoryPlan plan = PlanMemory(options, format, AvailableMemory());
     if (!plan.refusal.empty()) return Fail(plan.refusal);
     if (!plan.note.empty()) Fail(plan.note);
@@ -160,7 +165,7 @@ int ListViews(const RenderOptions& options)
 
 int RenderFilm(const RenderOptions& options)
 {
-    const ImageFormat format = *FormatOf(options.output);
+    const ImageFormat format = options.format;
     const MemoryPlan plan = PlanMemory(options, format, AvailableMemory());
     if (!plan.refusal.empty()) return Fail(plan.refusal);
     if (!plan.note.empty()) Fail(plan.note);

@@ -52,9 +52,12 @@ const char* const kRenderUsage =
     "  --list-views        print each frame's number, view (and C), exactly, and exit\n"
     "  --threads N         worker threads (default: all cores; 1 computes the pixels in order)\n"
     "  --band-rows N       rows computed and written at a time (default: about a million pixels)\n"
+    "  --format F          png, ppm or bmp: the format whatever OUTPUT's extension;\n"
+    "                      needed for OUTPUT - (standard output, for pipes)\n"
     "  --quiet             no progress line (it is shown only on a terminal anyway)\n"
     "  --version           show the version\n"
     "  --help              show this text\n"
+    "  --                  ends the options: OUTPUT may start with a dash\n"
     "OUTPUT's extension chooses the format: .png, .ppm or .bmp. The image is written\n"
     "band by band to a temporary file beside OUTPUT and renamed to OUTPUT when it is\n"
     "complete; a link as OUTPUT stays a link to the new file. Exit status: 0 done,\n"
@@ -73,7 +76,8 @@ locale_t CLocale()
 
 std::optional<long double> ParseReal(const std::string& text)
 {
-    if (text.empty() || text.front() == ' ' || text.front() == '\t') return std::nullopt;
+    // strtold would skip any leading white space; every kind is refused alike.
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
     char* end = nullptr;
     errno = 0;
     const long double value = strtold_l(text.c_str(), &end, CLocale());
@@ -165,6 +169,7 @@ struct Parsed {
     std::optional<std::pair<long double, long double>> juliaTo;
     std::optional<std::pair<std::int32_t, std::int32_t>> frames;
     std::vector<std::string> filmOnly;  // the film's options given, for the message without --film
+    std::optional<ImageFormat> format;
 };
 
 using Failure = std::optional<UsageError>;
@@ -188,6 +193,15 @@ Failure ReadSize(ArgumentReader& reader, const std::string&, Parsed& parsed)
     const auto cross = text.find('x');
     const auto w = ParseInt(std::string_view(text).substr(0, cross));
     const auto h = cross == std::string::npos ? std::nullopt : ParseInt(std::string_view(text).substr(cross + 1));
+    // Sides of digits alone that do not fit: too large, not malformed.
+    const auto tooLarge = [](std::string_view side) {
+        return !side.empty() && side.size() <= 30 && std::all_of(side.begin(), side.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        }) && !ParseInt(side);
+    };
+    if (cross != std::string::npos &&
+        (tooLarge(std::string_view(text).substr(0, cross)) || tooLarge(std::string_view(text).substr(cross + 1))))
+        return UsageError{"--size: '" + text + "' has a side of more than 2147483647 pixels, the most any image has"};
     if (!w || !h || *w < 1 || *h < 1) return UsageError{"--size: '" + text + "' is not WxH with both at least 1"};
     parsed.size = {*w, *h};
     return std::nullopt;
@@ -276,6 +290,14 @@ const std::pair<const char*, std::function<Failure(ArgumentReader&, const std::s
          return std::nullopt;
      })},
     {"--frames", ReadFrames},
+    {"--format",
+     [](ArgumentReader& reader, const std::string&, Parsed& parsed) -> Failure {
+         if (!reader.has(1)) return UsageError{"--format needs png, ppm or bmp"};
+         const std::string& name = reader.take();
+         parsed.format = FormatNamed(name);
+         if (!parsed.format) return UsageError{"--format: '" + name + "' is not png, ppm or bmp"};
+         return std::nullopt;
+     }},
     {"--band-rows", NumbersOption<std::int32_t, 1>([](Parsed& p, const Int1& rows) -> Failure {
          if (rows[0] < 1) return UsageError{"--band-rows takes a number of at least 1"};
          p.options.bandRows = rows[0];
@@ -293,8 +315,18 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
     auto error = [](const std::string& message) { return UsageError{message}; };
 
     ArgumentReader reader(args);
+    bool optionsEnded = false;  // after "--", every argument is OUTPUT
     while (!reader.done()) {
         const std::string& arg = reader.take();
+        if (optionsEnded) {
+            if (output) return error("only one OUTPUT may be given");
+            output = arg;
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
         if (arg == "--help" || arg == "-h") return UsageError{};
         if (arg == "--version") return UsageError{"", true};
         if (arg == "--quiet") {
@@ -324,13 +356,19 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
     if (parsed.juliaTo && !options.iteration.julia) return error("--julia-to needs --julia CR CI");
     // A list of the film's views needs no file.
     if (!output && !options.listViews) return error(film ? "PATTERN is missing" : "OUTPUT is missing");
-    std::optional<ImageFormat> format;
+    std::optional<ImageFormat> format = parsed.format;
     if (output) {
-        format = FormatOf(*output);
-        if (!format) return error(std::string(film ? "PATTERN" : "OUTPUT") + " must end in .png, .ppm or .bmp");
+        const bool toStandardOutput = *output == "-";
+        if (toStandardOutput && film) return error("a film's frames are files: PATTERN cannot be -");
+        if (toStandardOutput && !format) return error("OUTPUT - (standard output) needs --format png, ppm or bmp");
+        if (!format) format = FormatOf(*output);
+        if (!format)
+            return error(std::string(film ? "PATTERN" : "OUTPUT") +
+                         " must end in .png, .ppm or .bmp (or name its format with --format)");
         std::string why;
         if (film && !FramePattern::Parse(*output, why)) return error("PATTERN " + why);
         options.output = *output;
+        options.format = *format;
     }
 
     const StartUp& startUp = options.iteration.julia ? kDynamicPlaneStartUp : kParameterPlaneStartUp;

@@ -15,7 +15,8 @@ namespace quarzblume {
 // The image asked for, and what only the command line says.
 struct RenderOptions : RenderRequest {
     bool quiet = false;
-    std::string output;  // for a film, the pattern of its frames' names
+    std::string output;  // "-" for standard output; for a film, the pattern of its frames' names
+    ImageFormat format = ImageFormat::Png;  // --format, or OUTPUT's extension
 
     // A film (--film N): its last view and C, and which frames to draw.
     std::int32_t filmFrames = 0;  // 0: one image
