@@ -3,7 +3,10 @@
 // "Abbrechen", Esc, the box's close box or closing the window stop the
 // render, keeping the pixels finished in scan order; quick renders show no
 // box at all.
+#include <QElapsedTimer>
 #include <QPushButton>
+
+#include <iostream>
 
 #include "engine/banding.h"
 #include "engine/kernels.h"
@@ -124,13 +127,81 @@ TEST_F(LongRender, ControlsTakeNoInputWhileTheBoxIsUp)
     EXPECT_EQ(window->eckpunktLinksOben().x, 0);
 }
 
-TEST_F(WindowTest, QuickRendersShowNoBox)
+TEST_F(LongRender, EscInTheSilentSecondStopsTheRenderAndNeverQuits)
 {
     BoxWatcher watcher;
-    click("Start");
+    QElapsedTimer sinceEsc;
+    QTimer::singleShot(200, window.get(), [&] {
+        if (!window->rendering()) return;
+        sinceEsc.start();
+        QTest::keyClick(control("j_itermaxEdit"), Qt::Key_Escape);
+    });
+    click("JuliaStart");  // minutes of work unless stopped
+    ASSERT_TRUE(sinceEsc.isValid()) << "Esc reached the window while it rendered";
+    std::cout << "[   NOTE   ] the render ended " << sinceEsc.elapsed() << " ms after Esc" << std::endl;
+    EXPECT_EQ(watcher.shown, 0) << "stopped before the box came up";
+    EXPECT_EQ(bild2(), stopped());
+    EXPECT_EQ(window->j_itermax(), kHugeLimit);
+    QTest::qWait(50);  // anything the Esc left queued has its turn
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(LongRender, EscDuringAQuickRenderNeverQuits)
+{
+    // The cusp at a limit that takes a fraction of a second: whenever this
+    // machine runs it, Esc comes while it runs.
+    setText("j_itermaxEdit", "200000");
+    bool sent = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, window.get(), [&] {
+        if (sent || !window->rendering()) return;
+        QTest::keyClick(control("j_itermaxEdit"), Qt::Key_Escape);
+        sent = true;
+    });
+    poll.start(1);
     click("JuliaStart");
-    click("AnfangswerteBitBtn");
-    EXPECT_EQ(watcher.shown, 0);
+    poll.stop();
+    ASSERT_TRUE(sent) << "Esc reached the window while it rendered";
+    QTest::qWait(50);
+    EXPECT_TRUE(window->isVisible()) << "the render was stopped or finished, and the program runs on";
+    EXPECT_EQ(window->j_itermax(), 200000);
+    EXPECT_EQ(text("j_itermaxEdit"), "200000");
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(LongRender, AClickJustAfterAbbrechenIsHandled)
+{
+    BoxWatcher watcher([this](QProgressDialog* box) {
+        QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);  // hides the box
+        QTimer::singleShot(10, window.get(), [this] { QTest::mouseClick(control("Bild"), Qt::LeftButton, {}, QPoint(12, 34)); });
+    });
+    click("JuliaStart");
+    EXPECT_EQ(watcher.shown, 1);
+    QTest::qWait(100);
+    EXPECT_EQ(window->eckpunktLinksOben().x, 12);
+    EXPECT_EQ(window->eckpunktLinksOben().y, 34);
+}
+
+TEST_F(WindowTest, QuickRendersShowNoBox)
+{
+    // Whether a render shows the box is decided by its time alone: below a
+    // second none does. Renders near the second (a loaded machine) may go
+    // either way.
+    const std::pair<const char*, std::function<void()>> renders[] = {
+        {"Start", [this] { click("Start"); }},
+        {"JuliaStart", [this] { click("JuliaStart"); }},
+        {"Zurück", [this] { click("AnfangswerteBitBtn"); }},
+    };
+    for (const auto& [what, render] : renders) {
+        BoxWatcher watcher;
+        QElapsedTimer took;
+        took.start();
+        render();
+        const qint64 ms = took.elapsed() / (std::string(what) == "Zurück" ? 2 : 1);  // Zurück draws both
+        if (ms < 900) EXPECT_EQ(watcher.shown, 0) << what << " took " << ms << " ms";
+        else std::cout << "[   NOTE   ] " << what << " took " << ms << " ms here, near or above the second" << std::endl;
+    }
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 

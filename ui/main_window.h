@@ -52,6 +52,7 @@ public:
     const Farbeinstellungen& farbeinstellungen() const { return farbeinstellungen_; }
     Eckpunkt eckpunktLinksOben() const { return eckpunktLinksOben_; }
     QChar decimalSeparator() const { return decimalSeparator_; }
+    bool rendering() const { return renders_.running(); }
 
     // The event handlers.
     void FormCreate();

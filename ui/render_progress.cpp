@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/render_progress.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/scan.h"
 
@@ -17,23 +24,37 @@ namespace quarzblume {
 
 namespace {
 
-// Swallows every input event meant for one window and its controls, while
-// it lives; painting, and the window's close box, still get through.
+// While a render runs, input meant for the window goes to the render, as it
+// would with the progress box open: Esc stops it, everything else is
+// swallowed, so that no handler can start inside another and no key acts
+// once the render is over. Once the render has been told to stop, what
+// comes meanwhile (a click just after "Abbrechen", say) is held and handed
+// on when the render has ended, so that nothing typed then is lost; Esc
+// never is. Painting, and the window's close box (which stops the render
+// too), still get through.
 class InputBlocker final : public QObject {
 public:
-    explicit InputBlocker(QWidget* window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
-    ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+    InputBlocker(QWidget* window, std::atomic<bool>& cancel) : window_(window), cancel_(cancel)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~InputBlocker() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (auto& [target, event] : held_)
+            if (target) QCoreApplication::postEvent(target, event.release());
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride:
         case QEvent::ContextMenu:
@@ -42,7 +63,16 @@ protected:
         case QEvent::TouchEnd:
         case QEvent::Drop: {
             const auto* widget = qobject_cast<QWidget*>(watched);
-            return widget && widget->window() == window_;
+            if (!widget || widget->window() != window_) return false;
+            const bool escape = (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+                                 event->type() == QEvent::ShortcutOverride) &&
+                                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+            if (escape) {
+                if (event->type() == QEvent::KeyPress) cancel_ = true;
+            } else if (cancel_ && event->type() != QEvent::ShortcutOverride && event->type() != QEvent::Shortcut) {
+                held_.emplace_back(QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone()));
+            }
+            return true;
         }
         default:
             return false;
@@ -51,17 +81,14 @@ protected:
 
 private:
     QWidget* window_;
+    std::atomic<bool>& cancel_;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
 };
 
-bool IsReady(const std::future<void>& work)
-{
-    return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
-
+// Shows the box until the render has ended (loop is quit then).
 void WaitWithBox(QWidget* window, const QString& what, std::int64_t pixels, std::atomic<bool>& cancel,
-                 const std::atomic<std::int64_t>& progress, const std::future<void>& work)
+                 const std::atomic<std::int64_t>& progress, const std::atomic<bool>& ended, QEventLoop& loop)
 {
-    InputBlocker blocker(window);
     QProgressDialog box(window);
     box.setObjectName(QStringLiteral("RenderProgress"));
     box.setWindowTitle(QCoreApplication::applicationName());
@@ -82,19 +109,26 @@ void WaitWithBox(QWidget* window, const QString& what, std::int64_t pixels, std:
     const auto percent = [&] {
         return pixels > 0 ? static_cast<int>(std::min<std::int64_t>(99, progress.load() * 100 / pixels)) : 0;
     };
-    QEventLoop loop;
     QTimer poll;
     poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (IsReady(work)) loop.quit();
-        else if (box.wasCanceled()) cancel = true;
+    QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+        if (box.wasCanceled()) cancel = true;
         else if (!cancel) box.setValue(percent());
     });
     box.setValue(percent());
     box.show();  // a new box of the window's shows above it
     box.activateWindow();
     poll.start();
-    loop.exec();
+    if (!ended) loop.exec();
+}
+
+// Gives the window back the keyboard: without a window manager nobody else
+// would, once the box that had it is gone.
+void GiveBackFocus(QWidget* window, QWidget* focused)
+{
+    if (!window->isVisible()) return;
+    window->activateWindow();
+    if (focused && focused->window() == window) focused->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 }  // namespace
@@ -104,9 +138,30 @@ void RunWithProgress(QWidget* window, const QString& what, std::int64_t pixels, 
 {
     std::atomic<std::int64_t> progress{0};
     const ScanOptions options{0, &cancel, &progress};
-    std::future<void> work = std::async(std::launch::async, [&] { scan(options); });
-    if (work.wait_for(kQuietRenderTime) != std::future_status::ready)
-        WaitWithBox(window, what, pixels, cancel, progress, work);
+    QEventLoop loop;
+    std::atomic<bool> ended{false};
+    std::future<void> work = std::async(std::launch::async, [&] {
+        // However the scan ends, the loop hears of it at once.
+        const auto tell = qScopeGuard([&] {
+            ended = true;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        scan(options);
+    });
+    {
+        // Input meant for the window goes to the render from the start, not
+        // only once the box shows.
+        const InputBlocker blocker(window, cancel);
+        if (!ended) {
+            QTimer::singleShot(kQuietRenderTime, &loop, &QEventLoop::quit);
+            loop.exec();  // until the render ends or the quiet time is up
+        }
+        if (!ended) {
+            const QPointer<QWidget> focused = QApplication::focusWidget();
+            WaitWithBox(window, what, pixels, cancel, progress, ended, loop);
+            GiveBackFocus(window, focused);
+        }
+    }
     work.get();  // rethrows what the scan threw
 }
 

@@ -23,14 +23,15 @@ inline constexpr std::chrono::milliseconds kQuietRenderTime{1000};
 // Runs scan(options) on a worker thread and returns when it has ended,
 // rethrowing whatever it threw (ScanCancelled when it was cancelled).
 //
-// Until kQuietRenderTime has passed nothing else happens here, no event
-// included, so a quick render behaves as if it ran on this thread. After
-// that a small box captioned with the application's title names `what`,
-// shows how many of the `pixels` are finished, in percent, and offers
-// "Abbrechen" (Esc and its close box do the same). The window repaints
-// behind it, but none of its controls takes input, so no handler can start
-// inside another. Setting `cancel` from anywhere else (closing the window,
-// say) stops the render as well.
+// From the start, input meant for the window goes to the render: Esc stops
+// it, everything else is swallowed (the window repaints, and its close box
+// stops the render as well). If it has not ended after kQuietRenderTime, a
+// small box captioned with the application's title names `what`, shows how
+// many of the `pixels` are finished, in percent, and offers "Abbrechen"
+// (Esc and its close box do the same); when it closes, the window has the
+// keyboard again. Input reaches the window again the moment the render
+// ends. Setting `cancel` from anywhere else (closing the window, say) stops
+// the render as well.
 void RunWithProgress(QWidget* window, const QString& what, std::int64_t pixels, std::atomic<bool>& cancel,
                      const std::function<void(const ScanOptions&)>& scan);
 

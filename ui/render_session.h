@@ -38,6 +38,9 @@ public:
     // "Abbrechen" or by closing the window.
     FileRenderOutcome save(QWidget* window, const QString& what, const RenderRequest& request, const QString& path);
 
+    // Whether a render or a save runs now.
+    bool running() const { return cancel_ != nullptr; }
+
     // For the window's close event: true when a render runs, which is then
     // stopped; the window is to close once its handler has ended.
     bool stopForClose();
