@@ -102,6 +102,28 @@ protected:
         ASSERT_TRUE(program.waitForStarted(10000));
     }
 
+    // xdotool at a point of the screen: a click, or a click and new text.
+    void clickAt(QPoint point) const
+    {
+        run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+    }
+    void typeInto(QPoint field, const QString& text) const
+    {
+        clickAt(field);
+        run("xdotool", {"key", "ctrl+a", "type", "--", text});
+    }
+    // Whether a window of that name shows up (or, with shown false, goes)
+    // within a few seconds.
+    bool waitForWindow(const char* name, bool shown = true) const
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const bool found = !run("xdotool", {"search", "--onlyvisible", "--name", name}).isEmpty();
+            if (found == shown) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
     QImage screenshot() const
     {
         return QImage::fromData(run(QStringLiteral("import"), {"-display", display, "-window", "root", "png:-"}), "PNG")
@@ -155,6 +177,27 @@ TEST_F(LiveWindow, ShowsBothStartUpImagesAtTheirPlaces)
     }
     EXPECT_TRUE(shown) << "the start-up images were not found at their places: " << report;
     EXPECT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
+}
+
+TEST_F(LiveWindow, AfterACancelTheKeyboardIsTheWindowsAgain)
+{
+    startProgram();
+    ASSERT_TRUE(waitForWindow("^Sternwirbel$"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Without a window manager the client area sits at 205, 125. The
+    // Julia set of the cusp C = -0.25 at a huge limit runs for minutes.
+    const QPoint origin(205, 125);
+    typeInto(origin + QPoint(8 + 192 + 30, 40 + 32 + 10), "-0,5");        // linksEdit
+    typeInto(origin + QPoint(8 + 192 + 30, 40 + 56 + 10), "0");           // rechtsEdit
+    typeInto(origin + QPoint(472 + 88 + 20, 8 + 88 + 12), "2000000000");  // j_itermaxEdit
+    run("xdotool", {"key", "Return"});                                     // Start
+    clickAt(origin + QPoint(720 + 36, 104 + 12));                          // JuliaStart
+    ASSERT_TRUE(waitForWindow("^Quarzblume$")) << "no progress box";
+    run("xdotool", {"key", "Escape"});  // the box has the keyboard
+    ASSERT_TRUE(waitForWindow("^Quarzblume$", false)) << "the box stays";
+    run("xdotool", {"key", "alt+i"});  // Info1, if the window has the keyboard again
+    EXPECT_TRUE(waitForWindow("^Quarzblume$")) << "Alt+I opened no help box";
+    EXPECT_EQ(program.state(), QProcess::Running);
 }
 
 // The program's window under a window manager: its client area and frame.
