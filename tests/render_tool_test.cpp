@@ -100,6 +100,13 @@ TEST(RenderArguments, BadUsageIsRefusedWithAReason)
         {"--julia", "0,5", "0", "a.png"},
         {"--limit", "2147483648", "a.png"},
         {"--limit", "12 ", "a.png"},
+        {"--view", " 1", "2", "3", "4", "a.png"},
+        {"--view", "\n1", "2", "3", "4", "a.png"},
+        {"--view", "\v1", "2", "3", "4", "a.png"},
+        {"--julia", "\f1", "0", "a.png"},
+        {"--format", "jpg", "a.png"},
+        {"-"},
+        {"--film", "2", "--format", "png", "-"},
         {"--threads", "0", "a.png"},
         {"--frobnicate", "a.png"},
         {"a.png", "b.png"},
@@ -332,6 +339,9 @@ TEST_F(RenderTool, BadUsageSaysWhatIsWrongInOneLineAndExitsTwo)
         {{"--view", "-1,5", "2.5", "-1.5", "1.5", "x.png"},
          "--view: '-1,5' is not a finite number (use a decimal point: -1.5)"},
         {{"--julia", "1,5,5", "0", "x.png"}, "--julia: '1,5,5' is not a finite number"},
+        {{"--size", "3000000000x2", "x.png"},
+         "--size: '3000000000x2' has a side of more than 2147483647 pixels, the most any image has"},
+        {{"-"}, "OUTPUT - (standard output) needs --format png, ppm or bmp"},
     };
     for (const auto& c : cases) {
         QProcess process;
