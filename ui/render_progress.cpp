@@ -9,10 +9,15 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <utility>
@@ -139,12 +144,35 @@ void RunWithProgress(QWidget* window, const QString& what, std::int64_t pixels, 
     std::atomic<std::int64_t> progress{0};
     const ScanOptions options{0, &cancel, &progress};
     QEventLoop loop;
+    // However the scan ends, the loop hears of it at once: through an event
+    // counter the loop watches (a plain descriptor, which every tool that
+    // checks threads understands).
     std::atomic<bool> ended{false};
+    const int endSignal = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    const auto closeSignal = qScopeGuard([endSignal] {
+        if (endSignal >= 0) close(endSignal);
+    });
+    std::unique_ptr<QSocketNotifier> endNotifier;
+    if (endSignal >= 0) {
+        endNotifier = std::make_unique<QSocketNotifier>(endSignal, QSocketNotifier::Read);
+        QObject::connect(endNotifier.get(), &QSocketNotifier::activated, &loop, [&] {
+            std::uint64_t count = 0;
+            if (read(endSignal, &count, sizeof count) < 0) count = 0;
+            loop.quit();
+        });
+    } else {
+        // No descriptor to be had: a poll notices the end.
+        auto* poll = new QTimer(&loop);
+        QObject::connect(poll, &QTimer::timeout, &loop, [&] {
+            if (ended) loop.quit();
+        });
+        poll->start(10);
+    }
     std::future<void> work = std::async(std::launch::async, [&] {
-        // However the scan ends, the loop hears of it at once.
         const auto tell = qScopeGuard([&] {
             ended = true;
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            const std::uint64_t one = 1;
+            if (endSignal >= 0) [[maybe_unused]] const ssize_t written = write(endSignal, &one, sizeof one);
         });
         scan(options);
     });
