@@ -90,9 +90,54 @@ private:
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
 };
 
+// Tells the window's loop, from the worker, that the render has ended, so
+// that it quits at once: through an event counter the loop watches (a plain
+// descriptor, whose hand-over every thread checker understands), or where
+// none can be had, a poll.
+class EndSignal {
+public:
+    explicit EndSignal(QEventLoop& loop) : counter_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+        if (counter_ >= 0) {
+            notifier_ = std::make_unique<QSocketNotifier>(counter_, QSocketNotifier::Read);
+            QObject::connect(notifier_.get(), &QSocketNotifier::activated, &loop, [this, &loop] {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t drained = read(counter_, &count, sizeof count);
+                loop.quit();
+            });
+        } else {
+            auto* poll = new QTimer(&loop);
+            QObject::connect(poll, &QTimer::timeout, &loop, [this, &loop] {
+                if (raised()) loop.quit();
+            });
+            poll->start(10);
+        }
+    }
+    ~EndSignal()
+    {
+        notifier_.reset();
+        if (counter_ >= 0) close(counter_);
+    }
+    EndSignal(const EndSignal&) = delete;
+    EndSignal& operator=(const EndSignal&) = delete;
+
+    void raise()  // on the worker, once
+    {
+        raised_ = true;
+        const std::uint64_t one = 1;
+        if (counter_ >= 0) [[maybe_unused]] const ssize_t written = write(counter_, &one, sizeof one);
+    }
+    bool raised() const { return raised_.load(); }
+
+private:
+    int counter_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::atomic<bool> raised_{false};
+};
+
 // Shows the box until the render has ended (loop is quit then).
 void WaitWithBox(QWidget* window, const QString& what, std::int64_t pixels, std::atomic<bool>& cancel,
-                 const std::atomic<std::int64_t>& progress, const std::atomic<bool>& ended, QEventLoop& loop)
+                 const std::atomic<std::int64_t>& progress, const EndSignal& ended, QEventLoop& loop)
 {
     QProgressDialog box(window);
     box.setObjectName(QStringLiteral("RenderProgress"));
@@ -124,7 +169,7 @@ void WaitWithBox(QWidget* window, const QString& what, std::int64_t pixels, std:
     box.show();  // a new box of the window's shows above it
     box.activateWindow();
     poll.start();
-    if (!ended) loop.exec();
+    if (!ended.raised()) loop.exec();
 }
 
 // Gives the window back the keyboard: without a window manager nobody else
@@ -144,47 +189,20 @@ void RunWithProgress(QWidget* window, const QString& what, std::int64_t pixels, 
     std::atomic<std::int64_t> progress{0};
     const ScanOptions options{0, &cancel, &progress};
     QEventLoop loop;
-    // However the scan ends, the loop hears of it at once: through an event
-    // counter the loop watches (a plain descriptor, which every tool that
-    // checks threads understands).
-    std::atomic<bool> ended{false};
-    const int endSignal = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    const auto closeSignal = qScopeGuard([endSignal] {
-        if (endSignal >= 0) close(endSignal);
-    });
-    std::unique_ptr<QSocketNotifier> endNotifier;
-    if (endSignal >= 0) {
-        endNotifier = std::make_unique<QSocketNotifier>(endSignal, QSocketNotifier::Read);
-        QObject::connect(endNotifier.get(), &QSocketNotifier::activated, &loop, [&] {
-            std::uint64_t count = 0;
-            if (read(endSignal, &count, sizeof count) < 0) count = 0;
-            loop.quit();
-        });
-    } else {
-        // No descriptor to be had: a poll notices the end.
-        auto* poll = new QTimer(&loop);
-        QObject::connect(poll, &QTimer::timeout, &loop, [&] {
-            if (ended) loop.quit();
-        });
-        poll->start(10);
-    }
+    EndSignal ended(loop);
     std::future<void> work = std::async(std::launch::async, [&] {
-        const auto tell = qScopeGuard([&] {
-            ended = true;
-            const std::uint64_t one = 1;
-            if (endSignal >= 0) [[maybe_unused]] const ssize_t written = write(endSignal, &one, sizeof one);
-        });
+        const auto tell = qScopeGuard([&] { ended.raise(); });  // however the scan ends
         scan(options);
     });
     {
         // Input meant for the window goes to the render from the start, not
         // only once the box shows.
         const InputBlocker blocker(window, cancel);
-        if (!ended) {
+        if (!ended.raised()) {
             QTimer::singleShot(kQuietRenderTime, &loop, &QEventLoop::quit);
             loop.exec();  // until the render ends or the quiet time is up
         }
-        if (!ended) {
+        if (!ended.raised()) {
             const QPointer<QWidget> focused = QApplication::focusWidget();
             WaitWithBox(window, what, pixels, cancel, progress, ended, loop);
             GiveBackFocus(window, focused);
