@@ -11,7 +11,7 @@ source "$QUARZBLUME_ROOT/scripts/deps.sh"
 # shellcheck disable=SC2086 # lists of packages
 quarzblume_install_deps $QUARZBLUME_RUN_PACKAGES $QUARZBLUME_TEST_PACKAGES
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="suppressions=$QUARZBLUME_ROOT/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
+export TSAN_OPTIONS="suppressions=$QUARZBLUME_ROOT/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0"
 quarzblume_build "$QUARZBLUME_ROOT/build-tsan" -DQUARZBLUME_TSAN=ON -DBUILD_TESTING=ON -DQUARZBLUME_BENCH=OFF
 cd "$QUARZBLUME_ROOT/build-tsan"
 # The tests of the engine, the renderer and the window (the real window

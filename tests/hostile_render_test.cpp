@@ -359,7 +359,16 @@ TEST(HostileRequests, AFolderSwappedMidRenderGetsNothing)
     process.start(QStringLiteral(QUARZBLUME_RENDER), {"--quiet", "--view", "0.7", "0.8", "-0.1", "0", "--limit",
                                                       "3000", "--size", "700x525", dir.filePath("d/x.png")});
     ASSERT_TRUE(process.waitForStarted());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Swapped once the renderer holds the folder open, whenever that is.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(process.processId());
+    const auto holdsFolder = [&] {
+        for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (QFile::symLinkTarget(fds + "/" + fd) == dir.filePath("d")) return true;
+        return false;
+    };
+    for (int wait = 0; wait < 30000 && !holdsFolder() && process.state() == QProcess::Running; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(holdsFolder()) << "the renderer never opened its folder";
     ASSERT_TRUE(dir.rename("d", "d.old"));
     ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), dir.filePath("d")));
     ASSERT_TRUE(process.waitForFinished(300000));
