@@ -22,20 +22,19 @@ std::string WithReason(const std::string& message, int error)
     return error ? message + ": " + std::strerror(error) : message;
 }
 
-// Standard output takes the image as it is made (for a pipe): there is no
-// file to hold back, so a stopped render leaves what was sent.
-FileRenderOutcome RenderToStandardOutput(const RenderRequest& request, BandRenderer& renderer, ImageFormat format,
-                                         const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone)
+// Renders into an open file, in which the writer starts at once; complete()
+// finishes the file once every row is written, and says how that went.
+template <typename Complete>
+FileRenderOutcome RenderInto(std::FILE* file, const std::string& shown, const RenderRequest& request,
+                             BandRenderer& renderer, ImageFormat format, const std::atomic<bool>& cancel,
+                             std::atomic<std::int64_t>& pixelsDone, Complete complete)
 {
-    const std::string shown = "standard output";
     errno = 0;
-    const auto writer = OpenImageWriter(format, stdout, request.width, request.height);
+    const auto writer = OpenImageWriter(format, file, request.width, request.height);
     if (!writer) return Failed(FileRenderOutcome::WriteError, 1, errno, WithReason("cannot write " + shown, errno));
     switch (renderer.render(request, *writer, cancel, pixelsDone)) {
     case StreamStatus::Done:
-        if (std::fflush(stdout) != 0)
-            return Failed(FileRenderOutcome::WriteError, 1, errno, WithReason("cannot write " + shown, errno));
-        return {};
+        return complete();
     case StreamStatus::Fault:
         return Failed(FileRenderOutcome::Fault, 1, 0, FaultMessage(FaultKind::Overflow));
     case StreamStatus::Cancelled:
@@ -61,31 +60,22 @@ FileRenderOutcome RenderToFile(const RenderRequest& request, BandRenderer& rende
                                ImageFormat format, const std::atomic<bool>& cancel,
                                std::atomic<std::int64_t>& pixelsDone)
 {
-    if (path == "-") return RenderToStandardOutput(request, renderer, format, cancel, pixelsDone);
+    // Standard output takes the image as it is made (for a pipe): there is
+    // no file to hold back, so a stopped render leaves what was sent.
+    if (path == "-")
+        return RenderInto(stdout, "standard output", request, renderer, format, cancel, pixelsDone, [] {
+            if (std::fflush(stdout) == 0) return FileRenderOutcome{};
+            return Failed(FileRenderOutcome::WriteError, 1, errno, WithReason("cannot write standard output", errno));
+        });
     OutputError refused;
     const auto output = SafeOutput::Create(path, refused);
     if (!output) return Failed(FileRenderOutcome::Refused, refused.status, refused.error, refused.message);
-    errno = 0;
-    const auto writer = OpenImageWriter(format, output->file(), request.width, request.height);
-    if (!writer)
-        return Failed(FileRenderOutcome::WriteError, 1, errno, WithReason("cannot write " + path, errno));
-
-    switch (renderer.render(request, *writer, cancel, pixelsDone)) {
-    case StreamStatus::Done: {
+    return RenderInto(output->file(), path, request, renderer, format, cancel, pixelsDone, [&] {
         std::string error;
         int number = 0;
-        if (!output->commit(error, number)) return Failed(FileRenderOutcome::WriteError, 1, number, error);
-        return {};
-    }
-    case StreamStatus::Fault:
-        return Failed(FileRenderOutcome::Fault, 1, 0, FaultMessage(FaultKind::Overflow));
-    case StreamStatus::Cancelled:
-        return Failed(FileRenderOutcome::Cancelled, 0, 0, {});
-    case StreamStatus::WriteError:
-        return Failed(FileRenderOutcome::WriteError, 1, writer->failure(),
-                      WithReason("cannot write " + path, writer->failure()));
-    }
-    return Failed(FileRenderOutcome::WriteError, 1, 0, "cannot write " + path);
+        if (output->commit(error, number)) return FileRenderOutcome{};
+        return Failed(FileRenderOutcome::WriteError, 1, number, error);
+    });
 }
 
 }  // namespace quarzblume
