@@ -72,8 +72,8 @@ int Interrupted(const std::string& what)
 }
 
 // Runs render() while a second thread shows the progress line a few times
-// a second, from the pixels the scan has finished.
-// The line counts pixels out of totalPixels (and whole frames of a film).
+// a second, from the pixels the scan has finished out of totalPixels (and
+// the whole frames, for a film).
 template <typename Render>
 auto WithProgressLine(const RenderOptions& options, std::int64_t totalPixels,
                       const std::atomic<std::int64_t>& pixelsDone, Render render)
@@ -135,7 +135,8 @@ int Render(const RenderOptions& options)
     case FileRenderOutcome::Done:
         return 0;
     case FileRenderOutcome::Cancelled:
-        return Interrupted(options.output + " not written");
+        return Interrupted(options.output == "-" ? "the image on standard output is incomplete"
+                                                 : options.output + " not written");
     default:
         return Fail(outcome.message, outcome.exitStatus);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/render_session.h"
 
+#include <QFile>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -55,7 +56,7 @@ RenderRequest RenderSession::DrawnRequest(ImageView& image, const Ausschnitt& vi
 FileRenderOutcome RenderSession::save(QWidget* window, const QString& what, const RenderRequest& request,
                                       const QString& path)
 {
-    const std::string file = path.toStdString();
+    const std::string file = QFile::encodeName(path).toStdString();  // as the file system spells names
     const auto format = FormatOf(file);
     if (!format) return {FileRenderOutcome::Refused, 2, 0, "OUTPUT must end in .png, .ppm or .bmp"};
     const MemoryPlan plan = PlanMemory(request, *format, AvailableMemory());
