@@ -2,12 +2,10 @@
 #include "output/image_file.h"
 
 #include <cctype>
-
-#include <png.h>
-
-#include <csetjmp>
 #include <cstring>
 #include <vector>
+
+#include "output/png_chunks.h"
 
 namespace quarzblume {
 
@@ -90,79 +88,45 @@ private:
     std::vector<std::uint8_t> packed_;
 };
 
-// libpng reports errors by longjmp: every call into it sits in a function
-// that owns no C++ object with a destructor. Its messages are not printed:
-// a failed write is reported with the system's reason instead.
-extern "C" void PngError(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
-
-extern "C" void PngWarning(png_structp, png_const_charp) {}
-
+// PNG in chunks of rows (png_chunks.h), so that the bytes of a file depend
+// on the image alone, whoever computes and compresses its parts.
 class PngWriter final : public ImageFileWriter {
 public:
-    PngWriter(std::FILE* file, std::int32_t width) : file_(file), width_(width), packed_(std::size_t(width) * 3) {}
-    ~PngWriter() override
+    PngWriter(std::FILE* file, std::int32_t width)
+        : file_(file), width_(width), chunkRows_(PngChunkRows(width)),
+          rows_(std::size_t(width) * 3 * std::size_t(chunkRows_))
     {
-        if (png_) png_destroy_write_struct(&png_, &info_);
     }
 
-    bool header(std::int32_t height)
-    {
-        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-        if (!png_) return false;
-        info_ = png_create_info_struct(png_);
-        if (!info_) return false;
-        return WriteHeader(png_, info_, file_, width_, height) || failed();
-    }
+    bool header(std::int32_t height) { return WritePngStart(file_, width_, height) || failed(); }
     bool bottomUp() const override { return false; }
     bool writeRow(const TColor* row) override
     {
-        PackRow(row, width_, false, packed_.data());
-        return WriteRow(png_, packed_.data()) || failed();
+        PackRow(row, width_, false, rows_.data() + std::size_t(width_) * 3 * std::size_t(held_));
+        return ++held_ < chunkRows_ || writeChunk();
     }
-    bool finish() override { return (WriteEnd(png_, info_) && std::fflush(file_) == 0) || failed(); }
+    bool finish() override
+    {
+        return (writeChunk() && WritePngEnd(file_, adler_) && std::fflush(file_) == 0) || failed();
+    }
 
 private:
-    static bool WriteHeader(png_structp png, png_infop info, std::FILE* file, std::int32_t width, std::int32_t height)
+    // The rows held so far, as one chunk.
+    bool writeChunk()
     {
-        if (setjmp(png_jmpbuf(png))) return false;
-        png_init_io(png, file);
-        // libpng refuses sides over a million pixels unless told otherwise;
-        // the format itself allows 2^31 - 1.
-        png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        // Fractal images compress well enough at the fast level, which keeps
-        // the encoder from dominating print-size renders. One filter for every
-        // row: libpng's default tries all five on each row and picks one,
-        // which took the encoder from 5 % to half of a cheap print's time and
-        // gave larger files than "up" alone (measured: the start-up parameter
-        // plane at limit 100 and a Julia set at limit 40, both 2-3 % smaller).
-        png_set_compression_level(png, 3);
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-        png_write_info(png, info);
-        return true;
-    }
-    static bool WriteRow(png_structp png, std::uint8_t* row)
-    {
-        if (setjmp(png_jmpbuf(png))) return false;
-        png_write_row(png, row);
-        return true;
-    }
-    static bool WriteEnd(png_structp png, png_infop info)
-    {
-        if (setjmp(png_jmpbuf(png))) return false;
-        png_write_end(png, info);
-        return true;
+        if (held_ == 0) return true;
+        const PngChunk chunk = DeflatePngRows(rows_.data(), held_, width_);
+        held_ = 0;
+        adler_ = CombinePngAdler(adler_, chunk);
+        return WritePngChunk(file_, chunk) || failed();
     }
 
     std::FILE* file_;
     std::int32_t width_;
-    std::vector<std::uint8_t> packed_;
-    png_structp png_ = nullptr;
-    png_infop info_ = nullptr;
+    std::int32_t chunkRows_;
+    std::vector<std::uint8_t> rows_;  // chunkRows_ packed rows
+    std::int32_t held_ = 0;
+    std::uint32_t adler_ = 1;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "engine/faults.h"
 #include "engine/scan.h"
+#include "output/png_chunks.h"
 
 namespace quarzblume {
 
@@ -62,9 +63,10 @@ MemoryPlan PlanMemory(const RenderRequest& options, ImageFormat format, std::uin
     // Every row and column coordinate, and once more split into two doubles
     // (the scan splits the columns and a band's rows for the parameter plane).
     const std::uint64_t coordinates = 2 * (width + height) * sizeof(long double);
-    // PNG: the packed row and libpng's row and filter buffers, with zlib's
-    // state; PPM and BMP: the packed row.
-    const std::uint64_t encoder = format == ImageFormat::Png ? width * 3 * 4 + (std::uint64_t{1} << 20) : width * 3 + 4;
+    // PNG: a chunk's packed rows, the same filtered and deflated, with
+    // zlib's state; PPM and BMP: the packed row.
+    const std::uint64_t chunkBytes = std::uint64_t(PngChunkRows(options.width)) * (width * 3 + 1);
+    const std::uint64_t encoder = format == ImageFormat::Png ? 3 * chunkBytes + (std::uint64_t{1} << 20) : width * 3 + 4;
     // Stacks of the writer thread and one worker; more workers are started
     // only as far as the system allows.
     const std::uint64_t stacks = std::uint64_t{16} << 20;

@@ -17,6 +17,7 @@
 #include <variant>
 
 #include "engine/scan.h"
+#include "output/png_chunks.h"
 #include "tools/render_options.h"
 #include "ui/image_surface.h"
 
@@ -189,6 +190,57 @@ TEST(RenderCommand, ReadsBackAsTheSameRequestBitForBit)
         EXPECT_EQ(o.settings.farbe2, 0x00EFEFEFu);
         EXPECT_NE(command.find("clMoneyGreen"), std::string::npos) << command;
         EXPECT_NE(command.find("#EFEFEF"), std::string::npos) << command;
+    }
+}
+
+// The PNG's bytes depend on the image alone: not on the threads, the bands,
+// nor on where or in which order its chunks were made.
+TEST(PngChunks, TheBytesDependOnTheImageAloneAndChunksJoinInOrder)
+{
+    QTemporaryDir dir;
+    const auto file = [&](const QString& name) { return dir.filePath(name); };
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const auto& [width, height] : {std::pair{97, 61}, std::pair{5, 200}, std::pair{1, 1}, std::pair{300, 129}}) {
+        const QString size = QString::number(width) + "x" + QString::number(height);
+        const QStringList common = {"--quiet", "--julia", "0.3", "0.5", "--limit", "60", "--size", size};
+        const QStringList ways[] = {{}, {"--threads", "1", "--band-rows", "1"}, {"--threads", "2", "--band-rows", "7"}};
+        QByteArray first;
+        for (const QStringList& way : ways) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral(QUARZBLUME_RENDER), common + way << file("a.png")), 0);
+            const QByteArray bytes = contents(file("a.png"));
+            if (first.isEmpty()) first = bytes;
+            EXPECT_EQ(bytes, first) << size.toStdString() << " " << way.join(' ').toStdString();
+        }
+
+        // The same image's chunks made last one first, then joined in order.
+        ImageSurface surface(width, height);
+        ScanView(surface, {-2, 2, -1.5L, 1.5L}, 60, Grad2, Iteration::DynamicPlane(0.3L, 0.5L), {});
+        std::vector<std::uint8_t> rgb;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const QRgb pixel = surface.image().pixel(x, y);
+                rgb.insert(rgb.end(), {std::uint8_t(qRed(pixel)), std::uint8_t(qGreen(pixel)), std::uint8_t(qBlue(pixel))});
+            }
+        const int rows = PngChunkRows(width);
+        std::vector<PngChunk> chunks((height + rows - 1) / rows);
+        for (int c = int(chunks.size()) - 1; c >= 0; --c)
+            chunks[c] = DeflatePngRows(rgb.data() + std::size_t(c) * rows * width * 3, std::min(rows, height - c * rows),
+                                       width);
+        std::FILE* out = std::fopen(QFile::encodeName(file("joined.png")).constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::uint32_t adler = 1;
+        bool written = WritePngStart(out, width, height);
+        for (const PngChunk& chunk : chunks) {
+            written = written && WritePngChunk(out, chunk);
+            adler = CombinePngAdler(adler, chunk);
+        }
+        written = WritePngEnd(out, adler) && written;
+        ASSERT_EQ(std::fclose(out), 0);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(contents(file("joined.png")), first) << size.toStdString();
     }
 }
 

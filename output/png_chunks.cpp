@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "output/png_chunks.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+
+namespace quarzblume {
+
+namespace {
+
+// A chunk's filtered rows stay within this many bytes where a row allows
+// it, and it holds at most kMaxChunkRows rows (see the README's measurement
+// of file size against speed).
+constexpr std::uint64_t kChunkBytes = std::uint64_t{4} << 20;
+constexpr std::int32_t kMaxChunkRows = 64;
+// The fast level: fractal images compress well enough with it.
+constexpr int kLevel = 3;
+
+void PutBigEndian(std::uint8_t* at, std::uint32_t value)
+{
+    at[0] = std::uint8_t(value >> 24);
+    at[1] = std::uint8_t(value >> 16);
+    at[2] = std::uint8_t(value >> 8);
+    at[3] = std::uint8_t(value);
+}
+
+// One PNG chunk of a type and data.
+bool WriteChunk(std::FILE* file, const char (&type)[5], const std::uint8_t* data, std::size_t length)
+{
+    std::uint8_t head[8];
+    PutBigEndian(head, static_cast<std::uint32_t>(length));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32(0, head + 4, 4);
+    if (length > 0) crc = crc32_z(crc, data, length);  // (a null buffer would restart the CRC)
+    std::uint8_t tail[4];
+    PutBigEndian(tail, static_cast<std::uint32_t>(crc));
+    return std::fwrite(head, 1, 8, file) == 8 && (length == 0 || std::fwrite(data, 1, length, file) == length) &&
+           std::fwrite(tail, 1, 4, file) == 4;
+}
+
+}  // namespace
+
+std::int32_t PngChunkRows(std::int32_t width)
+{
+    const std::uint64_t rowBytes = std::uint64_t(std::max(width, 1)) * 3 + 1;
+    return static_cast<std::int32_t>(std::clamp<std::uint64_t>(kChunkBytes / rowBytes, 1, kMaxChunkRows));
+}
+
+PngChunk DeflatePngRows(const std::uint8_t* rgb, std::int32_t rows, std::int32_t width)
+{
+    const std::size_t stride = std::size_t(width) * 3;
+    std::vector<std::uint8_t> filtered(std::size_t(rows) * (stride + 1));
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const std::uint8_t* row = rgb + std::size_t(r) * stride;
+        std::uint8_t* out = filtered.data() + std::size_t(r) * (stride + 1);
+        if (r == 0) {
+            out[0] = 1;  // sub: each byte less the one a pixel to its left
+            for (std::size_t i = 0; i < stride; ++i) out[1 + i] = std::uint8_t(row[i] - (i >= 3 ? row[i - 3] : 0));
+        } else {
+            out[0] = 2;  // up: each byte less the one above
+            const std::uint8_t* above = row - stride;
+            for (std::size_t i = 0; i < stride; ++i) out[1 + i] = std::uint8_t(row[i] - above[i]);
+        }
+    }
+
+    PngChunk chunk;
+    chunk.length = filtered.size();
+    chunk.adler = static_cast<std::uint32_t>(adler32_z(1, filtered.data(), filtered.size()));
+    z_stream z = {};
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+    chunk.deflated.resize(deflateBound(&z, filtered.size()) + 64);
+    std::size_t in = 0, out = 0;
+    int status = Z_OK;
+    do {
+        if (chunk.deflated.size() - out < 64) chunk.deflated.resize(chunk.deflated.size() * 2);
+        // zlib counts in unsigned int: large chunks go in pieces.
+        const std::size_t inPiece = std::min<std::size_t>(filtered.size() - in, UINT_MAX);
+        const std::size_t outPiece = std::min<std::size_t>(chunk.deflated.size() - out, UINT_MAX);
+        z.next_in = filtered.data() + in;
+        z.avail_in = static_cast<uInt>(inPiece);
+        z.next_out = chunk.deflated.data() + out;
+        z.avail_out = static_cast<uInt>(outPiece);
+        const bool last = in + inPiece == filtered.size();
+        status = deflate(&z, last ? Z_SYNC_FLUSH : Z_NO_FLUSH);
+        in += inPiece - z.avail_in;
+        out += outPiece - z.avail_out;
+        if (last && z.avail_in == 0 && z.avail_out != 0) break;  // flushed
+    } while (status == Z_OK || status == Z_BUF_ERROR);
+    deflateEnd(&z);
+    chunk.deflated.resize(out);
+    return chunk;
+}
+
+std::uint32_t CombinePngAdler(std::uint32_t sofar, const PngChunk& chunk)
+{
+    return static_cast<std::uint32_t>(adler32_combine64(sofar, chunk.adler, static_cast<z_off64_t>(chunk.length)));
+}
+
+bool WritePngStart(std::FILE* file, std::int32_t width, std::int32_t height)
+{
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::uint8_t header[13] = {};
+    PutBigEndian(header, static_cast<std::uint32_t>(width));
+    PutBigEndian(header + 4, static_cast<std::uint32_t>(height));
+    header[8] = 8;  // bits a sample
+    header[9] = 2;  // RGB
+    // A zlib stream's header: deflate with a 32 KiB window, "fast" level.
+    static const std::uint8_t kZlibHeader[2] = {0x78, 0x5E};
+    return std::fwrite(kSignature, 1, 8, file) == 8 && WriteChunk(file, "IHDR", header, sizeof header) &&
+           WriteChunk(file, "IDAT", kZlibHeader, sizeof kZlibHeader);
+}
+
+bool WritePngChunk(std::FILE* file, const PngChunk& chunk)
+{
+    // A chunk's data may be larger than one PNG chunk may hold.
+    constexpr std::size_t kMostIdat = std::size_t{1} << 30;
+    for (std::size_t at = 0; at < chunk.deflated.size(); at += kMostIdat)
+        if (!WriteChunk(file, "IDAT", chunk.deflated.data() + at, std::min(kMostIdat, chunk.deflated.size() - at)))
+            return false;
+    return true;
+}
+
+bool WritePngEnd(std::FILE* file, std::uint32_t adler)
+{
+    // The last block of the stream (an empty fixed one), then the checksum.
+    std::uint8_t end[6] = {0x03, 0x00};
+    PutBigEndian(end + 2, adler);
+    return WriteChunk(file, "IDAT", end, sizeof end) && WriteChunk(file, "IEND", nullptr, 0);
+}
+
+}  // namespace quarzblume
