@@ -115,10 +115,10 @@ private:
     bool writeChunk()
     {
         if (held_ == 0) return true;
-        const PngChunk chunk = DeflatePngRows(rows_.data(), held_, width_);
+        encoder_.encode(rows_.data(), held_, width_, chunk_);
         held_ = 0;
-        adler_ = CombinePngAdler(adler_, chunk);
-        return WritePngChunk(file_, chunk) || failed();
+        adler_ = CombinePngAdler(adler_, chunk_);
+        return WritePngChunk(file_, chunk_) || failed();
     }
 
     std::FILE* file_;
@@ -127,6 +127,8 @@ private:
     std::vector<std::uint8_t> rows_;  // chunkRows_ packed rows
     std::int32_t held_ = 0;
     std::uint32_t adler_ = 1;
+    PngChunkEncoder encoder_;
+    PngChunk chunk_;  // its buffer serves every chunk
 };
 
 }  // namespace

@@ -51,16 +51,27 @@ std::int32_t PngChunkRows(std::int32_t width)
     return static_cast<std::int32_t>(std::clamp<std::uint64_t>(kChunkBytes / rowBytes, 1, kMaxChunkRows));
 }
 
-PngChunk DeflatePngRows(const std::uint8_t* rgb, std::int32_t rows, std::int32_t width)
+PngChunkEncoder::PngChunkEncoder() : stream_(std::make_unique<z_stream>())
+{
+    if (deflateInit2(stream_.get(), kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+}
+
+PngChunkEncoder::~PngChunkEncoder()
+{
+    deflateEnd(stream_.get());
+}
+
+void PngChunkEncoder::encode(const std::uint8_t* rgb, std::int32_t rows, std::int32_t width, PngChunk& chunk)
 {
     const std::size_t stride = std::size_t(width) * 3;
-    std::vector<std::uint8_t> filtered(std::size_t(rows) * (stride + 1));
+    filtered_.resize(std::size_t(rows) * (stride + 1));
     for (std::int32_t r = 0; r < rows; ++r) {
         const std::uint8_t* row = rgb + std::size_t(r) * stride;
-        std::uint8_t* out = filtered.data() + std::size_t(r) * (stride + 1);
+        std::uint8_t* out = filtered_.data() + std::size_t(r) * (stride + 1);
         if (r == 0) {
             out[0] = 1;  // sub: each byte less the one a pixel to its left
-            for (std::size_t i = 0; i < stride; ++i) out[1 + i] = std::uint8_t(row[i] - (i >= 3 ? row[i - 3] : 0));
+            for (std::size_t i = 0; i < std::min<std::size_t>(3, stride); ++i) out[1 + i] = row[i];
+            for (std::size_t i = 3; i < stride; ++i) out[1 + i] = std::uint8_t(row[i] - row[i - 3]);
         } else {
             out[0] = 2;  // up: each byte less the one above
             const std::uint8_t* above = row - stride;
@@ -68,31 +79,36 @@ PngChunk DeflatePngRows(const std::uint8_t* rgb, std::int32_t rows, std::int32_t
         }
     }
 
-    PngChunk chunk;
-    chunk.length = filtered.size();
-    chunk.adler = static_cast<std::uint32_t>(adler32_z(1, filtered.data(), filtered.size()));
-    z_stream z = {};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-    chunk.deflated.resize(deflateBound(&z, filtered.size()) + 64);
+    chunk.length = filtered_.size();
+    chunk.adler = static_cast<std::uint32_t>(adler32_z(1, filtered_.data(), filtered_.size()));
+    z_stream& z = *stream_;
+    deflateReset(&z);  // a stream of its own: the same bytes as a fresh compressor's
+    chunk.deflated.resize(deflateBound(&z, filtered_.size()) + 64);
     std::size_t in = 0, out = 0;
     int status = Z_OK;
     do {
         if (chunk.deflated.size() - out < 64) chunk.deflated.resize(chunk.deflated.size() * 2);
         // zlib counts in unsigned int: large chunks go in pieces.
-        const std::size_t inPiece = std::min<std::size_t>(filtered.size() - in, UINT_MAX);
+        const std::size_t inPiece = std::min<std::size_t>(filtered_.size() - in, UINT_MAX);
         const std::size_t outPiece = std::min<std::size_t>(chunk.deflated.size() - out, UINT_MAX);
-        z.next_in = filtered.data() + in;
+        z.next_in = filtered_.data() + in;
         z.avail_in = static_cast<uInt>(inPiece);
         z.next_out = chunk.deflated.data() + out;
         z.avail_out = static_cast<uInt>(outPiece);
-        const bool last = in + inPiece == filtered.size();
+        const bool last = in + inPiece == filtered_.size();
         status = deflate(&z, last ? Z_SYNC_FLUSH : Z_NO_FLUSH);
         in += inPiece - z.avail_in;
         out += outPiece - z.avail_out;
         if (last && z.avail_in == 0 && z.avail_out != 0) break;  // flushed
     } while (status == Z_OK || status == Z_BUF_ERROR);
-    deflateEnd(&z);
     chunk.deflated.resize(out);
+}
+
+PngChunk DeflatePngRows(const std::uint8_t* rgb, std::int32_t rows, std::int32_t width)
+{
+    PngChunkEncoder encoder;
+    PngChunk chunk;
+    encoder.encode(rgb, rows, width, chunk);
     return chunk;
 }
 

@@ -10,7 +10,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
+
+struct z_stream_s;
 
 namespace quarzblume {
 
@@ -23,7 +26,24 @@ struct PngChunk {
     std::uint64_t length = 0;            // how many bytes the filtered rows have
 };
 
-// Filters and deflates rows of packed RGB bytes (3 * width a row).
+// Filters and deflates rows of packed RGB bytes (3 * width a row), chunk
+// after chunk, with its buffers and compressor set up once.
+class PngChunkEncoder {
+public:
+    PngChunkEncoder();
+    ~PngChunkEncoder();
+    PngChunkEncoder(const PngChunkEncoder&) = delete;
+    PngChunkEncoder& operator=(const PngChunkEncoder&) = delete;
+
+    // Makes chunk (whose buffer is reused) of the rows.
+    void encode(const std::uint8_t* rgb, std::int32_t rows, std::int32_t width, PngChunk& chunk);
+
+private:
+    std::unique_ptr<z_stream_s> stream_;
+    std::vector<std::uint8_t> filtered_;
+};
+
+// One chunk made on its own.
 PngChunk DeflatePngRows(const std::uint8_t* rgb, std::int32_t rows, std::int32_t width);
 
 // The file around the chunks: the signature, the header and the start of
