@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/file_render.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -52,7 +51,7 @@ FileRenderOutcome RenderToFile(const RenderRequest& request, std::int32_t bandRo
                                ImageFormat format, const std::atomic<bool>& cancel,
                                std::atomic<std::int64_t>& pixelsDone)
 {
-    BandRenderer renderer(request.width, std::min(bandRows, request.height));
+    BandRenderer renderer(request.width, request.height, bandRows);
     return RenderToFile(request, renderer, path, format, cancel, pixelsDone);
 }
 

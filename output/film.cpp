@@ -12,35 +12,33 @@ namespace quarzblume {
 
 namespace {
 
-// The scale factor between the ends on one axis, when it is a zoom: a
-// finite positive number other than 1.
-std::optional<long double> ZoomFactor(long double low0, long double high0, long double low1, long double high1)
+// The last view's width over the first's, on one axis.
+long double WidthRatio(long double low0, long double high0, long double low1, long double high1)
 {
-    const long double r = (high1 - low1) / (high0 - low0);
-    if (!IsFinite(r) || r == 1.0L || r == 0.0L || std::isnan(r)) return std::nullopt;
-    return r;
+    return (high1 - low1) / (high0 - low0);
 }
 
-// One axis of frame k: the order of every operation is fixed.
-void FrameAxis(long double low0, long double high0, long double low1, long double high1, std::int32_t frames,
-               std::int32_t k, long double& low, long double& high)
+long double Linear(long double first, long double last, long double t)
 {
-    const long double t = static_cast<long double>(k) / static_cast<long double>(frames - 1);
-    if (const auto r = ZoomFactor(low0, high0, low1, high1)) {
-        const long double p = (low1 - *r * low0) / (1.0L - *r);
-        const long double s = std::pow(*r, t);
+    return first + (last - first) * t;
+}
+
+// One axis at t = k / (frames - 1): scaled about the fixed point when the
+// ends are a zoom (a finite ratio other than 0 and 1), else moved linearly.
+// The order of every operation is fixed.
+void FrameAxis(long double low0, long double high0, long double low1, long double high1, long double t,
+               long double& low, long double& high)
+{
+    const long double r = WidthRatio(low0, high0, low1, high1);
+    if (IsFinite(r) && r != 1.0L && r != 0.0L) {
+        const long double p = (low1 - r * low0) / (1.0L - r);
+        const long double s = std::pow(r, t);
         low = p + (low0 - p) * s;
         high = p + (high0 - p) * s;
     } else {
-        low = low0 + (low1 - low0) * t;
-        high = high0 + (high1 - high0) * t;
+        low = Linear(low0, low1, t);
+        high = Linear(high0, high1, t);
     }
-}
-
-long double Linear(long double first, long double last, std::int32_t frames, std::int32_t k)
-{
-    const long double t = static_cast<long double>(k) / static_cast<long double>(frames - 1);
-    return first + (last - first) * t;
 }
 
 }  // namespace
@@ -49,8 +47,8 @@ std::optional<std::string> FilmRefusal(const Film& film)
 {
     const Ausschnitt& a = film.first.view;
     const Ausschnitt& b = film.lastView;
-    const long double rx = (b.rechts - b.links) / (a.rechts - a.links);
-    const long double ry = (b.oben - b.unten) / (a.oben - a.unten);
+    const long double rx = WidthRatio(a.links, a.rechts, b.links, b.rechts);
+    const long double ry = WidthRatio(a.unten, a.oben, b.unten, b.oben);
     if (rx < 0) return std::string("--to is mirrored left to right against --view: a zoom cannot turn it over");
     if (ry < 0) return std::string("--to is mirrored top to bottom against --view: a zoom cannot turn it over");
     return std::nullopt;
@@ -65,14 +63,15 @@ RenderRequest FrameRequest(const Film& film, std::int32_t k)
         if (request.iteration.julia) request.iteration = Iteration::DynamicPlane(film.lastCr, film.lastCi);
         return request;
     }
+    const long double t = static_cast<long double>(k) / static_cast<long double>(film.frames - 1);
     const Ausschnitt& a = film.first.view;
     const Ausschnitt& b = film.lastView;
     Ausschnitt& v = request.view;
-    FrameAxis(a.links, a.rechts, b.links, b.rechts, film.frames, k, v.links, v.rechts);
-    FrameAxis(a.unten, a.oben, b.unten, b.oben, film.frames, k, v.unten, v.oben);
+    FrameAxis(a.links, a.rechts, b.links, b.rechts, t, v.links, v.rechts);
+    FrameAxis(a.unten, a.oben, b.unten, b.oben, t, v.unten, v.oben);
     if (request.iteration.julia)
-        request.iteration = Iteration::DynamicPlane(Linear(film.first.iteration.cr, film.lastCr, film.frames, k),
-                                                    Linear(film.first.iteration.ci, film.lastCi, film.frames, k));
+        request.iteration = Iteration::DynamicPlane(Linear(film.first.iteration.cr, film.lastCr, t),
+                                                    Linear(film.first.iteration.ci, film.lastCi, t));
     for (long double value : {v.links, v.rechts, v.unten, v.oben, request.iteration.cr, request.iteration.ci})
         RequireFinite(value);
     return request;
@@ -136,7 +135,7 @@ FilmOutcome RenderFilm(const FilmJob& job, const std::atomic<bool>& cancel, std:
     const std::int64_t framePixels = std::int64_t{job.film.first.width} * job.film.first.height;
     // One renderer for every frame: its band buffers and encoder thread are
     // set up once.
-    BandRenderer renderer(job.film.first.width, std::min(job.bandRows, job.film.first.height));
+    BandRenderer renderer(job.film.first.width, job.film.first.height, job.bandRows);
     FilmOutcome outcome;
     for (std::int32_t k = job.firstFrame; k <= job.lastFrame; ++k) {
         const std::string name = job.names.name(k);
@@ -162,7 +161,6 @@ FilmOutcome RenderFilm(const FilmJob& job, const std::atomic<bool>& cancel, std:
         }
         ++outcome.written;
     }
-    outcome.last = {};
     return outcome;
 }
 

@@ -97,21 +97,15 @@ bool LinkUnnamed(int fd, int folder, std::string& name)
 
 std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputError& error)
 {
-    // Whatever the links lead to (the standard-output device, say, whose
-    // link names no real file): only a regular file is ever replaced.
-    struct stat named;
-    if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
-        error = {2, "cannot write " + path + ": it is not a regular file (a device, a FIFO or a socket), and nothing "
-                                             "is ever written over one"};
-        return nullptr;
-    }
     std::string target;
     if (!FollowLinks(path, target, error)) return nullptr;
     const std::string shown = target == path ? path : path + " (a link to " + target + ")";
 
-    // What is there now: nothing, or a regular file to be replaced.
+    // What is there now: nothing, or a regular file to be replaced. Asked of
+    // OUTPUT itself, so that the system follows its links: some name no path
+    // of their own (the standard-output device's leads to a pipe or a tty).
     struct stat existing;
-    const bool exists = stat(target.c_str(), &existing) == 0;
+    const bool exists = stat(path.c_str(), &existing) == 0;
     if (!exists && errno == ENAMETOOLONG) {
         error = {2, "cannot write " + shown + ": the name is longer than the file system allows"};
         return nullptr;

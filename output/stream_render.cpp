@@ -203,9 +203,9 @@ private:
     std::jthread thread_;  // last: stopped and joined before the rest goes
 };
 
-BandRenderer::BandRenderer(std::int64_t width, std::int32_t bandRows)
-    : width_(width), bandRows_(bandRows),
-      pipeline_(std::make_unique<Pipeline>(static_cast<std::size_t>(std::max<std::int64_t>(bandRows, 1) * width)))
+BandRenderer::BandRenderer(std::int32_t width, std::int32_t height, std::int32_t bandRows)
+    : width_(width), height_(height), bandRows_(std::clamp(bandRows, 1, std::max(height, 1))),
+      pipeline_(std::make_unique<Pipeline>(static_cast<std::size_t>(bandRows_) * static_cast<std::size_t>(width)))
 {
 }
 
@@ -216,8 +216,8 @@ StreamStatus BandRenderer::render(const RenderRequest& options, ImageFileWriter&
 {
     const std::int64_t width = options.width;
     const std::int64_t height = options.height;
-    const std::int32_t bandRows = static_cast<std::int32_t>(std::min<std::int64_t>(bandRows_, height));
-    if (width != width_) throw std::invalid_argument("BandRenderer: an image of another width");
+    if (options.width != width_ || options.height != height_)
+        throw std::invalid_argument("BandRenderer: an image of another size");
     ScanGrid grid;
     try {
         grid = MakeScanGrid(options.view, options.width, options.height);  // the row sums, bottom up, once
@@ -233,7 +233,7 @@ StreamStatus BandRenderer::render(const RenderRequest& options, ImageFileWriter&
     // Scan order counts rows from the bottom. A top-down file takes the
     // bands from the top, a bottom-up one from the bottom.
     StreamStatus status = StreamStatus::Done;
-    ForEachRowBand(height, bandRows, !writer.bottomUp(), [&](const RowBand& rows) {
+    ForEachRowBand(height, bandRows_, !writer.bottomUp(), [&](const RowBand& rows) {
         std::vector<TColor>& band = pipeline.acquire();
         if (pipeline.failed()) return false;
         const auto stop = ScanColours(grid, options.limit, options.kind, options.iteration, options.settings,
@@ -256,7 +256,7 @@ StreamStatus BandRenderer::render(const RenderRequest& options, ImageFileWriter&
 StreamStatus RenderToWriter(const RenderRequest& options, std::int32_t bandRows, ImageFileWriter& writer,
                             const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone)
 {
-    BandRenderer renderer(options.width, static_cast<std::int32_t>(std::min<std::int64_t>(bandRows, options.height)));
+    BandRenderer renderer(options.width, options.height, bandRows);
     return renderer.render(options, writer, cancel, pixelsDone);
 }
 

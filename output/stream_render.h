@@ -37,23 +37,25 @@ MemoryPlan PlanMemory(const RenderRequest& options, ImageFormat format, std::uin
 // and the headroom under its address-space and data limits.
 std::uint64_t AvailableMemory();
 
-// Renders images of one width band by band into file writers. What it
-// needs is set up once and serves every image (the frames of a film, say):
-// two band buffers and the encoder's thread.
+// Renders images of one size band by band into file writers. What it needs
+// is set up once and serves every image (the frames of a film, say): two
+// band buffers and the encoder's thread. Bands hold bandRows rows (at most
+// the height).
 class BandRenderer {
 public:
-    BandRenderer(std::int64_t width, std::int32_t bandRows);
+    BandRenderer(std::int32_t width, std::int32_t height, std::int32_t bandRows);
     ~BandRenderer();
     BandRenderer(const BandRenderer&) = delete;
     BandRenderer& operator=(const BandRenderer&) = delete;
 
-    // As RenderToWriter, for an image of this renderer's width.
+    // As RenderToWriter, for an image of this renderer's size.
     StreamStatus render(const RenderRequest& options, ImageFileWriter& writer, const std::atomic<bool>& cancel,
                         std::atomic<std::int64_t>& pixelsDone);
 
 private:
     class Pipeline;
-    std::int64_t width_;
+    std::int32_t width_;
+    std::int32_t height_;
     std::int32_t bandRows_;
     std::unique_ptr<Pipeline> pipeline_;
 };

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <string>
@@ -21,11 +22,11 @@
 
 #include "engine/faults.h"
 #include "engine/fpu_mode.h"
+#include "output/file_render.h"
 #include "output/image_file.h"
 #include "tools/progress.h"
 #include "tools/render_options.h"
 #include "tools/version_text.h"
-#include "output/file_render.h"
 
 using namespace quarzblume;
 
@@ -117,19 +118,30 @@ int FlushStandardOutput()
     return Fail(std::string("cannot write to standard output: ") + std::strerror(errno));
 }
 
+// What the request needs in memory, a note about it said; nothing when it
+// cannot be held, which is said too.
+std::optional<MemoryPlan> PlanOrRefuse(const RenderOptions& options)
+{
+    MemoryPlan plan = PlanMemory(options, options.format, AvailableMemory());
+    if (!plan.refusal.empty()) {
+        Fail(plan.refusal);
+        return std::nullopt;
+    }
+    if (!plan.note.empty()) Fail(plan.note);
+    return plan;
+}
+
 int Render(const RenderOptions& options)
 {
-    const ImageFormat format = options.format;
     if (options.output == "-" && isatty(STDOUT_FILENO))
         return Fail("standard output is a terminal: redirect it to a file or a pipe for the image", 2);
-    const MemoryPlan plan = PlanMemory(options, format, AvailableMemory());
-    if (!plan.refusal.empty()) return Fail(plan.refusal);
-    if (!plan.note.empty()) Fail(plan.note);
+    const auto plan = PlanOrRefuse(options);
+    if (!plan) return 1;
 
     std::atomic<std::int64_t> pixelsDone{0};
     const FileRenderOutcome outcome =
         WithProgressLine(options, std::int64_t{options.width} * options.height, pixelsDone, [&] {
-            return RenderToFile(options, plan.bandRows, options.output, format, gInterrupted, pixelsDone);
+            return RenderToFile(options, plan->bandRows, options.output, options.format, gInterrupted, pixelsDone);
         });
     switch (outcome.status) {
     case FileRenderOutcome::Done:
@@ -166,14 +178,12 @@ int ListViews(const RenderOptions& options)
 
 int RenderFilm(const RenderOptions& options)
 {
-    const ImageFormat format = options.format;
-    const MemoryPlan plan = PlanMemory(options, format, AvailableMemory());
-    if (!plan.refusal.empty()) return Fail(plan.refusal);
-    if (!plan.note.empty()) Fail(plan.note);
+    const auto plan = PlanOrRefuse(options);
+    if (!plan) return 1;
 
     std::string why;
-    const FilmJob job{MakeFilm(options), *FramePattern::Parse(options.output, why), format, options.firstFrame,
-                      options.lastFrame, options.resume, plan.bandRows};
+    const FilmJob job{MakeFilm(options), *FramePattern::Parse(options.output, why), options.format,
+                      options.firstFrame, options.lastFrame, options.resume, plan->bandRows};
     const std::int64_t frames = std::int64_t{options.lastFrame} - options.firstFrame + 1;
     std::atomic<std::int64_t> pixelsDone{0};
     const FilmOutcome outcome =

@@ -318,37 +318,32 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
     bool optionsEnded = false;  // after "--", every argument is OUTPUT
     while (!reader.done()) {
         const std::string& arg = reader.take();
-        if (optionsEnded) {
-            if (output) return error("only one OUTPUT may be given");
-            output = arg;
-            continue;
+        if (!optionsEnded) {
+            if (arg == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            if (arg == "--help" || arg == "-h") return UsageError{};
+            if (arg == "--version") return UsageError{"", true};
+            if (arg == "--quiet") {
+                options.quiet = true;
+                continue;
+            }
+            if (arg == "--resume" || arg == "--list-views") {
+                (arg == "--resume" ? options.resume : options.listViews) = true;
+                parsed.filmOnly.push_back(arg);
+                continue;
+            }
+            const auto rule = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                           [&](const auto& option) { return arg == option.first; });
+            if (rule != std::end(kOptions)) {
+                if (Failure failure = rule->second(reader, arg, parsed)) return *failure;
+                continue;
+            }
+            if (arg.size() > 1 && arg.front() == '-') return error("unknown option '" + arg + "'");
         }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") return UsageError{};
-        if (arg == "--version") return UsageError{"", true};
-        if (arg == "--quiet") {
-            options.quiet = true;
-            continue;
-        }
-        if (arg == "--resume" || arg == "--list-views") {
-            (arg == "--resume" ? options.resume : options.listViews) = true;
-            parsed.filmOnly.push_back(arg);
-            continue;
-        }
-        const auto rule = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                       [&](const auto& option) { return arg == option.first; });
-        if (rule != std::end(kOptions)) {
-            if (Failure failure = rule->second(reader, arg, parsed)) return *failure;
-        } else if (arg.size() > 1 && arg.front() == '-') {
-            return error("unknown option '" + arg + "'");
-        } else if (output) {
-            return error("only one OUTPUT may be given");
-        } else {
-            output = arg;
-        }
+        if (output) return error("only one OUTPUT may be given");
+        output = arg;
     }
 
     const bool film = options.filmFrames > 0;
@@ -394,10 +389,6 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
     }
     return options;
 }
-
-}  // namespace quarzblume
-
-namespace quarzblume {
 
 std::string ExactReal(long double value)
 {

@@ -23,14 +23,18 @@ void RenderSession::render(QWidget* window, ImageView& image, const QString& wha
     // while a long render runs; the copy, complete or cut short by a fault
     // or a cancel, becomes the image when the scan has ended.
     ImageSurface drawn = surface;
+    const auto shown = qScopeGuard([&] { surface = std::move(drawn); });
+    run(window, what, std::int64_t{surface.width()} * surface.height(),
+        [&](const ScanOptions& options) { ScanView(drawn, view, limit, kind, iteration, settings, options); });
+}
+
+void RenderSession::run(QWidget* window, const QString& what, std::int64_t pixels,
+                        const std::function<void(const ScanOptions&)>& work)
+{
     std::atomic<bool> cancel{false};
     cancel_ = &cancel;
-    const auto shown = qScopeGuard([&] {
-        cancel_ = nullptr;
-        surface = std::move(drawn);
-    });
-    RunWithProgress(window, what, std::int64_t{surface.width()} * surface.height(), cancel,
-                    [&](const ScanOptions& options) { ScanView(drawn, view, limit, kind, iteration, settings, options); });
+    const auto done = qScopeGuard([&] { cancel_ = nullptr; });
+    RunWithProgress(window, what, pixels, cancel, work);
 }
 
 RenderRequest RenderSession::DrawnRequest(ImageView& image, const Ausschnitt& view, std::int32_t limit,
@@ -62,14 +66,10 @@ FileRenderOutcome RenderSession::save(QWidget* window, const QString& what, cons
     const MemoryPlan plan = PlanMemory(request, *format, AvailableMemory());
     if (!plan.refusal.empty()) return {FileRenderOutcome::Refused, 1, ENOMEM, plan.refusal};
 
-    std::atomic<bool> cancel{false};
-    cancel_ = &cancel;
-    const auto done = qScopeGuard([&] { cancel_ = nullptr; });
     FileRenderOutcome outcome;
-    RunWithProgress(window, what, std::int64_t{request.width} * request.height, cancel,
-                    [&](const ScanOptions& options) {
-                        outcome = RenderToFile(request, plan.bandRows, file, *format, cancel, *options.progress);
-                    });
+    run(window, what, std::int64_t{request.width} * request.height, [&](const ScanOptions& options) {
+        outcome = RenderToFile(request, plan.bandRows, file, *format, *options.cancel, *options.progress);
+    });
     return outcome;
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "engine/types.h"
 #include "output/file_render.h"
@@ -18,6 +19,7 @@ namespace quarzblume {
 
 class ImageView;
 struct Iteration;
+struct ScanOptions;
 
 class RenderSession {
 public:
@@ -48,6 +50,11 @@ public:
     bool takeCloseRequest();
 
 private:
+    // Runs work as a long render runs (render_progress.h), stoppable by a
+    // close of the window.
+    void run(QWidget* window, const QString& what, std::int64_t pixels,
+             const std::function<void(const ScanOptions&)>& work);
+
     std::atomic<bool>* cancel_ = nullptr;  // while a render runs: stops it
     bool closeAfter_ = false;              // the window was closed during one
 };
