@@ -137,7 +137,8 @@ FilmOutcome RenderFilm(const FilmJob& job, const std::atomic<bool>& cancel, std:
     // set up once.
     BandRenderer renderer(job.film.first.width, job.film.first.height, job.bandRows);
     FilmOutcome outcome;
-    for (std::int32_t k = job.firstFrame; k <= job.lastFrame; ++k) {
+    for (std::int64_t frame = job.firstFrame; frame <= job.lastFrame; frame += std::max(job.stride, 1)) {
+        const auto k = static_cast<std::int32_t>(frame);
         const std::string name = job.names.name(k);
         struct stat existing;
         if (job.resume && stat(name.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {

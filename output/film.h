@@ -56,10 +56,11 @@ struct FilmJob {
     Film film;
     FramePattern names;
     ImageFormat format = ImageFormat::Png;
-    std::int32_t firstFrame = 0;  // the frames to draw, both included
+    std::int32_t firstFrame = 0;  // the frames to draw: firstFrame, firstFrame + stride, ... up to lastFrame
     std::int32_t lastFrame = 0;
     bool resume = false;  // skip frames whose file exists (files appear only when complete)
     std::int32_t bandRows = 1;
+    std::int32_t stride = 1;  // more than 1 where other processes draw the frames between
 };
 
 struct FilmOutcome {

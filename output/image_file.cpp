@@ -21,9 +21,43 @@ bool EndsWith(const std::string& text, const char* suffix)
     return true;
 }
 
-// Rows as the files want them: RGB, or BGR for BMP.
-void PackRow(const TColor* row, std::int32_t width, bool bgr, std::uint8_t* out)
+constexpr std::uint64_t kBmpHeaderBytes = 54;
+
+std::uint64_t BmpStride(std::int32_t width)
 {
+    return (std::uint64_t(width) * 3 + 3) / 4 * 4;
+}
+
+bool WriteBmpHeader(std::FILE* file, std::int32_t width, std::int32_t height)
+{
+    const std::uint64_t imageBytes = BmpStride(width) * std::uint64_t(height);
+    std::uint8_t h[kBmpHeaderBytes] = {'B', 'M'};
+    const auto put = [&h](int at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) h[at + i] = std::uint8_t(value >> (8 * i));
+    };
+    put(2, std::uint32_t(kBmpHeaderBytes + imageBytes), 4);
+    put(10, kBmpHeaderBytes, 4);
+    put(14, 40, 4);  // BITMAPINFOHEADER
+    put(18, std::uint32_t(width), 4);
+    put(22, std::uint32_t(height), 4);  // positive: rows bottom up
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, std::uint32_t(imageBytes), 4);
+    put(38, 2835, 4);  // 72 dpi
+    put(42, 2835, 4);
+    return std::fwrite(h, 1, sizeof h, file) == sizeof h;
+}
+
+}  // namespace
+
+std::size_t FileRowBytes(ImageFormat format, std::int32_t width)
+{
+    return format == ImageFormat::Bmp ? BmpStride(width) : std::size_t(width) * 3;
+}
+
+void PackFileRow(ImageFormat format, const TColor* row, std::int32_t width, std::uint8_t* out)
+{
+    const bool bgr = format == ImageFormat::Bmp;
     for (std::int32_t x = 0; x < width; ++x) {
         const TColor c = row[x];
         const std::uint8_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
@@ -31,14 +65,29 @@ void PackRow(const TColor* row, std::int32_t width, bool bgr, std::uint8_t* out)
         out[3 * x + 1] = g;
         out[3 * x + 2] = bgr ? r : b;
     }
+    // BMP pads its rows to four bytes, with zeros.
+    for (std::size_t i = std::size_t(width) * 3; i < FileRowBytes(format, width); ++i) out[i] = 0;
 }
 
-constexpr std::uint64_t kBmpHeaderBytes = 54;
-
-std::uint64_t BmpStride(std::int32_t width)
+bool WriteImageStart(ImageFormat format, std::FILE* file, std::int32_t width, std::int32_t height)
 {
-    return (std::uint64_t(width) * 3 + 3) / 4 * 4;
+    switch (format) {
+    case ImageFormat::Png:
+        return WritePngStart(file, width, height);
+    case ImageFormat::Ppm:
+        return std::fprintf(file, "P6\n%d %d\n255\n", width, height) > 0;
+    case ImageFormat::Bmp:
+        return WriteBmpHeader(file, width, height);
+    }
+    return false;
 }
+
+bool WriteImageEnd(ImageFormat format, std::FILE* file, std::uint32_t adler)
+{
+    return format != ImageFormat::Png || WritePngEnd(file, adler);
+}
+
+namespace {
 
 // Formats whose rows are the packed bytes as they are: PPM (RGB, top row
 // first) and BMP (BGR padded to four bytes, bottom row first).
@@ -48,40 +97,22 @@ public:
         : file_(file),
           width_(width),
           bmp_(format == ImageFormat::Bmp),
-          packed_(bmp_ ? BmpStride(width) : std::size_t(width) * 3, 0)
+          packed_(FileRowBytes(format, width), 0)
     {
     }
-    bool header(std::int32_t height) { return bmp_ ? bmpHeader(height) : ppmHeader(height); }
+    bool header(std::int32_t height)
+    {
+        return WriteImageStart(bmp_ ? ImageFormat::Bmp : ImageFormat::Ppm, file_, width_, height) || failed();
+    }
     bool bottomUp() const override { return bmp_; }
     bool writeRow(const TColor* row) override
     {
-        PackRow(row, width_, bmp_, packed_.data());
+        PackFileRow(bmp_ ? ImageFormat::Bmp : ImageFormat::Ppm, row, width_, packed_.data());
         return std::fwrite(packed_.data(), 1, packed_.size(), file_) == packed_.size() || failed();
     }
     bool finish() override { return std::fflush(file_) == 0 || failed(); }
 
 private:
-    bool ppmHeader(std::int32_t height) { return std::fprintf(file_, "P6\n%d %d\n255\n", width_, height) > 0 || failed(); }
-    bool bmpHeader(std::int32_t height)
-    {
-        const std::uint64_t imageBytes = BmpStride(width_) * std::uint64_t(height);
-        std::uint8_t h[kBmpHeaderBytes] = {'B', 'M'};
-        const auto put = [&h](int at, std::uint32_t value, int bytes) {
-            for (int i = 0; i < bytes; ++i) h[at + i] = std::uint8_t(value >> (8 * i));
-        };
-        put(2, std::uint32_t(kBmpHeaderBytes + imageBytes), 4);
-        put(10, kBmpHeaderBytes, 4);
-        put(14, 40, 4);  // BITMAPINFOHEADER
-        put(18, std::uint32_t(width_), 4);
-        put(22, std::uint32_t(height), 4);  // positive: rows bottom up
-        put(26, 1, 2);
-        put(28, 24, 2);
-        put(34, std::uint32_t(imageBytes), 4);
-        put(38, 2835, 4);  // 72 dpi
-        put(42, 2835, 4);
-        return std::fwrite(h, 1, sizeof h, file_) == sizeof h || failed();
-    }
-
     std::FILE* file_;
     std::int32_t width_;
     bool bmp_;
@@ -98,16 +129,16 @@ public:
     {
     }
 
-    bool header(std::int32_t height) { return WritePngStart(file_, width_, height) || failed(); }
+    bool header(std::int32_t height) { return WriteImageStart(ImageFormat::Png, file_, width_, height) || failed(); }
     bool bottomUp() const override { return false; }
     bool writeRow(const TColor* row) override
     {
-        PackRow(row, width_, false, rows_.data() + std::size_t(width_) * 3 * std::size_t(held_));
+        PackFileRow(ImageFormat::Png, row, width_, rows_.data() + std::size_t(width_) * 3 * std::size_t(held_));
         return ++held_ < chunkRows_ || writeChunk();
     }
     bool finish() override
     {
-        return (writeChunk() && WritePngEnd(file_, adler_) && std::fflush(file_) == 0) || failed();
+        return (writeChunk() && WriteImageEnd(ImageFormat::Png, file_, adler_) && std::fflush(file_) == 0) || failed();
     }
 
 private:

@@ -49,6 +49,18 @@ std::optional<ImageFormat> FormatNamed(const std::string& name);
 // PNG holds any side up to 2^31 - 1, BMP at most 4 GiB, PPM any size.
 std::optional<std::string> SizeRefusal(ImageFormat format, std::int32_t width, std::int32_t height);
 
+// The pieces of a file, for those who write its rows themselves (in parts
+// made elsewhere, say). The start: PPM's or BMP's header, or PNG's
+// signature, header and start of the compressed data.
+bool WriteImageStart(ImageFormat format, std::FILE* file, std::int32_t width, std::int32_t height);
+// The end: for PNG the end of the data, with the checksum of all filtered
+// rows (CombinePngAdler), and the end chunk; nothing for the others.
+bool WriteImageEnd(ImageFormat format, std::FILE* file, std::uint32_t adler);
+// A row as a PPM or BMP file holds it: RGB, or BGR padded to four bytes
+// with zeros; and how many bytes that is. (PNG's rows are packed as PPM's.)
+std::size_t FileRowBytes(ImageFormat format, std::int32_t width);
+void PackFileRow(ImageFormat format, const TColor* row, std::int32_t width, std::uint8_t* out);
+
 // A writer on an open file, which it does not close; the header is written
 // at once. Null when the header could not be written.
 std::unique_ptr<ImageFileWriter> OpenImageWriter(ImageFormat format, std::FILE* file, std::int32_t width,

@@ -29,19 +29,30 @@ void PutBigEndian(std::uint8_t* at, std::uint32_t value)
     at[3] = std::uint8_t(value);
 }
 
-// One PNG chunk of a type and data.
-bool WriteChunk(std::FILE* file, const char (&type)[5], const std::uint8_t* data, std::size_t length)
+// A PNG chunk's frame around its data: the length and type before it, the
+// CRC after it.
+void FrameChunk(const char (&type)[5], const std::uint8_t* data, std::size_t length, std::uint8_t (&head)[8],
+                std::uint8_t (&tail)[4])
 {
-    std::uint8_t head[8];
     PutBigEndian(head, static_cast<std::uint32_t>(length));
     std::memcpy(head + 4, type, 4);
     uLong crc = crc32(0, head + 4, 4);
     if (length > 0) crc = crc32_z(crc, data, length);  // (a null buffer would restart the CRC)
-    std::uint8_t tail[4];
     PutBigEndian(tail, static_cast<std::uint32_t>(crc));
+}
+
+// One PNG chunk of a type and data.
+bool WriteChunk(std::FILE* file, const char (&type)[5], const std::uint8_t* data, std::size_t length)
+{
+    std::uint8_t head[8], tail[4];
+    FrameChunk(type, data, length, head, tail);
     return std::fwrite(head, 1, 8, file) == 8 && (length == 0 || std::fwrite(data, 1, length, file) == length) &&
            std::fwrite(tail, 1, 4, file) == 4;
 }
+
+// A chunk's data may be larger than one PNG chunk may hold: it goes in
+// pieces of at most this many bytes, each an IDAT of its own.
+constexpr std::size_t kMostIdat = std::size_t{1} << 30;
 
 }  // namespace
 
@@ -133,12 +144,23 @@ bool WritePngStart(std::FILE* file, std::int32_t width, std::int32_t height)
 
 bool WritePngChunk(std::FILE* file, const PngChunk& chunk)
 {
-    // A chunk's data may be larger than one PNG chunk may hold.
-    constexpr std::size_t kMostIdat = std::size_t{1} << 30;
     for (std::size_t at = 0; at < chunk.deflated.size(); at += kMostIdat)
         if (!WriteChunk(file, "IDAT", chunk.deflated.data() + at, std::min(kMostIdat, chunk.deflated.size() - at)))
             return false;
     return true;
+}
+
+void AppendPngChunk(const PngChunk& chunk, std::vector<std::uint8_t>& bytes)
+{
+    for (std::size_t at = 0; at < chunk.deflated.size(); at += kMostIdat) {
+        const std::size_t length = std::min(kMostIdat, chunk.deflated.size() - at);
+        std::uint8_t head[8], tail[4];
+        FrameChunk("IDAT", chunk.deflated.data() + at, length, head, tail);
+        bytes.insert(bytes.end(), head, head + 8);
+        bytes.insert(bytes.end(), chunk.deflated.begin() + std::ptrdiff_t(at),
+                     chunk.deflated.begin() + std::ptrdiff_t(at + length));
+        bytes.insert(bytes.end(), tail, tail + 4);
+    }
 }
 
 bool WritePngEnd(std::FILE* file, std::uint32_t adler)

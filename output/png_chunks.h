@@ -52,6 +52,8 @@ PngChunk DeflatePngRows(const std::uint8_t* rgb, std::int32_t rows, std::int32_t
 // write.
 bool WritePngStart(std::FILE* file, std::int32_t width, std::int32_t height);
 bool WritePngChunk(std::FILE* file, const PngChunk& chunk);
+// The bytes WritePngChunk writes, appended to bytes.
+void AppendPngChunk(const PngChunk& chunk, std::vector<std::uint8_t>& bytes);
 // adler: every chunk's checksum combined, in order (CombinePngAdler).
 bool WritePngEnd(std::FILE* file, std::uint32_t adler);
 

@@ -52,6 +52,9 @@ bool FollowLinks(std::string path, std::string& target, OutputError& error)
     return false;
 }
 
+constexpr char kPartialSuffix[] = ".partial";
+constexpr char kNoteSuffix[] = ".partial-state";
+
 std::string Reason(const std::string& what, int number)
 {
     if (number == EROFS) return what + ": the file system is mounted read-only";
@@ -95,7 +98,7 @@ bool LinkUnnamed(int fd, int folder, std::string& name)
 
 }  // namespace
 
-std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputError& error)
+std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputError& error, OutputKind kind)
 {
     std::string target;
     if (!FollowLinks(path, target, error)) return nullptr;
@@ -157,9 +160,30 @@ std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputEr
     // Unnamed where the file system allows it, else under a temporary name;
     // in the folder either way, so that the final rename stays on one file
     // system.
-    int fd = openat(output->folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-        fd = CreateNamed(output->folderFd_, output->temporary_);
+    int fd = -1;
+    if (kind == OutputKind::Resumable) {
+        // A partial file from an earlier run is taken as it is; a link or
+        // anything but a regular file in its place is refused.
+        output->resumable_ = true;
+        output->temporary_ = output->name_ + kPartialSuffix;
+        fd = openat(output->folderFd_, output->temporary_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        struct stat partial;
+        if (fd >= 0 && (fstat(fd, &partial) != 0 || !S_ISREG(partial.st_mode))) {
+            close(fd);
+            fd = -1;
+            errno = EINVAL;
+        }
+        if (fd < 0) {
+            const int number = errno;
+            output->temporary_.clear();  // not ours: left alone
+            error = {1, Reason("cannot write " + output->partialName(), number), number};
+            return nullptr;
+        }
+    } else {
+        fd = openat(output->folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+            fd = CreateNamed(output->folderFd_, output->temporary_);
+    }
     if (fd < 0) {
         error = {1, Reason("cannot create a file in " + folder, errno), errno};
         return nullptr;
@@ -179,7 +203,7 @@ std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputEr
         if (made.st_gid != existing.st_gid) mode &= ~mode_t{S_ISGID};
     }
     fchmod(fd, mode);
-    output->file_ = fdopen(fd, "wb");
+    output->file_ = fdopen(fd, output->resumable_ ? "r+b" : "wb");
     if (!output->file_) {
         error = {1, Reason("cannot write " + shown, errno), errno};
         close(fd);
@@ -218,6 +242,7 @@ bool SafeOutput::commit(std::string& error, int& number)
     if (renameat(folderFd_, temporary_.c_str(), folderFd_, name_.c_str()) != 0)
         return fail(Reason("cannot write " + path_, errno), errno);
     temporary_.clear();
+    if (resumable_) unlinkat(folderFd_, (name_ + kNoteSuffix).c_str(), 0);
     const int closed = std::fclose(file_);
     file_ = nullptr;
     fsync(folderFd_);  // the new name, on disk as well
@@ -235,10 +260,44 @@ void SafeOutput::discard()
         std::fclose(file_);
         file_ = nullptr;
     }
+    if (kept_) return;
+    if (resumable_ && !temporary_.empty()) unlinkat(folderFd_, (name_ + kNoteSuffix).c_str(), 0);
     if (!temporary_.empty()) {
         unlinkat(folderFd_, temporary_.c_str(), 0);
         temporary_.clear();
     }
+}
+
+std::string SafeOutput::partialName() const
+{
+    return (folder_ == "." ? "" : folder_ + "/") + name_ + kPartialSuffix;
+}
+
+std::string SafeOutput::readNote() const
+{
+    const int fd = openat(folderFd_, (name_ + kNoteSuffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while (text.size() < 65536 && (got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, std::size_t(got));
+    close(fd);
+    return text;
+}
+
+bool SafeOutput::writeNote(const std::string& text)
+{
+    // Written under a name of its own, then renamed over the note.
+    std::string name;
+    const int fd = CreateNamed(folderFd_, name);
+    if (fd < 0) return false;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+    close(fd);
+    if (!written || renameat(folderFd_, name.c_str(), folderFd_, (name_ + kNoteSuffix).c_str()) != 0) {
+        unlinkat(folderFd_, name.c_str(), 0);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace quarzblume

@@ -8,6 +8,10 @@
 // way a fault, an error or an interrupt leaves any earlier file of that name
 // untouched and no partial file behind.
 //
+// With --resume the file is instead written under a clear name beside
+// OUTPUT (OUTPUT.partial), which stays when the render is stopped, with a
+// note of how far it got, and is renamed over OUTPUT when complete.
+//
 // OUTPUT is checked before any work: what it names (through any symbolic
 // links) must be a regular file or nothing yet, in a folder that exists and
 // may be written. The folder is opened once and every later step goes
@@ -33,11 +37,18 @@ struct OutputError {
     int error = 0;  // the errno behind it, 0 when it is no refusal of the system
 };
 
+// How the file is held while it is written.
+enum class OutputKind {
+    Fresh,      // a new file, unnamed or under a temporary name
+    Resumable,  // OUTPUT's name with ".partial" added, opened as it is found (see keep())
+};
+
 class SafeOutput {
 public:
     // Null, with the reason in error, when OUTPUT cannot be written.
-    static std::unique_ptr<SafeOutput> Create(const std::string& path, OutputError& error);
-    ~SafeOutput();  // discards the file unless it was committed
+    static std::unique_ptr<SafeOutput> Create(const std::string& path, OutputError& error,
+                                              OutputKind kind = OutputKind::Fresh);
+    ~SafeOutput();  // discards the file unless it was committed or kept
 
     SafeOutput(const SafeOutput&) = delete;
     SafeOutput& operator=(const SafeOutput&) = delete;
@@ -50,6 +61,15 @@ public:
     bool commit(std::string& error, int& number);
     void discard();
 
+    // A resumable file: its name (as given, for messages), and a note kept
+    // beside it (".partial-state"), replaced whole so that it is always
+    // either the old note or the new one. keep() leaves both in place when
+    // the output is given up; a commit or a discard removes the note too.
+    std::string partialName() const;
+    std::string readNote() const;
+    bool writeNote(const std::string& text);
+    void keep() { kept_ = true; }
+
 private:
     SafeOutput() = default;
 
@@ -61,6 +81,8 @@ private:
     dev_t folderDevice_ = 0;
     ino_t folderInode_ = 0;
     std::FILE* file_ = nullptr;
+    bool resumable_ = false;
+    bool kept_ = false;
 };
 
 }  // namespace quarzblume

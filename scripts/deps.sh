@@ -10,7 +10,7 @@ fonts-liberation2"
 # server with a window manager and the tools that drive it, image decoders,
 # and the validators of the installed files.
 QUARZBLUME_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev xvfb xauth x11-apps x11-utils openbox xdotool \
-wmctrl imagemagick desktop-file-utils appstream man-db parallel"
+wmctrl imagemagick desktop-file-utils appstream man-db parallel openmpi-bin libopenmpi-dev"
 
 # Whether a package is installed: configured, or unpacked and configured
 # with only its triggers still to run.

@@ -9,9 +9,10 @@ source "$QUARZBLUME_ROOT/scripts/deps.sh"
 quarzblume_install_deps $QUARZBLUME_RUN_PACKAGES $QUARZBLUME_TEST_PACKAGES
 export QT_QPA_PLATFORM=offscreen
 
-quarzblume_build "$QUARZBLUME_ROOT/build" -DBUILD_TESTING=ON -DQUARZBLUME_BENCH=ON
+quarzblume_build "$QUARZBLUME_ROOT/build" -DBUILD_TESTING=ON -DQUARZBLUME_BENCH=ON -DQUARZBLUME_REQUIRE_MPI=ON
 (cd "$QUARZBLUME_ROOT/build" && ctest --output-on-failure -j"$(nproc)")
 
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-quarzblume_build "$QUARZBLUME_ROOT/build-sanitize" -DQUARZBLUME_SANITIZE=ON -DBUILD_TESTING=ON -DQUARZBLUME_BENCH=OFF
+quarzblume_build "$QUARZBLUME_ROOT/build-sanitize" -DQUARZBLUME_SANITIZE=ON -DBUILD_TESTING=ON -DQUARZBLUME_BENCH=OFF \
+    -DQUARZBLUME_REQUIRE_MPI=ON
 (cd "$QUARZBLUME_ROOT/build-sanitize" && ctest --output-on-failure -j"$(nproc)")

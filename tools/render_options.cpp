@@ -48,7 +48,9 @@ const char* const kRenderUsage =
     "  --to L R U O        the last frame's view (default: the first frame's)\n"
     "  --julia-to CR CI    the last frame's C; C moves linearly over the frames\n"
     "  --frames A-B        draw frames A to B only (A alone: one frame)\n"
-    "  --resume            skip frames whose file exists (files appear only when complete)\n"
+    "  --resume            a film: skip frames whose file exists (files appear only\n"
+    "                      when complete); one image: keep it in OUTPUT.partial when\n"
+    "                      stopped, and go on from there when run again\n"
     "  --list-views        print each frame's number, view (and C), exactly, and exit\n"
     "  --threads N         worker threads (default: all cores; 1 computes the pixels in order)\n"
     "  --band-rows N       rows computed and written at a time (default: about a million pixels)\n"
@@ -329,8 +331,12 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
                 options.quiet = true;
                 continue;
             }
-            if (arg == "--resume" || arg == "--list-views") {
-                (arg == "--resume" ? options.resume : options.listViews) = true;
+            if (arg == "--resume") {
+                options.resume = true;
+                continue;
+            }
+            if (arg == "--list-views") {
+                options.listViews = true;
                 parsed.filmOnly.push_back(arg);
                 continue;
             }
@@ -355,6 +361,7 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
     if (output) {
         const bool toStandardOutput = *output == "-";
         if (toStandardOutput && film) return error("a film's frames are files: PATTERN cannot be -");
+        if (toStandardOutput && options.resume) return error("--resume keeps a partial file: OUTPUT cannot be -");
         if (toStandardOutput && !format) return error("OUTPUT - (standard output) needs --format png, ppm or bmp");
         if (!format) format = FormatOf(*output);
         if (!format)

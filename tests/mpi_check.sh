@@ -1,0 +1,164 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The renderer on many ranks against the renderer in one process: the same
+# bytes, the same message and exit status, no file left where none belongs.
+#   mpi_check.sh same NP       the table of images at NP ranks
+#   mpi_check.sh stop          SIGTERM to mpirun: every rank gone within a second, no file
+#   mpi_check.sh dead-rank     kill -9 of one rank: the run ends non-zero, no file
+#   mpi_check.sh resume        a stopped image taken up again equals the uninterrupted one
+# RENDER and RENDER_MPI name the two programs.
+set -u
+: "${RENDER:?}" "${RENDER_MPI:?}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# mpirun itself (not a shell around it), so that $! of a run in the
+# background is mpirun's.
+mpirun=(mpirun --oversubscribe)
+[ "$(id -u)" = 0 ] && mpirun+=(--allow-run-as-root)
+# A message without the program's name in front.
+said() { sed -e 's/^quarzblume-render\(-mpi\)\?: //' "$1" | grep -v -e '^---' -e '^ *$' | head -n 1; }
+
+# Each case: a name and the options; OUTPUT is name.ext.
+cases=(
+    "julia-png|--julia 0.4 0.3 --limit 80 --size 203x151 julia.png"
+    "julia-ppm|--julia -0.1 0.65 --kind 3 --limit 60 --size 160x121 julia.ppm"
+    "julia-bmp|--julia 0.4 0.3 --limit 80 --size 203x151 julia.bmp"
+    "plane-png|--limit 200 --size 640x481 plane.png"
+    "plane-bmp|--limit 200 --size 301x277 plane.bmp"
+    "exp-png|--kind 6 --julia 0.6 0.1 --limit 50 --size 321x243 exp.png"
+    "exp-ppm|--kind 6 --limit 60 --size 200x150 exp.ppm"
+    "odd-height-png|--julia 0.4 0.3 --size 257x1001 odd.png"
+    "fewer-rows-png|--julia 0.4 0.3 --size 500x2 few.png"
+    "one-row-ppm|--julia 0.4 0.3 --size 999x1 row.ppm"
+    "one-column-bmp|--julia 0.4 0.3 --size 1x777 column.bmp"
+    "one-column-png|--limit 300 --size 1x777 column.png"
+    "late-fault-png|--julia 0 0 --view -2 2 -4e1233 0 --size 2000x3000 fault.png"
+    "late-fault-bmp|--julia 0 0 --view -2 2 0 4e1233 --size 2000x3000 fault.bmp"
+    "fault-at-once-png|--view 1e4900 1e4932 0 1 --size 40x30 atonce.png"
+    "film-png|--film 7 --to 0.7 0.8 0.05 0.15 --limit 150 --size 120x90 film-%02d.png"
+    "film-frames-bmp|--film 9 --to 0.7 0.8 0.05 0.15 --frames 2-6 --limit 150 --size 64x48 part-%d.bmp"
+)
+
+same() {
+    local np=$1 entry name args
+    for entry in "${cases[@]}"; do
+        name=${entry%%|*}
+        read -r -a args <<<"${entry#*|}"
+        mkdir one many
+        (cd one && "$RENDER" --quiet "${args[@]}" >out 2>err; echo $? >status)
+        (cd many && "${mpirun[@]}" -np "$np" "$RENDER_MPI" --quiet "${args[@]}" >out 2>err; echo $? >status)
+        if [ "$(cat one/status)" != "$(cat many/status)" ]; then
+            fail "$name at $np ranks: exit $(cat many/status), one process $(cat one/status)"
+            cat many/err
+        fi
+        if [ "$(said one/err)" != "$(said many/err)" ]; then
+            fail "$name at $np ranks: says '$(said many/err)', one process '$(said one/err)'"
+        fi
+        local files_one files_many file
+        files_one=$(cd one && ls | grep -v -x -e out -e err -e status)
+        files_many=$(cd many && ls | grep -v -x -e out -e err -e status)
+        if [ "$files_one" != "$files_many" ]; then
+            fail "$name at $np ranks: files '$files_many', one process '$files_one'"
+        fi
+        for file in $files_one; do
+            [ -f "many/$file" ] && ! cmp -s "one/$file" "many/$file" && fail "$name at $np ranks: $file differs"
+        done
+        [ "$(cat one/status)" = 0 ] && [ -z "$files_one" ] && fail "$name: one process wrote nothing"
+        echo "$name at $np ranks: exit $(cat many/status), files: $(echo $files_many)"
+        rm -rf one many
+    done
+}
+
+# A large image, some seconds long on this machine (about 14 s on two
+# cores), and a smaller one (about 6 s) to stop and resume.
+big=(--quiet --size 3000x2000 --view 0.7 0.8 0.05 0.15 --limit 3000)
+half=(--quiet --size 2000x1400 --view 0.7 0.8 0.05 0.15 --limit 3000)
+
+# The ranks of a run whose OUTPUT is named $1.
+ranks_of() { pgrep -f -- "^$RENDER_MPI .*$1\$"; }
+
+wait_for_ranks() {
+    local n
+    for n in $(seq 1 200); do
+        [ "$(ranks_of "$1" | wc -l)" -ge 3 ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+stop() {
+    "${mpirun[@]}" -np 3 "$RENDER_MPI" "${big[@]}" stopped.png 2>err &
+    local launcher=$!
+    wait_for_ranks stopped.png || fail "the ranks did not start"
+    sleep 1.5
+    kill -TERM "$launcher"
+    local start=$(date +%s%N) left
+    while [ -n "$(ranks_of stopped.png)" ] && [ $(( $(date +%s%N) - start )) -lt 5000000000 ]; do sleep 0.01; done
+    left=$(( ($(date +%s%N) - start) / 1000000 ))
+    wait "$launcher"
+    local status=$?
+    echo "every rank gone ${left} ms after SIGTERM to mpirun; mpirun's exit $status"
+    [ "$left" -lt 1000 ] || fail "ranks still there ${left} ms after SIGTERM"
+    [ "$status" != 0 ] || fail "a stopped run exited 0"
+    [ -z "$(ls -A | grep -v -x err)" ] || fail "left behind: $(ls -A)"
+}
+
+dead_rank() {
+    "${mpirun[@]}" -np 3 "$RENDER_MPI" "${big[@]}" lost.png 2>err &
+    local launcher=$!
+    wait_for_ranks lost.png || fail "the ranks did not start"
+    sleep 1.5
+    kill -9 "$(ranks_of lost.png | tail -n 1)"
+    wait "$launcher"
+    local status=$?
+    echo "one rank killed: mpirun's exit $status"
+    [ "$status" != 0 ] || fail "a run that lost a rank exited 0"
+    [ -z "$(ls -A | grep -v -x err)" ] || fail "left behind: $(ls -A)"
+}
+
+# Stops a render of the large image after a while; then resumes it.
+resume_one() {
+    local what=$1 file=$2
+    shift 2
+    "$@" "${half[@]}" --resume "$file" 2>err &
+    local pid=$!
+    sleep 2
+    kill -TERM "$pid"
+    wait "$pid"
+    local status=$?
+    [ -f "$file.partial" ] && [ -f "$file.partial-state" ] || fail "$what: no partial file after a stop (exit $status)"
+    [ ! -e "$file" ] || fail "$what: $file is there after a stop"
+    local kept=$(stat -c %s "$file.partial" 2>/dev/null || echo 0)
+    "$@" "${half[@]}" --resume "$file" || fail "$what: the resumed run failed"
+    cmp "$file" whole.png || fail "$what: the resumed file differs from the uninterrupted one"
+    [ ! -e "$file.partial" ] && [ ! -e "$file.partial-state" ] || fail "$what: the partial file stayed"
+    echo "$what: stopped with $kept bytes written (exit $status), resumed to the same bytes"
+}
+
+resume() {
+    "$RENDER" "${half[@]}" whole.png
+    resume_one "one process" one.png "$RENDER"
+    resume_one "3 ranks" many.png "${mpirun[@]}" -np 3 "$RENDER_MPI"
+    # Without --resume nothing partial stays.
+    "$RENDER" "${half[@]}" plain.png &
+    local pid=$!
+    sleep 1.5
+    kill -TERM "$pid"
+    wait "$pid"
+    [ -z "$(ls -A | grep -v -x -e whole.png -e one.png -e many.png -e err)" ] ||
+        fail "a stop without --resume left: $(ls -A)"
+}
+
+case "${1:-}" in
+same) same "${2:?NP}" ;;
+stop) stop ;;
+dead-rank) dead_rank ;;
+resume) resume ;;
+*) echo "usage: $0 same NP | stop | dead-rank | resume" >&2; exit 2 ;;
+esac
+[ "$failures" = 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "all passed"

@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/mpi_parts.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "tools/render_run.h"
+
+namespace quarzblume {
+
+namespace {
+
+// What the ranks say to each other.
+enum Tag : int {
+    kAsk = 1,      // to rank 0: give me a part
+    kPart = 2,     // to rank 0: a part made (which also asks for the next)
+    kAssign = 3,   // from rank 0: make this part
+    kNoMore = 4,   // from rank 0: no part is left; send what you have, then say goodbye
+    kAbandon = 5,  // from rank 0: the image is done or given up; stop now and say goodbye
+    kBye = 6,      // to rank 0: nothing more comes from me
+};
+
+// A part's message: this header, then its bytes (compressed when
+// squeezed is not 0, to that many bytes).
+struct PartHeader {
+    std::int64_t part;
+    std::uint32_t made;
+    std::uint32_t adler;
+    std::uint64_t length;
+    std::uint64_t squeezed;
+};
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFirstNap = std::chrono::microseconds(200);
+constexpr auto kLongestNap = std::chrono::milliseconds(5);
+
+// The next nap: longer while nothing happens, up to a few milliseconds.
+std::chrono::microseconds Longer(std::chrono::microseconds nap)
+{
+    return std::min<std::chrono::microseconds>(nap * 2, kLongestNap);
+}
+
+void SendEmpty(MPI_Comm comm, int rank, int tag)
+{
+    MPI_Send(nullptr, 0, MPI_BYTE, rank, tag, comm);
+}
+
+}  // namespace
+
+bool WaitQuietly(MPI_Request& request, const std::atomic<bool>& interrupted)
+{
+    for (auto nap = kFirstNap;; nap = Longer(nap)) {
+        int done = 0;
+        MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+        if (done) return true;
+        if (interrupted.load()) return false;
+        std::this_thread::sleep_for(nap);
+    }
+}
+
+MpiPartHelpers::MpiPartHelpers(MPI_Comm comm, ImageFormat format, const std::atomic<bool>& interrupted)
+    : comm_(comm), format_(format), interrupted_(interrupted)
+{
+    MPI_Comm_size(comm_, &ranks_);
+    asking_.assign(std::size_t(ranks_), 0);
+    told_.assign(std::size_t(ranks_), false);
+    gone_.assign(std::size_t(ranks_), false);
+    gone_[0] = true;  // this rank
+}
+
+MpiPartHelpers::~MpiPartHelpers()
+{
+    if (!interrupted_.load()) release();
+}
+
+void MpiPartHelpers::receive(int source, int tag, int size, std::vector<ArrivedPart>& arrived)
+{
+    std::vector<std::uint8_t> message(std::size_t(std::max(size, 0)));
+    MPI_Recv(message.data(), size, MPI_BYTE, source, tag, comm_, MPI_STATUS_IGNORE);
+    const auto r = std::size_t(source);
+    if (tag == kBye) {
+        gone_[r] = true;
+        return;
+    }
+    if (tag == kAsk || tag == kPart) ++asking_[r];
+    if (tag != kPart || released_ || message.size() < sizeof(PartHeader)) return;
+
+    PartHeader header;
+    std::memcpy(&header, message.data(), sizeof header);
+    ArrivedPart part{header.part, header.made != 0, {}};
+    part.data.adler = header.adler;
+    part.data.length = header.length;
+    const std::uint8_t* data = message.data() + sizeof header;
+    const std::size_t bytes = message.size() - sizeof header;
+    if (header.squeezed == 0) {
+        part.data.bytes.assign(data, data + bytes);
+    } else if (auto expanded = Expand(data, bytes, header.squeezed)) {
+        part.data.bytes = std::move(*expanded);
+    } else {
+        throw std::system_error(EBADMSG, std::generic_category(),
+                                "part " + std::to_string(header.part) + " from rank " + std::to_string(source));
+    }
+    arrived.push_back(std::move(part));
+}
+
+bool MpiPartHelpers::receiveAll(std::vector<ArrivedPart>& arrived)
+{
+    bool busy = false;
+    for (;;) {
+        int waiting = 0;
+        MPI_Status status;
+        MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, comm_, &waiting, &status);
+        if (!waiting) break;
+        int size = 0;
+        MPI_Get_count(&status, MPI_BYTE, &size);
+        receive(status.MPI_SOURCE, status.MPI_TAG, size, arrived);
+        busy = true;
+    }
+    return busy;
+}
+
+bool MpiPartHelpers::exchange(PartDeal& deal, std::vector<ArrivedPart>& arrived)
+{
+    bool busy = receiveAll(arrived);
+    if (released_) return busy;
+    // One part at a time to each rank that asks, while the window allows.
+    for (bool gave = true; gave;) {
+        gave = false;
+        for (int rank = 1; rank < ranks_; ++rank) {
+            const auto r = std::size_t(rank);
+            if (asking_[r] == 0 || told_[r]) continue;
+            const std::int64_t part = deal.take(false);
+            if (part == PartDeal::kLater) return busy;
+            if (part == PartDeal::kNone) {
+                SendEmpty(comm_, rank, kNoMore);
+                told_[r] = true;
+            } else {
+                MPI_Send(&part, 1, MPI_INT64_T, rank, kAssign, comm_);
+                --asking_[r];
+                gave = true;
+            }
+            busy = true;
+        }
+    }
+    return busy;
+}
+
+bool MpiPartHelpers::release()
+{
+    if (released_) return true;
+    released_ = true;
+    for (int rank = 1; rank < ranks_; ++rank)
+        if (!gone_[std::size_t(rank)]) SendEmpty(comm_, rank, kAbandon);
+    // What the ranks still send is taken and dropped, until each has said
+    // goodbye: then nothing of theirs is left on the way.
+    std::vector<ArrivedPart> dropped;
+    for (auto nap = kFirstNap; std::find(gone_.begin(), gone_.end(), false) != gone_.end();) {
+        if (interrupted_.load()) return false;
+        dropped.clear();
+        if (receiveAll(dropped)) {
+            nap = kFirstNap;
+            continue;
+        }
+        std::this_thread::sleep_for(nap);
+        nap = Longer(nap);
+    }
+    return true;
+}
+
+int ServeParts(MPI_Comm comm, const RenderOptions& options, const std::atomic<bool>& interrupted, SentBytes& sent)
+{
+    PartMaker maker(options, options.format);
+    const bool squeeze = options.format != ImageFormat::Png;  // PNG parts are compressed already
+
+    // The parts are made on a thread of their own, so that this one can
+    // hear rank 0 meanwhile (and drop a part it no longer wants).
+    struct Made {
+        std::int64_t part;
+        bool made;
+        EncodedPart data;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::int64_t> queue;
+    std::deque<Made> finished;
+    std::atomic<bool> stop{false};
+    std::jthread making([&] {
+        for (;;) {
+            std::int64_t part;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !queue.empty() || stop.load(); });
+                if (stop.load()) return;
+                part = queue.front();
+                queue.pop_front();
+            }
+            Made made{part, false, {}};
+            made.made = maker.make(part, made.data, &stop, nullptr);
+            if (stop.load()) return;
+            {
+                std::lock_guard lock(mutex);
+                finished.push_back(std::move(made));
+            }
+            changed.notify_all();
+        }
+    });
+    const auto stopMaking = [&] {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        making.join();
+    };
+
+    // Two asks: a part to make, and the next one already at hand.
+    SendEmpty(comm, 0, kAsk);
+    SendEmpty(comm, 0, kAsk);
+    std::int64_t inHand = 0;
+    bool noMore = false;
+    std::vector<std::uint8_t> message;
+    for (auto nap = kFirstNap;;) {
+        if (interrupted.load()) {
+            stopMaking();
+            return 128 + StopSignal();
+        }
+        bool busy = false;
+        int waiting = 0;
+        MPI_Status status;
+        MPI_Iprobe(0, MPI_ANY_TAG, comm, &waiting, &status);
+        if (waiting) {
+            busy = true;
+            if (status.MPI_TAG == kAssign) {
+                std::int64_t part = 0;
+                MPI_Recv(&part, 1, MPI_INT64_T, 0, kAssign, comm, MPI_STATUS_IGNORE);
+                {
+                    std::lock_guard lock(mutex);
+                    queue.push_back(part);
+                }
+                ++inHand;
+                changed.notify_all();
+            } else {
+                MPI_Recv(nullptr, 0, MPI_BYTE, 0, status.MPI_TAG, comm, MPI_STATUS_IGNORE);
+                if (status.MPI_TAG == kAbandon) break;
+                noMore = true;
+            }
+        }
+        std::optional<Made> made;
+        {
+            std::lock_guard lock(mutex);
+            if (!finished.empty()) {
+                made = std::move(finished.front());
+                finished.pop_front();
+            }
+        }
+        if (made) {
+            busy = true;
+            const std::vector<std::uint8_t> squeezed = squeeze && made->made ? Squeeze(made->data.bytes)
+                                                                              : std::vector<std::uint8_t>{};
+            const std::vector<std::uint8_t>& payload = squeeze ? squeezed : made->data.bytes;
+            const PartHeader header{made->part, made->made ? 1u : 0u, made->data.adler, made->data.length,
+                                    squeeze ? std::uint64_t(made->data.bytes.size()) : 0};
+            if (payload.size() > std::size_t(INT_MAX) - sizeof header)
+                throw std::system_error(EMSGSIZE, std::generic_category(), "a part too large to send");
+            message.resize(sizeof header + payload.size());
+            std::memcpy(message.data(), &header, sizeof header);
+            std::copy(payload.begin(), payload.end(), message.begin() + sizeof header);
+            MPI_Request request;
+            MPI_Isend(message.data(), int(message.size()), MPI_BYTE, 0, kPart, comm, &request);
+            if (!WaitQuietly(request, interrupted)) continue;  // stopped: seen at the top
+            sent.bytes += message.size();
+            ++sent.parts;
+            --inHand;
+        }
+        if (noMore && inHand == 0) break;
+        if (busy) {
+            nap = kFirstNap;
+            continue;
+        }
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, nap, [&] { return !finished.empty(); });
+        nap = Longer(nap);
+    }
+    stopMaking();
+    SendEmpty(comm, 0, kBye);
+    return 0;
+}
+
+}  // namespace quarzblume

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Parts of one image made on many ranks over MPI. Rank 0 writes the file
+// (part_render.h) and makes parts too; every other rank asks rank 0 for
+// parts, makes them on all its cores and sends them back compressed. No
+// rank spins while it waits: each polls for messages and sleeps a little
+// between polls, so ranks that share cores leave them to the work.
+#pragma once
+
+#include <mpi.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "output/part_render.h"
+#include "tools/render_options.h"
+
+namespace quarzblume {
+
+// What went over the wire, counted for the closing report.
+struct SentBytes {
+    std::uint64_t bytes = 0;
+    std::uint64_t parts = 0;
+};
+
+// Rank 0's view of the other ranks.
+class MpiPartHelpers final : public PartHelpers {
+public:
+    MpiPartHelpers(MPI_Comm comm, ImageFormat format, const std::atomic<bool>& interrupted);
+    ~MpiPartHelpers() override;  // releases the ranks if no one did
+
+    bool exchange(PartDeal& deal, std::vector<ArrivedPart>& arrived) override;
+    bool release() override;
+    std::int64_t window() const override { return 2 * std::int64_t(ranks_ - 1); }
+
+private:
+    bool receiveAll(std::vector<ArrivedPart>& arrived);
+    void receive(int source, int tag, int size, std::vector<ArrivedPart>& arrived);
+
+    MPI_Comm comm_;
+    ImageFormat format_;
+    const std::atomic<bool>& interrupted_;
+    int ranks_ = 1;
+    std::vector<int> asking_;   // parts each rank has asked for and not been given
+    std::vector<bool> told_;    // told that no part is left for it
+    std::vector<bool> gone_;    // said goodbye
+    bool released_ = false;
+};
+
+// A rank other than 0: makes the parts rank 0 hands it until told to stop.
+// Returns 0, or 128 + the signal when interrupted.
+int ServeParts(MPI_Comm comm, const RenderOptions& options, const std::atomic<bool>& interrupted, SentBytes& sent);
+
+// Waits for request without spinning; false when interrupted first.
+bool WaitQuietly(MPI_Request& request, const std::atomic<bool>& interrupted);
+
+}  // namespace quarzblume
