@@ -147,7 +147,7 @@ FileRenderOutcome RenderInParts(const PartRenderJob& job, PartHelpers* helpers, 
         pixelsDone += std::min<std::int64_t>(done.parts * partPixels, std::int64_t{request.width} * request.height);
     }
     errno = 0;
-    if (done.parts == 0) {
+    if (done.bytes == 0) {  // a new file (a note counts the start too)
         if (!WriteImageStart(job.format, file, request.width, request.height)) return writeError(errno);
         const long start = std::ftell(file);  // the note counts the file's bytes, its start too
         done.bytes = start > 0 ? std::uint64_t(start) : 0;

@@ -126,23 +126,41 @@ resume_one() {
     shift 2
     "$@" "${half[@]}" --resume "$file" 2>err &
     local pid=$!
-    sleep 2
+    # Stopped half-way (half the file's bytes written), whatever the
+    # machine's speed.
+    local n half_way=$(( $(stat -c %s whole.png) / 2 ))
+    for n in $(seq 1 1200); do
+        [ "$(stat -c %s "$file.partial" 2>/dev/null || echo 0)" -ge "$half_way" ] && break
+        sleep 0.1
+    done
     kill -TERM "$pid"
     wait "$pid"
     local status=$?
     [ -f "$file.partial" ] && [ -f "$file.partial-state" ] || fail "$what: no partial file after a stop (exit $status)"
     [ ! -e "$file" ] || fail "$what: $file is there after a stop"
     local kept=$(stat -c %s "$file.partial" 2>/dev/null || echo 0)
+    local parts=$(sed -n 's/^parts //p' "$file.partial-state" 2>/dev/null)
+    [ "${parts:-0}" -gt 0 ] || fail "$what: the note says no part was written"
     "$@" "${half[@]}" --resume "$file" || fail "$what: the resumed run failed"
-    cmp "$file" whole.png || fail "$what: the resumed file differs from the uninterrupted one"
+    cmp "$file" whole.png || { fail "$what: the resumed file differs from the uninterrupted one"; return; }
     [ ! -e "$file.partial" ] && [ ! -e "$file.partial-state" ] || fail "$what: the partial file stayed"
-    echo "$what: stopped with $kept bytes written (exit $status), resumed to the same bytes"
+    echo "$what: stopped with $parts parts ($kept bytes) written (exit $status), resumed to the same bytes"
 }
 
 resume() {
     "$RENDER" "${half[@]}" whole.png
     resume_one "one process" one.png "$RENDER"
     resume_one "3 ranks" many.png "${mpirun[@]}" -np 3 "$RENDER_MPI"
+    # A partial file of other options is not taken up: the image starts over.
+    "$RENDER" "${half[@]}" --resume other.png &
+    local pid=$!
+    sleep 1.5
+    kill -TERM "$pid"
+    wait "$pid"
+    local changed=(--quiet --size 2000x1400 --view 0.7 0.8 0.05 0.15 --limit 100)
+    "$RENDER" "${changed[@]}" --resume other.png && "$RENDER" "${changed[@]}" fresh.png &&
+        cmp other.png fresh.png || fail "a partial file of other options was taken up"
+    rm -f other.png fresh.png
     # Without --resume nothing partial stays.
     "$RENDER" "${half[@]}" plain.png &
     local pid=$!

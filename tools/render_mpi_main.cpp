@@ -204,6 +204,13 @@ int main(int argc, char** argv)
         return *status;
     }
     const RenderOptions& options = std::get<RenderOptions>(read);
+    // mpirun hands a rank's standard output on through a terminal of its
+    // own, which would alter an image's bytes.
+    if (options.output == "-") {
+        if (ranks.rank == 0) Fail("OUTPUT - (standard output) passes through mpirun, which alters the bytes: name a file", 2);
+        MPI_Finalize();
+        return 2;
+    }
     EnsureExtendedPrecision();
     CatchInterrupts();
     const std::jthread clock = CatchLauncherStop();
