@@ -16,11 +16,6 @@ FileRenderOutcome Failed(FileRenderOutcome::Status status, int exitStatus, int e
     return {status, exitStatus, error, std::move(message)};
 }
 
-std::string WithReason(const std::string& message, int error)
-{
-    return error ? message + ": " + std::strerror(error) : message;
-}
-
 // Renders into an open file, in which the writer starts at once; complete()
 // finishes the file once every row is written, and says how that went.
 template <typename Complete>
@@ -46,6 +41,11 @@ FileRenderOutcome RenderInto(std::FILE* file, const std::string& shown, const Re
 }
 
 }  // namespace
+
+std::string WithReason(const std::string& message, int error)
+{
+    return error ? message + ": " + std::strerror(error) : message;
+}
 
 FileRenderOutcome RenderToFile(const RenderRequest& request, std::int32_t bandRows, const std::string& path,
                                ImageFormat format, const std::atomic<bool>& cancel,

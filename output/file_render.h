@@ -22,6 +22,9 @@ struct FileRenderOutcome {
     std::string message;  // what went wrong, in English; empty when done or cancelled
 };
 
+// "message: the reason for error" (strerror), or the message alone for 0.
+std::string WithReason(const std::string& message, int error);
+
 // Writes request (with its plan's band rows) into path in format. Nothing
 // is left at path's folder unless the outcome is Done. cancel and
 // pixelsDone as for RenderToWriter.

@@ -98,11 +98,6 @@ std::optional<PartialNote> ReadNote(const std::string& text, const PartRenderJob
     return note;
 }
 
-std::string WithReason(const std::string& message, int error)
-{
-    return error ? message + ": " + std::strerror(error) : message;
-}
-
 // Parts that have come, until the one next in the file is there.
 using Waiting = std::map<std::int64_t, ArrivedPart>;
 
