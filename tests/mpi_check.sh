@@ -42,6 +42,7 @@ cases=(
     "late-fault-bmp|--julia 0 0 --view -2 2 0 4e1233 --size 2000x3000 fault.bmp"
     "fault-at-once-png|--view 1e4900 1e4932 0 1 --size 40x30 atonce.png"
     "film-png|--film 7 --to 0.7 0.8 0.05 0.15 --limit 150 --size 120x90 film-%02d.png"
+    "film-fault-ppm|--film 2 --to -1e4932 1e4932 -1 1 --size 8x6 f%d.ppm"
     "film-frames-bmp|--film 9 --to 0.7 0.8 0.05 0.15 --frames 2-6 --limit 150 --size 64x48 part-%d.bmp"
 )
 
