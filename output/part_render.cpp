@@ -94,7 +94,7 @@ std::optional<PartialNote> ReadNote(const std::string& text, const PartRenderJob
     if (!(lines >> key >> note.parts) || key != "parts" || !(lines >> key >> note.bytes) || key != "bytes" ||
         !(lines >> key >> note.adler) || key != "adler")
         return std::nullopt;
-    if (note.parts < 0 || note.parts > layout.count()) return std::nullopt;
+    if (note.parts < 0 || note.parts > layout.count() || note.bytes == 0) return std::nullopt;
     return note;
 }
 
