@@ -162,21 +162,25 @@ std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputEr
     // system.
     int fd = -1;
     if (kind == OutputKind::Resumable) {
-        // A partial file from an earlier run is taken as it is; a link or
-        // anything but a regular file in its place is refused.
+        // A partial file from an earlier run is taken as it is; a link, a
+        // file with other names or another owner's, or anything but a
+        // regular file in its place is refused and left alone.
         output->resumable_ = true;
         output->temporary_ = output->name_ + kPartialSuffix;
         fd = openat(output->folderFd_, output->temporary_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int number = errno;
         struct stat partial;
-        if (fd >= 0 && (fstat(fd, &partial) != 0 || !S_ISREG(partial.st_mode))) {
-            close(fd);
-            fd = -1;
-            errno = EINVAL;
-        }
-        if (fd < 0) {
-            const int number = errno;
-            output->temporary_.clear();  // not ours: left alone
-            error = {1, Reason("cannot write " + output->partialName(), number), number};
+        const bool ours = fd >= 0 && fstat(fd, &partial) == 0 && S_ISREG(partial.st_mode) &&
+                          partial.st_nlink == 1 && partial.st_uid == geteuid();
+        if (!ours) {
+            if (fd >= 0) close(fd);
+            const std::string partialName = output->partialName();
+            output->temporary_.clear();
+            if (fd >= 0 || number == ELOOP)
+                error = {2, "cannot write " + partialName +
+                                ": it is not a regular file of this user's with one name, and is left as it is"};
+            else
+                error = {1, Reason("cannot write " + partialName, number), number};
             return nullptr;
         }
     } else {

@@ -164,6 +164,17 @@ resume() {
     "$RENDER" "${changed[@]}" --resume other.png && "$RENDER" "${changed[@]}" fresh.png &&
         cmp other.png fresh.png || fail "a partial file of other options was taken up"
     rm -f other.png fresh.png
+    # A partial name that is a link, or a file with a second name, is
+    # refused and left as it is.
+    local before=$(md5sum <whole.png)
+    ln -s whole.png link.png.partial
+    ln whole.png hard.png.partial
+    for file in link.png hard.png; do
+        "$RENDER" --quiet --size 10x10 --resume "$file" 2>/dev/null
+        [ $? = 2 ] || fail "$file.partial of someone else's was not refused"
+    done
+    [ -L link.png.partial ] && [ "$(md5sum <whole.png)" = "$before" ] || fail "a refused partial file was changed"
+    rm -f link.png.partial hard.png.partial
     # Without --resume nothing partial stays.
     "$RENDER" "${half[@]}" plain.png &
     local pid=$!
