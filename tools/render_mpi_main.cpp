@@ -41,9 +41,7 @@ double ThreadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// With QUARZBLUME_MPI_STATS set, each rank says on stderr what it sent and
-// the CPU time of the thread that talks to the others (on rank 0: waiting
-// for parts and writing them).
+// With QUARZBLUME_MPI_STATS set, each rank says on stderr what it sent,
 // the CPU time of the thread that talks to the others (on rank 0: waiting
 // for parts and writing them), and the time from its start to its end.
 void Report(const Ranks& ranks, const SentBytes& sent, double talkSeconds, std::chrono::steady_clock::time_point start)
@@ -146,7 +144,7 @@ int RenderFilmShare(const RenderOptions& options, const Ranks& ranks)
     const FilmJob job = MakeFilmJob(options, *plan, ranks.rank, ranks.count);
     std::atomic<std::int64_t> pixelsDone{0};
     const std::int64_t frames =
-        std::max<std::int64_t>(0, (std::int64_t{job.lastFrame} - job.firstFrame) / ranks.count + 1);
+        job.firstFrame > job.lastFrame ? 0 : (std::int64_t{job.lastFrame} - job.firstFrame) / ranks.count + 1;
     const FilmOutcome mine =
         ranks.rank == 0 ? WithProgressLine(options, frames * options.width * options.height, pixelsDone,
                                            [&] { return RenderFilm(job, StopRequested(), pixelsDone); })
