@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The part-by-part render against the streamed one: whoever makes the parts
+// and in whatever order they come back, the file holds the same bytes, and
+// no more parts are ever out than the window allows.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "output/file_render.h"
+#include "output/part_render.h"
+
+using namespace quarzblume;
+
+namespace {
+
+std::string Contents(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// Helpers that take a few parts at a time, make them, and hand them back
+// last first; each part may also be made to fault.
+class ReversingHelpers final : public PartHelpers {
+public:
+    ReversingHelpers(const RenderRequest& request, ImageFormat format, std::int64_t inHand)
+        : maker_(request, format), inHand_(inHand)
+    {
+    }
+
+    bool exchange(PartDeal& deal, std::vector<ArrivedPart>& arrived) override
+    {
+        bool busy = false;
+        for (std::int64_t part; std::int64_t(taken_.size()) < inHand_ && (part = deal.take(false)) >= 0;) {
+            taken_.push_back(part);
+            mostAhead_ = std::max(mostAhead_, part);
+            busy = true;
+        }
+        // A batch goes back once it is full, or once no more parts come.
+        if (taken_.empty() || (std::int64_t(taken_.size()) < inHand_ && deal.take(false) != PartDeal::kNone))
+            return busy;
+        for (auto part = taken_.rbegin(); part != taken_.rend(); ++part) {
+            ArrivedPart made{*part, false, {}};
+            made.made = maker_.make(*part, made.data, nullptr, nullptr);
+            arrived.push_back(std::move(made));
+        }
+        taken_.clear();
+        return true;
+    }
+    bool release() override { return true; }
+    std::int64_t window() const override { return inHand_; }
+
+    std::int64_t mostAhead_ = -1;
+
+private:
+    PartMaker maker_;
+    std::int64_t inHand_;
+    std::vector<std::int64_t> taken_;
+};
+
+class PartRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("quarzblume-parts-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::filesystem::path folder_;
+};
+
+TEST_F(PartRender, PartsMadeElsewhereAndReturnedOutOfOrderGiveTheStreamedFile)
+{
+    RenderRequest request;
+    request.iteration = Iteration::DynamicPlane(0.4L, 0.3L);
+    request.view = {-2.0L, 2.0L, -1.5L, 1.5L};
+    request.limit = 80;
+    request.threads = 1;
+    const struct {
+        ImageFormat format;
+        const char* extension;
+        std::int32_t width, height;
+    } cases[] = {
+        {ImageFormat::Png, "png", 700, 1201},  // many parts of 320 rows, the last short
+        {ImageFormat::Ppm, "ppm", 2100, 1000},
+        {ImageFormat::Bmp, "bmp", 4100, 333},  // parts of 64 rows, bottom up
+        {ImageFormat::Png, "png", 1, 5},
+    };
+    for (const auto& c : cases) {
+        request.width = c.width;
+        request.height = c.height;
+        const std::string streamed = (folder_ / (std::string("streamed.") + c.extension)).string();
+        const std::string parted = (folder_ / (std::string("parted.") + c.extension)).string();
+        std::atomic<bool> cancel{false};
+        std::atomic<std::int64_t> pixels{0};
+        ASSERT_EQ(RenderToFile(request, 97, streamed, c.format, cancel, pixels).status, FileRenderOutcome::Done);
+
+        const PartLayout layout = MakePartLayout(c.format, c.width, c.height);
+        for (std::int64_t inHand : {1, 3}) {
+            ReversingHelpers helpers(request, c.format, inHand);
+            pixels = 0;
+            ASSERT_EQ(RenderInParts({request, c.format, parted, ""}, &helpers, cancel, pixels).status,
+                      FileRenderOutcome::Done);
+            EXPECT_EQ(Contents(parted), Contents(streamed))
+                << c.extension << " " << c.width << "x" << c.height << ", " << inHand << " parts in hand";
+            EXPECT_EQ(pixels.load(), std::int64_t{c.width} * c.height) << "every pixel counted once";
+            if (layout.count() > 4) {
+                EXPECT_GE(helpers.mostAhead_, 0) << "the helpers made parts";
+            }
+        }
+    }
+}
+
+TEST(PartDeal, HandsOutPartsInOrderWithinTheWindow)
+{
+    PartDeal deal(2, 9, 3);  // parts 2 to 8, at most 3 out past the first unwritten
+    EXPECT_EQ(deal.take(false), 2);
+    EXPECT_EQ(deal.take(false), 3);
+    EXPECT_EQ(deal.take(false), 4);
+    EXPECT_EQ(deal.take(false), PartDeal::kLater) << "the window is full";
+    deal.written(4);
+    EXPECT_EQ(deal.take(false), 5);
+    EXPECT_EQ(deal.take(false), 6);
+    EXPECT_EQ(deal.take(false), PartDeal::kLater);
+    deal.written(7);
+    EXPECT_EQ(deal.take(true), 7);
+    EXPECT_EQ(deal.take(true), 8);
+    EXPECT_EQ(deal.take(true), PartDeal::kNone) << "every part is out";
+
+    PartDeal stopped(0, 100, 1);
+    EXPECT_EQ(stopped.take(false), 0);
+    std::thread waiter([&] { EXPECT_EQ(stopped.take(true), PartDeal::kNone) << "a stop wakes a waiting taker"; });
+    stopped.stop();
+    waiter.join();
+}
+
+TEST_F(PartRender, AFaultInAPartMadeElsewhereLeavesNoFile)
+{
+    RenderRequest request;
+    request.iteration = Iteration::DynamicPlane(0.0L, 0.0L);
+    request.view = {-2.0L, 2.0L, -4e1233L, 0.0L};  // the bottom rows overflow
+    request.limit = 40;
+    request.threads = 1;
+    request.width = 2000;
+    request.height = 3000;
+    ReversingHelpers helpers(request, ImageFormat::Png, 2);
+    std::atomic<bool> cancel{false};
+    std::atomic<std::int64_t> pixels{0};
+    const std::string path = (folder_ / "fault.png").string();
+    const FileRenderOutcome outcome = RenderInParts({request, ImageFormat::Png, path, ""}, &helpers, cancel, pixels);
+    EXPECT_EQ(outcome.status, FileRenderOutcome::Fault);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "nothing left behind";
+}
+
+}  // namespace
