@@ -15,5 +15,9 @@ export TSAN_OPTIONS="suppressions=$QUARZBLUME_ROOT/tests/tsan.supp halt_on_error
 quarzblume_build "$QUARZBLUME_ROOT/build-tsan" -DQUARZBLUME_TSAN=ON -DBUILD_TESTING=ON -DQUARZBLUME_BENCH=OFF
 cd "$QUARZBLUME_ROOT/build-tsan"
 # The tests of the engine, the renderer and the window (the real window
-# under Xvfb and the installed tree are the other builds' part).
-ctest --output-on-failure -j"$(nproc)" -E '^(LiveWindow|ManagedWindow|InstalledTree)\.'
+# under Xvfb and the installed tree are the other builds' part). The MPI
+# program's checks are too: Open MPI's libraries, not instrumented, load and
+# unload plugins that ThreadSanitizer cannot follow. The part-by-part render
+# it runs is checked here in one process, with helpers that hand parts back
+# (PartRender.*, PartDeal.*).
+ctest --output-on-failure -j"$(nproc)" -E '^(LiveWindow|ManagedWindow|InstalledTree|Mpi)\.'

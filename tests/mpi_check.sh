@@ -20,7 +20,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 mpirun=(mpirun --oversubscribe)
 [ "$(id -u)" = 0 ] && mpirun+=(--allow-run-as-root)
 # The sanitizers' settings go to every rank.
-for name in LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS; do [ -n "${!name:-}" ] && mpirun+=(-x "$name"); done
+for name in LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do [ -n "${!name:-}" ] && mpirun+=(-x "$name"); done
 # A message without the program's name in front.
 said() { sed -e 's/^quarzblume-render\(-mpi\)\?: //' "$1" | grep -v -e '^---' -e '^ *$' | head -n 1; }
 
