@@ -41,18 +41,37 @@ void FrameChunk(const char (&type)[5], const std::uint8_t* data, std::size_t len
     PutBigEndian(tail, static_cast<std::uint32_t>(crc));
 }
 
+// Writes a framed chunk.
+bool WriteFramed(std::FILE* file, const std::uint8_t (&head)[8], const std::uint8_t* data, std::size_t length,
+                 const std::uint8_t (&tail)[4])
+{
+    return std::fwrite(head, 1, 8, file) == 8 && (length == 0 || std::fwrite(data, 1, length, file) == length) &&
+           std::fwrite(tail, 1, 4, file) == 4;
+}
+
 // One PNG chunk of a type and data.
 bool WriteChunk(std::FILE* file, const char (&type)[5], const std::uint8_t* data, std::size_t length)
 {
     std::uint8_t head[8], tail[4];
     FrameChunk(type, data, length, head, tail);
-    return std::fwrite(head, 1, 8, file) == 8 && (length == 0 || std::fwrite(data, 1, length, file) == length) &&
-           std::fwrite(tail, 1, 4, file) == 4;
+    return WriteFramed(file, head, data, length, tail);
 }
 
-// A chunk's data may be larger than one PNG chunk may hold: it goes in
-// pieces of at most this many bytes, each an IDAT of its own.
-constexpr std::size_t kMostIdat = std::size_t{1} << 30;
+// A chunk's data as IDATs: in pieces of at most 1 GiB when it is larger
+// than one PNG chunk may hold. visit(head, data, length, tail) for each,
+// until it returns false.
+template <typename Visit>
+bool ForEachIdat(const PngChunk& chunk, Visit visit)
+{
+    constexpr std::size_t kMostIdat = std::size_t{1} << 30;
+    for (std::size_t at = 0; at < chunk.deflated.size(); at += kMostIdat) {
+        const std::size_t length = std::min(kMostIdat, chunk.deflated.size() - at);
+        std::uint8_t head[8], tail[4];
+        FrameChunk("IDAT", chunk.deflated.data() + at, length, head, tail);
+        if (!visit(head, chunk.deflated.data() + at, length, tail)) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -144,23 +163,19 @@ bool WritePngStart(std::FILE* file, std::int32_t width, std::int32_t height)
 
 bool WritePngChunk(std::FILE* file, const PngChunk& chunk)
 {
-    for (std::size_t at = 0; at < chunk.deflated.size(); at += kMostIdat)
-        if (!WriteChunk(file, "IDAT", chunk.deflated.data() + at, std::min(kMostIdat, chunk.deflated.size() - at)))
-            return false;
-    return true;
+    return ForEachIdat(chunk, [&](const auto& head, const std::uint8_t* data, std::size_t length, const auto& tail) {
+        return WriteFramed(file, head, data, length, tail);
+    });
 }
 
 void AppendPngChunk(const PngChunk& chunk, std::vector<std::uint8_t>& bytes)
 {
-    for (std::size_t at = 0; at < chunk.deflated.size(); at += kMostIdat) {
-        const std::size_t length = std::min(kMostIdat, chunk.deflated.size() - at);
-        std::uint8_t head[8], tail[4];
-        FrameChunk("IDAT", chunk.deflated.data() + at, length, head, tail);
-        bytes.insert(bytes.end(), head, head + 8);
-        bytes.insert(bytes.end(), chunk.deflated.begin() + std::ptrdiff_t(at),
-                     chunk.deflated.begin() + std::ptrdiff_t(at + length));
-        bytes.insert(bytes.end(), tail, tail + 4);
-    }
+    ForEachIdat(chunk, [&](const auto& head, const std::uint8_t* data, std::size_t length, const auto& tail) {
+        bytes.insert(bytes.end(), std::begin(head), std::end(head));
+        bytes.insert(bytes.end(), data, data + length);
+        bytes.insert(bytes.end(), std::begin(tail), std::end(tail));
+        return true;
+    });
 }
 
 bool WritePngEnd(std::FILE* file, std::uint32_t adler)
