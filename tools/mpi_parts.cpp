@@ -66,8 +66,8 @@ bool WaitQuietly(MPI_Request& request, const std::atomic<bool>& interrupted)
     }
 }
 
-MpiPartHelpers::MpiPartHelpers(MPI_Comm comm, ImageFormat format, const std::atomic<bool>& interrupted)
-    : comm_(comm), format_(format), interrupted_(interrupted)
+MpiPartHelpers::MpiPartHelpers(MPI_Comm comm, const std::atomic<bool>& interrupted)
+    : comm_(comm), interrupted_(interrupted)
 {
     MPI_Comm_size(comm_, &ranks_);
     asking_.assign(std::size_t(ranks_), 0);

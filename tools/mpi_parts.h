@@ -27,7 +27,7 @@ struct SentBytes {
 // Rank 0's view of the other ranks.
 class MpiPartHelpers final : public PartHelpers {
 public:
-    MpiPartHelpers(MPI_Comm comm, ImageFormat format, const std::atomic<bool>& interrupted);
+    MpiPartHelpers(MPI_Comm comm, const std::atomic<bool>& interrupted);
     ~MpiPartHelpers() override;  // releases the ranks if no one did
 
     bool exchange(PartDeal& deal, std::vector<ArrivedPart>& arrived) override;
@@ -39,7 +39,6 @@ private:
     void receive(int source, int tag, int size, std::vector<ArrivedPart>& arrived);
 
     MPI_Comm comm_;
-    ImageFormat format_;
     const std::atomic<bool>& interrupted_;
     int ranks_ = 1;
     std::vector<int> asking_;   // parts each rank has asked for and not been given

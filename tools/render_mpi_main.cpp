@@ -102,7 +102,7 @@ int RenderStill(const RenderOptions& options, const Ranks& ranks)
         Report(ranks, sent, ThreadSeconds() - start, began);
         return status;
     }
-    MpiPartHelpers helpers(MPI_COMM_WORLD, options.format, StopRequested());
+    MpiPartHelpers helpers(MPI_COMM_WORLD, StopRequested());
     if (const int refused = RefuseTerminalOutput(options)) return refused;
     if (!PlanOrRefuse(options)) return 1;
     std::atomic<std::int64_t> pixelsDone{0};
