@@ -103,7 +103,6 @@ int RenderStill(const RenderOptions& options, const Ranks& ranks)
         return status;
     }
     MpiPartHelpers helpers(MPI_COMM_WORLD, StopRequested());
-    if (const int refused = RefuseTerminalOutput(options)) return refused;
     if (!PlanOrRefuse(options)) return 1;
     std::atomic<std::int64_t> pixelsDone{0};
     const PartRenderJob job{options, options.format, options.output, options.resume ? ResumeKey(options) : ""};
