@@ -62,7 +62,8 @@ public:
     // what they still send is dropped. False when a helper could not be
     // reached (it is gone).
     virtual bool release() = 0;
-    // Parts that helpers have in hand, whose pixels count for the progress.
+    // How many parts the helpers together may hold at once (asked for
+    // ahead): the window of parts out grows by that.
     virtual std::int64_t window() const = 0;
 };
 
