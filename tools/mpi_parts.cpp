@@ -66,6 +66,17 @@ bool WaitQuietly(MPI_Request& request, const std::atomic<bool>& interrupted)
     }
 }
 
+bool ProbeQuietly(MPI_Comm comm, int source, int tag, MPI_Status& status, const std::atomic<bool>& interrupted)
+{
+    for (auto nap = kFirstNap;; nap = Longer(nap)) {
+        int waiting = 0;
+        MPI_Iprobe(source, tag, comm, &waiting, &status);
+        if (waiting) return true;
+        if (interrupted.load()) return false;
+        std::this_thread::sleep_for(nap);
+    }
+}
+
 MpiPartHelpers::MpiPartHelpers(MPI_Comm comm, const std::atomic<bool>& interrupted)
     : comm_(comm), interrupted_(interrupted)
 {

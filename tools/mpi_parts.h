@@ -53,5 +53,8 @@ int ServeParts(MPI_Comm comm, const RenderOptions& options, const std::atomic<bo
 
 // Waits for request without spinning; false when interrupted first.
 bool WaitQuietly(MPI_Request& request, const std::atomic<bool>& interrupted);
+// Waits, without spinning, until a message from source with tag can be
+// received, and says what it is in status; false when interrupted first.
+bool ProbeQuietly(MPI_Comm comm, int source, int tag, MPI_Status& status, const std::atomic<bool>& interrupted);
 
 }  // namespace quarzblume

@@ -161,15 +161,10 @@ int RenderFilmShare(const RenderOptions& options, const Ranks& ranks)
     }
     FilmOutcome first = mine;
     for (int rank = 1; rank < ranks.count; ++rank) {
-        MPI_Request request;
-        int waiting = 0;
         MPI_Status status;
-        // Waits for that rank's outcome without spinning.
-        for (auto nap = std::chrono::milliseconds(1); !waiting; nap = std::min(nap * 2, std::chrono::milliseconds(20))) {
-            MPI_Iprobe(rank, kFilmOutcomeTag, MPI_COMM_WORLD, &waiting, &status);
-            if (StopRequested().load()) return Interrupted("the frames not yet complete were not written");
-            if (!waiting) std::this_thread::sleep_for(nap);
-        }
+        MPI_Request request;
+        if (!ProbeQuietly(MPI_COMM_WORLD, rank, kFilmOutcomeTag, status, StopRequested()))
+            return Interrupted("the frames not yet complete were not written");
         int size = 0;
         MPI_Get_count(&status, MPI_CHAR, &size);
         std::string text(std::size_t(size), '\0');
