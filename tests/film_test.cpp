@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "output/film.h"
+#include "tests/wait_until.h"
 
 using namespace quarzblume;
 
@@ -206,7 +207,7 @@ TEST_F(Films, AStoppedFilmResumedIsTheUninterruptedOne)
     while (Files(stopped).filter(QRegularExpression("^f")).size() < 3 && process.state() == QProcess::Running)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(process.waitForFinished(quarzblume::testing::CeilingMs()));
     EXPECT_EQ(process.exitCode(), 143) << "stopped by SIGTERM before the film was complete";
     const QString message = QString::fromUtf8(process.readAllStandardError());
     EXPECT_TRUE(message.contains("interrupted, frame ")) << message.toStdString();

@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "engine/scan.h"
+#include "tests/wait_until.h"
 #include "ui/image_surface.h"
 
 using namespace quarzblume;
@@ -155,7 +156,8 @@ TEST(HostileRequests, EachWorksOrFailsAtOnceLeavingNothingBehind)
         process.start(QStringLiteral(QUARZBLUME_RENDER), QStringList(c.args).replaceInStrings("OUT", output) << "--quiet");
         ASSERT_TRUE(process.waitForStarted()) << c.what;
         if (c.signal) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ASSERT_TRUE(quarzblume::testing::WaitUntilCatching(static_cast<pid_t>(process.processId()), c.signal))
+                << c.what;
             ::kill(static_cast<pid_t>(process.processId()), c.signal);
         }
         ASSERT_TRUE(process.waitForFinished(120000)) << c.what;
@@ -219,7 +221,7 @@ TEST(HostileRequests, HelpThatCannotBeWrittenFails)
     QProcess process;
     process.setStandardOutputFile(QStringLiteral("/dev/full"));
     process.start(QStringLiteral(QUARZBLUME_RENDER), {"--help"});
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(process.waitForFinished(quarzblume::testing::CeilingMs()));
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_TRUE(process.readAllStandardError().contains("cannot write to standard output: No space left on device"));
 }
@@ -329,7 +331,8 @@ TEST(HostileRequests, NoWayOfStoppingLeavesAFile)
         QTemporaryDir folder;
         Child child(kSlow + QStringList{"--quiet", folder.filePath("out.png")}, true);
         ASSERT_GT(child.pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(quarzblume::testing::WaitUntil(
+            [&] { return quarzblume::testing::HoldsFileIn(child.pid, folder.path().toStdString()); }));
         ::kill(child.pid, SIGINT);
         EXPECT_EQ(child.wait(), 130) << "not ended by SIGPIPE (1013)";
         EXPECT_TRUE(Everything(folder.path()).isEmpty()) << Everything(folder.path()).join(' ').toStdString();
@@ -341,7 +344,10 @@ TEST(HostileRequests, NoWayOfStoppingLeavesAFile)
         ASSERT_TRUE(folder.isValid()) << base.toStdString();
         Child child(kSlow + QStringList{"--quiet", folder.filePath("out.png")}, false);
         ASSERT_GT(child.pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Killed while it writes the image.
+        ASSERT_TRUE(quarzblume::testing::WaitUntil(
+            [&] { return quarzblume::testing::HoldsFileIn(child.pid, folder.path().toStdString()); }))
+            << base.toStdString();
         ::kill(child.pid, SIGKILL);
         EXPECT_EQ(child.wait(), 1000 + SIGKILL);
         EXPECT_TRUE(Everything(folder.path()).isEmpty())
@@ -366,8 +372,8 @@ TEST(HostileRequests, AFolderSwappedMidRenderGetsNothing)
             if (QFile::symLinkTarget(fds + "/" + fd) == dir.filePath("d")) return true;
         return false;
     };
-    for (int wait = 0; wait < 30000 && !holdsFolder() && process.state() == QProcess::Running; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    quarzblume::testing::WaitUntil([&] { return holdsFolder() || process.state() != QProcess::Running; },
+                                   quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(1));
     ASSERT_TRUE(holdsFolder()) << "the renderer never opened its folder";
     ASSERT_TRUE(dir.rename("d", "d.old"));
     ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), dir.filePath("d")));

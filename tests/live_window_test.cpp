@@ -15,9 +15,12 @@
 #include <thread>
 
 #include "engine/scan.h"
+#include "tests/wait_until.h"
 #include "ui/image_surface.h"
 
 using namespace quarzblume;
+using quarzblume::testing::CeilingMs;
+using quarzblume::testing::WaitUntil;
 
 namespace {
 
@@ -44,8 +47,8 @@ protected:
     {
         // -displayfd picks a free display and tells its number.
         server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(server.waitForStarted(10000)) << "Xvfb could not be started";
-        ASSERT_TRUE(server.waitForReadyRead(10000)) << "Xvfb names no display";
+        ASSERT_TRUE(server.waitForStarted(CeilingMs())) << "Xvfb could not be started";
+        ASSERT_TRUE(server.waitForReadyRead(CeilingMs())) << "Xvfb names no display";
         display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
     }
     void TearDown() override
@@ -76,7 +79,7 @@ protected:
         QProcess client;
         client.setProcessEnvironment(environment());
         client.start(command, arguments);
-        if (!client.waitForFinished(20000) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
+        if (!client.waitForFinished(CeilingMs()) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
             return {};
         return client.readAllStandardOutput();
     }
@@ -86,20 +89,16 @@ protected:
         windowManager.setProcessEnvironment(environment());
         windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         windowManager.start(QStringLiteral("openbox"), {"--sm-disable"});
-        ASSERT_TRUE(windowManager.waitForStarted(10000)) << "openbox could not be started";
-        bool managing = false;
-        for (int attempt = 0; attempt < 100 && !managing; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            managing = !run(QStringLiteral("wmctrl"), {"-m"}).isEmpty();
-        }
-        ASSERT_TRUE(managing) << "openbox does not manage the display";
+        ASSERT_TRUE(windowManager.waitForStarted(CeilingMs())) << "openbox could not be started";
+        ASSERT_TRUE(WaitUntil([this] { return !run(QStringLiteral("wmctrl"), {"-m"}).isEmpty(); }))
+            << "openbox does not manage the display";
     }
 
     void startProgram()
     {
         program.setProcessEnvironment(environment());
         program.start(QStringLiteral(QUARZBLUME_PROGRAM), {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(program.waitForStarted(CeilingMs()));
     }
 
     // xdotool at a point of the screen: a click, or a click and new text.
@@ -112,16 +111,11 @@ protected:
         clickAt(field);
         run("xdotool", {"key", "ctrl+a", "type", "--", text});
     }
-    // Whether a window of that name shows up (or, with shown false, goes)
-    // within a few seconds.
+    // Whether a window of that name shows up (or, with shown false, goes).
     bool waitForWindow(const char* name, bool shown = true) const
     {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const bool found = !run("xdotool", {"search", "--onlyvisible", "--name", name}).isEmpty();
-            if (found == shown) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return WaitUntil([&] { return run("xdotool", {"search", "--onlyvisible", "--name", name}).isEmpty() != shown; },
+                         quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(100));
     }
 
     QImage screenshot() const
@@ -167,14 +161,9 @@ TEST_F(LiveWindow, ShowsBothStartUpImagesAtTheirPlaces)
     startProgram();
     // With no window manager the client area sits exactly at the window's
     // position, 205, 125.
-    QImage shot;
-    bool shown = false;
     std::string report;
-    for (int attempt = 0; attempt < 60 && !shown; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        shot = screenshot();
-        shown = ImagesShown(shot, QPoint(205, 125), &report);
-    }
+    const bool shown = WaitUntil([&] { return ImagesShown(screenshot(), QPoint(205, 125), &report); },
+                                 quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(500));
     EXPECT_TRUE(shown) << "the start-up images were not found at their places: " << report;
     EXPECT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
 }
@@ -182,8 +171,9 @@ TEST_F(LiveWindow, ShowsBothStartUpImagesAtTheirPlaces)
 TEST_F(LiveWindow, AfterACancelTheKeyboardIsTheWindowsAgain)
 {
     startProgram();
-    ASSERT_TRUE(waitForWindow("^Sternwirbel$"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Ready for input once both start-up images are on the screen.
+    ASSERT_TRUE(WaitUntil([this] { return ImagesShown(screenshot(), QPoint(205, 125), nullptr); },
+                          quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200)));
     // Without a window manager the client area sits at 205, 125. The
     // Julia set of the cusp C = -0.25 at a huge limit runs for minutes.
     const QPoint origin(205, 125);
@@ -237,15 +227,12 @@ protected:
     }
 
     // Waits until the window manager has framed the window and it sits at
-    // its place and size (or the time is up); returns where it is.
+    // its place and size (or the ceiling passes); returns where it is.
     Placement waitUntilPlaced() const
     {
         Placement found;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            found = placement();
-            if (found.outer == QRect(205, 125, 1019, 709)) break;
-        }
+        WaitUntil([&] { return (found = placement()).outer == QRect(205, 125, 1019, 709); },
+                  quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200));
         return found;
     }
 };
@@ -263,13 +250,9 @@ TEST_F(ManagedWindow, TheFrameKeepsThePlaceAndOuterSizeAndTheImagesTheirPlaces)
     EXPECT_TRUE(windowClass.contains("\"Quarzblume\"")) << windowClass.toStdString();
 
     QImage shot;
-    bool shown = false;
     std::string report;
-    for (int attempt = 0; attempt < 30 && !shown; ++attempt) {
-        shot = screenshot();
-        shown = ImagesShown(shot, placed.client.topLeft(), &report);
-        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    const bool shown = WaitUntil([&] { return ImagesShown(shot = screenshot(), placed.client.topLeft(), &report); },
+                                 quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(300));
     EXPECT_TRUE(shown) << "the images moved inside the client area: " << report;
     const QByteArray keep = qgetenv("QUARZBLUME_SCREENSHOT");
     if (!keep.isEmpty() && !shot.isNull()) shot.copy(placed.outer).save(QString::fromLocal8Bit(keep));
@@ -305,8 +288,7 @@ TEST_F(ManagedWindow, EveryWayOfClosingExitsWithZero)
              typeInto(p, QPoint(472 + 88 + 20, 8 + 88 + 12), "2000000000");    // j_itermaxEdit
              run("xdotool", {"key", "Return"});                                // Start
              clickAt(p, QPoint(720 + 36, 104 + 12));                           // JuliaStart
-             std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-             EXPECT_FALSE(run("xdotool", {"search", "--name", "^Quarzblume$"}).isEmpty()) << "no progress box";
+             EXPECT_TRUE(waitForWindow("^Quarzblume$")) << "no progress box";
              closeBox(p);
          }},
     };
@@ -315,7 +297,7 @@ TEST_F(ManagedWindow, EveryWayOfClosingExitsWithZero)
         const Placement placed = waitUntilPlaced();
         ASSERT_FALSE(placed.window.isEmpty()) << way.how;
         way.act(placed);
-        EXPECT_TRUE(program.waitForFinished(15000)) << way.how << ": the program is still running";
+        EXPECT_TRUE(program.waitForFinished(CeilingMs())) << way.how << ": the program is still running";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << way.how;
         EXPECT_EQ(program.exitCode(), 0) << way.how;
         program.kill();

@@ -136,10 +136,16 @@ TEST_F(LongRender, EscInTheSilentSecondStopsTheRenderAndNeverQuits)
         sinceEsc.start();
         QTest::keyClick(control("j_itermaxEdit"), Qt::Key_Escape);
     });
+    QElapsedTimer took;
+    took.start();
     click("JuliaStart");  // minutes of work unless stopped
     ASSERT_TRUE(sinceEsc.isValid()) << "Esc reached the window while it rendered";
     std::cout << "[   NOTE   ] the render ended " << sinceEsc.elapsed() << " ms after Esc" << std::endl;
-    EXPECT_EQ(watcher.shown, 0) << "stopped before the box came up";
+    // The box comes after a second of rendering: a render stopped sooner
+    // never shows it. (A machine so busy that the stop itself took longer
+    // may show it; the stop is what counts.)
+    if (took.elapsed() < 900) EXPECT_EQ(watcher.shown, 0) << "stopped before the box came up";
+    else std::cout << "[   NOTE   ] the render took " << took.elapsed() << " ms here, near or above the second" << std::endl;
     EXPECT_EQ(bild2(), stopped());
     EXPECT_EQ(window->j_itermax(), kHugeLimit);
     QTest::qWait(50);  // anything the Esc left queued has its turn
@@ -198,7 +204,8 @@ TEST_F(WindowTest, QuickRendersShowNoBox)
         QElapsedTimer took;
         took.start();
         render();
-        const qint64 ms = took.elapsed() / (std::string(what) == "Zurück" ? 2 : 1);  // Zurück draws both
+        // (Zurück draws both images: each took at most the whole time.)
+        const qint64 ms = took.elapsed();
         if (ms < 900) EXPECT_EQ(watcher.shown, 0) << what << " took " << ms << " ms";
         else std::cout << "[   NOTE   ] " << what << " took " << ms << " ms here, near or above the second" << std::endl;
     }

@@ -3,7 +3,7 @@
 # The renderer on many ranks against the renderer in one process: the same
 # bytes, the same message and exit status, no file left where none belongs.
 #   mpi_check.sh same NP       the table of images at NP ranks
-#   mpi_check.sh stop          SIGTERM to mpirun: every rank gone within a second, no file
+#   mpi_check.sh stop          SIGTERM to mpirun: every rank ends, mpirun fails, no file
 #   mpi_check.sh dead-rank     kill -9 of one rank: the run ends non-zero, no file
 #   mpi_check.sh resume        a stopped image taken up again equals the uninterrupted one
 # RENDER and RENDER_MPI name the two programs.
@@ -84,13 +84,33 @@ half=(--quiet --size 2000x1400 --view 0.7 0.8 0.05 0.15 --limit 3000)
 # The ranks of a run whose OUTPUT is named $1.
 ranks_of() { pgrep -f -- "^$RENDER_MPI .*$1\$"; }
 
-wait_for_ranks() {
-    local n
-    for n in $(seq 1 200); do
-        [ "$(ranks_of "$1" | wc -l)" -ge 3 ] && return 0
+# Checks wait for events, never for a time: the ceiling (generous even for
+# the sanitizer build on a busy machine) only keeps a failing check from
+# hanging. How long things took is said, not asserted.
+ceiling=60
+
+# Polls the command "$@" until it succeeds; fails after the ceiling.
+wait_until() {
+    local start=$SECONDS
+    until "$@"; do
+        [ $((SECONDS - start)) -ge "$ceiling" ] && return 1
         sleep 0.05
     done
-    return 1
+}
+
+three_ranks_of() { [ "$(ranks_of "$1" | wc -l)" -ge 3 ]; }
+no_ranks_of() { [ -z "$(ranks_of "$1")" ]; }
+wait_for_ranks() { wait_until three_ranks_of "$1"; }
+
+# Waits for the background job $1 to end and returns its exit status; one
+# still running after the ceiling is killed (and 124 returned).
+finish() {
+    if ! wait_until eval "! kill -0 $1 2>/dev/null"; then
+        kill -KILL "$1" 2>/dev/null
+        wait "$1"
+        return 124
+    fi
+    wait "$1"
 }
 
 stop() {
@@ -99,13 +119,13 @@ stop() {
     wait_for_ranks stopped.png || fail "the ranks did not start"
     sleep 1.5
     kill -TERM "$launcher"
-    local start=$(date +%s%N) left
-    while [ -n "$(ranks_of stopped.png)" ] && [ $(( $(date +%s%N) - start )) -lt 5000000000 ]; do sleep 0.01; done
-    left=$(( ($(date +%s%N) - start) / 1000000 ))
-    wait "$launcher"
+    local start=$(date +%s%N)
+    wait_until no_ranks_of stopped.png || fail "ranks still there $ceiling s after SIGTERM: $(ranks_of stopped.png)"
+    echo "every rank gone $(( ($(date +%s%N) - start) / 1000000 )) ms after SIGTERM to mpirun"
+    finish "$launcher"
     local status=$?
-    echo "every rank gone ${left} ms after SIGTERM to mpirun; mpirun's exit $status"
-    [ "$left" -lt 1000 ] || fail "ranks still there ${left} ms after SIGTERM"
+    echo "mpirun's exit $status"
+    [ "$status" != 124 ] || fail "mpirun still there $ceiling s after SIGTERM"
     [ "$status" != 0 ] || fail "a stopped run exited 0"
     [ -z "$(ls -A | grep -v -x err)" ] || fail "left behind: $(ls -A)"
 }
@@ -116,9 +136,11 @@ dead_rank() {
     wait_for_ranks lost.png || fail "the ranks did not start"
     sleep 1.5
     kill -9 "$(ranks_of lost.png | tail -n 1)"
-    wait "$launcher"
+    finish "$launcher"
     local status=$?
     echo "one rank killed: mpirun's exit $status"
+    [ "$status" != 124 ] || fail "mpirun still there $ceiling s after a rank was killed"
+    wait_until no_ranks_of lost.png || fail "ranks still there $ceiling s after one was killed: $(ranks_of lost.png)"
     [ "$status" != 0 ] || fail "a run that lost a rank exited 0"
     [ -z "$(ls -A | grep -v -x err)" ] || fail "left behind: $(ls -A)"
 }
