@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/faults.h"
-#include "output/safe_output.h"
 
 namespace quarzblume {
 
@@ -13,7 +12,7 @@ namespace {
 
 FileRenderOutcome Failed(FileRenderOutcome::Status status, int exitStatus, int error, std::string message)
 {
-    return {status, exitStatus, error, std::move(message)};
+    return {status, exitStatus, error, std::move(message), error ? OutputFault::System : OutputFault::None};
 }
 
 // Renders into an open file, in which the writer starts at once; complete()
@@ -42,6 +41,11 @@ FileRenderOutcome RenderInto(std::FILE* file, const std::string& shown, const Re
 
 }  // namespace
 
+FileRenderOutcome Refusal(const OutputError& error, FileRenderOutcome::Status status)
+{
+    return {status, error.status, error.error, error.message, error.fault};
+}
+
 std::string WithReason(const std::string& message, int error)
 {
     return error ? message + ": " + std::strerror(error) : message;
@@ -68,12 +72,11 @@ FileRenderOutcome RenderToFile(const RenderRequest& request, BandRenderer& rende
         });
     OutputError refused;
     const auto output = SafeOutput::Create(path, refused);
-    if (!output) return Failed(FileRenderOutcome::Refused, refused.status, refused.error, refused.message);
+    if (!output) return Refusal(refused);
     return RenderInto(output->file(), path, request, renderer, format, cancel, pixelsDone, [&] {
-        std::string error;
-        int number = 0;
-        if (output->commit(error, number)) return FileRenderOutcome{};
-        return Failed(FileRenderOutcome::WriteError, 1, number, error);
+        OutputError failed;
+        if (output->commit(failed)) return FileRenderOutcome{};
+        return Refusal(failed, FileRenderOutcome::WriteError);
     });
 }
 

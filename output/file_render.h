@@ -10,6 +10,7 @@
 
 #include "output/image_file.h"
 #include "output/render_request.h"
+#include "output/safe_output.h"
 #include "output/stream_render.h"
 
 namespace quarzblume {
@@ -20,7 +21,11 @@ struct FileRenderOutcome {
     int exitStatus = 0;   // what a command-line program exits with (not for Cancelled)
     int error = 0;        // the errno behind a refusal or write error, 0 when there is none
     std::string message;  // what went wrong, in English; empty when done or cancelled
+    OutputFault fault = OutputFault::None;  // what stood in the way of the file, when that was it
 };
+
+// The outcome of an output that could not be made or put in place.
+FileRenderOutcome Refusal(const OutputError& error, FileRenderOutcome::Status status = FileRenderOutcome::Refused);
 
 // "message: the reason for error" (strerror), or the message alone for 0.
 std::string WithReason(const std::string& message, int error);

@@ -160,7 +160,7 @@ FilmOutcome RenderFilm(const FilmJob& job, const std::atomic<bool>& cancel, std:
             outcome.name = name;
             return outcome;
         }
-        ++outcome.written;
+        outcome.drawn.push_back(k);
     }
     return outcome;
 }

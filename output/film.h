@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "output/file_render.h"
 #include "output/image_file.h"
@@ -67,8 +68,8 @@ struct FilmOutcome {
     FileRenderOutcome last;       // the frame that ended the film early, or Done
     std::int32_t frame = -1;      // its number
     std::string name;             // its file
-    std::int32_t written = 0;     // frames drawn by this run
-    std::int32_t skipped = 0;     // frames found complete (with resume)
+    std::vector<std::int32_t> drawn;  // the frames this run wrote, in order
+    std::int32_t skipped = 0;         // frames found complete (with resume)
 };
 
 // Draws the job's frames in order, each written as safely as one image: the

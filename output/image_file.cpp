@@ -28,12 +28,14 @@ std::uint64_t BmpStride(std::int32_t width)
     return (std::uint64_t(width) * 3 + 3) / 4 * 4;
 }
 
-bool WriteBmpHeader(std::FILE* file, std::int32_t width, std::int32_t height)
+std::vector<std::uint8_t> BmpHeader(std::int32_t width, std::int32_t height)
 {
     const std::uint64_t imageBytes = BmpStride(width) * std::uint64_t(height);
-    std::uint8_t h[kBmpHeaderBytes] = {'B', 'M'};
+    std::vector<std::uint8_t> h(kBmpHeaderBytes, 0);
+    h[0] = 'B';
+    h[1] = 'M';
     const auto put = [&h](int at, std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) h[at + i] = std::uint8_t(value >> (8 * i));
+        for (int i = 0; i < bytes; ++i) h[std::size_t(at + i)] = std::uint8_t(value >> (8 * i));
     };
     put(2, std::uint32_t(kBmpHeaderBytes + imageBytes), 4);
     put(10, kBmpHeaderBytes, 4);
@@ -45,7 +47,7 @@ bool WriteBmpHeader(std::FILE* file, std::int32_t width, std::int32_t height)
     put(34, std::uint32_t(imageBytes), 4);
     put(38, 2835, 4);  // 72 dpi
     put(42, 2835, 4);
-    return std::fwrite(h, 1, sizeof h, file) == sizeof h;
+    return h;
 }
 
 }  // namespace
@@ -69,17 +71,25 @@ void PackFileRow(ImageFormat format, const TColor* row, std::int32_t width, std:
     for (std::size_t i = std::size_t(width) * 3; i < FileRowBytes(format, width); ++i) out[i] = 0;
 }
 
-bool WriteImageStart(ImageFormat format, std::FILE* file, std::int32_t width, std::int32_t height)
+std::vector<std::uint8_t> ImageStartBytes(ImageFormat format, std::int32_t width, std::int32_t height)
 {
     switch (format) {
     case ImageFormat::Png:
-        return WritePngStart(file, width, height);
-    case ImageFormat::Ppm:
-        return std::fprintf(file, "P6\n%d %d\n255\n", width, height) > 0;
-    case ImageFormat::Bmp:
-        return WriteBmpHeader(file, width, height);
+        return PngStartBytes(width, height);
+    case ImageFormat::Ppm: {
+        const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+        return {header.begin(), header.end()};
     }
-    return false;
+    case ImageFormat::Bmp:
+        return BmpHeader(width, height);
+    }
+    return {};
+}
+
+bool WriteImageStart(ImageFormat format, std::FILE* file, std::int32_t width, std::int32_t height)
+{
+    const std::vector<std::uint8_t> start = ImageStartBytes(format, width, height);
+    return std::fwrite(start.data(), 1, start.size(), file) == start.size();
 }
 
 bool WriteImageEnd(ImageFormat format, std::FILE* file, std::uint32_t adler)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Image files written row by row, so that an image never has to be held
-// in memory whole: PNG (8-bit RGB, through libpng), binary PPM and 24-bit BMP.
+// in memory whole: PNG (8-bit RGB, deflated with zlib in chunks of rows),
+// binary PPM and 24-bit BMP.
 #pragma once
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/types.h"
 
@@ -52,6 +54,7 @@ std::optional<std::string> SizeRefusal(ImageFormat format, std::int32_t width, s
 // The pieces of a file, for those who write its rows themselves (in parts
 // made elsewhere, say). The start: PPM's or BMP's header, or PNG's
 // signature, header and start of the compressed data.
+std::vector<std::uint8_t> ImageStartBytes(ImageFormat format, std::int32_t width, std::int32_t height);
 bool WriteImageStart(ImageFormat format, std::FILE* file, std::int32_t width, std::int32_t height);
 // The end: for PNG the end of the data, with the checksum of all filtered
 // rows (CombinePngAdler), and the end chunk; nothing for the others.

@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/part_render.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <map>
-#include <sstream>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "engine/faults.h"
+#include "output/partial_note.h"
 #include "output/safe_output.h"
+#include "output/stream_render.h"
 
 namespace quarzblume {
 
@@ -51,55 +53,210 @@ void PartDeal::stop()
     moved_.notify_all();
 }
 
+std::int64_t PartsHeld(std::int64_t helperWindow)
+{
+    // Enough parts out to keep every maker busy while the next in order is
+    // still being made, and no more.
+    return 2 * (helperWindow + 1) + 2;
+}
+
 namespace {
 
-const char* FormatName(ImageFormat format)
+FileRenderOutcome OutOfMemory()
 {
-    return format == ImageFormat::Png ? "png" : format == ImageFormat::Ppm ? "ppm" : "bmp";
+    return {FileRenderOutcome::Refused, 1, ENOMEM,
+            "out of memory: the system would not give the memory this image needs"};
 }
 
-// How far a partial file got: the parts in it, its length, and for PNG the
-// checksum of their rows. Written beside the file as a few lines of text.
-struct PartialNote {
-    std::int64_t parts = 0;
-    std::uint64_t bytes = 0;
-    std::uint32_t adler = 1;
+// This process's own maker: a thread that takes parts from the deal and
+// makes them until the deal has none left, a part faults or it is stopped.
+// What it cannot get from the system (memory) ends it with a failure
+// instead of the process.
+class OwnMaker {
+public:
+    OwnMaker(PartMaker& maker, PartDeal& deal, std::atomic<std::int64_t>& pixelsDone)
+        : deal_(deal), thread_([this, &maker, &pixelsDone] { run(maker, pixelsDone); })
+    {
+    }
+    ~OwnMaker() { finish(); }
+
+    void finish()
+    {
+        stop_ = true;
+        deal_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    // Moves the parts made so far into arrived.
+    void collect(std::vector<ArrivedPart>& arrived)
+    {
+        std::lock_guard lock(mutex_);
+        for (ArrivedPart& part : made_) arrived.push_back(std::move(part));
+        made_.clear();
+    }
+    // Waits until a part is made, at most nap.
+    void wait(std::chrono::microseconds nap)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, nap, [&] { return !made_.empty() || failure_; });
+    }
+    std::optional<FileRenderOutcome> failure()
+    {
+        std::lock_guard lock(mutex_);
+        return failure_;
+    }
+
+private:
+    void run(PartMaker& maker, std::atomic<std::int64_t>& pixelsDone)
+    {
+        try {
+            for (std::int64_t part; (part = deal_.take(true)) >= 0;) {
+                ArrivedPart arrived{part, false, {}};
+                arrived.made = maker.make(part, arrived.data, &stop_, &pixelsDone);
+                const bool made = arrived.made;
+                {
+                    std::lock_guard lock(mutex_);
+                    made_.push_back(std::move(arrived));
+                }
+                changed_.notify_one();
+                if (!made) return;
+            }
+        } catch (const std::bad_alloc&) {
+            fail(OutOfMemory());
+        } catch (const std::system_error& error) {
+            fail({FileRenderOutcome::Refused, 1, error.code().value(),
+                  std::string("the system refused a resource: ") + error.what()});
+        }
+    }
+    void fail(FileRenderOutcome outcome)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            failure_ = std::move(outcome);
+        }
+        changed_.notify_one();
+    }
+
+    PartDeal& deal_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<ArrivedPart> made_;
+    std::optional<FileRenderOutcome> failure_;
+    std::jthread thread_;  // last: started once the rest is there
 };
 
-std::string NoteText(const PartRenderJob& job, const PartLayout& layout, const PartialNote& note)
-{
-    std::ostringstream text;
-    text << "quarzblume partial image\n"
-         << "request " << job.resumeKey << "\n"
-         << "format " << FormatName(job.format) << "\n"
-         << "part-rows " << layout.partRows << "\n"
-         << "parts " << note.parts << "\n"
-         << "bytes " << note.bytes << "\n"
-         << "adler " << note.adler << "\n";
-    return text.str();
-}
+// The file the parts go into, in order, and how far it got: with a resume,
+// kept in the note beside the partial file at most a second behind.
+class OrderedFile {
+public:
+    OrderedFile(const PartRenderJob& job, SafeOutput* output, std::FILE* file, const PartLayout& layout)
+        : job_(job), output_(output), file_(file), layout_(layout)
+    {
+    }
 
-// The note, when it is one for this very image (else the image starts over).
-std::optional<PartialNote> ReadNote(const std::string& text, const PartRenderJob& job, const PartLayout& layout)
-{
-    std::istringstream lines(text);
-    PartialNote note;
-    std::string line;
-    std::getline(lines, line);
-    if (line != "quarzblume partial image") return std::nullopt;
-    if (!std::getline(lines, line) || line != "request " + job.resumeKey) return std::nullopt;
-    if (!std::getline(lines, line) || line != std::string("format ") + FormatName(job.format)) return std::nullopt;
-    if (!std::getline(lines, line) || line != "part-rows " + std::to_string(layout.partRows)) return std::nullopt;
-    std::string key;
-    if (!(lines >> key >> note.parts) || key != "parts" || !(lines >> key >> note.bytes) || key != "bytes" ||
-        !(lines >> key >> note.adler) || key != "adler")
-        return std::nullopt;
-    if (note.parts < 0 || note.parts > layout.count() || note.bytes == 0) return std::nullopt;
-    return note;
-}
+    // Where the image begins: after the parts a partial file of it holds,
+    // or with the image's start. errno tells a failed write.
+    bool begin(std::atomic<std::int64_t>& pixelsDone)
+    {
+        const std::vector<std::uint8_t> start = ImageStartBytes(job_.format, layout_.width, layout_.height);
+        if (resumes()) {
+            const Resumption found = CheckPartial(fileno(file_), output_->note(), job_.resumeKey, layout_, start);
+            if (!found.notTaken.empty() && job_.warn)
+                job_.warn(output_->partialName() + " was not taken up (" + found.notTaken +
+                          "): the image starts over");
+            done_ = found.done;
+            if (ftruncate(fileno(file_), off_t(done_.bytes)) != 0 || std::fseek(file_, long(done_.bytes), SEEK_SET) != 0)
+                return false;
+            pixelsDone += std::min<std::int64_t>(done_.parts * std::int64_t{layout_.partRows} * layout_.width,
+                                                 std::int64_t{layout_.width} * layout_.height);
+        }
+        if (done_.bytes > 0) return true;
+        errno = 0;
+        done_.crc = crc32(0, nullptr, 0);
+        return write(start.data(), start.size());
+    }
+    bool resumes() const { return output_ && !job_.resumeKey.empty(); }
+    std::int64_t parts() const { return done_.parts; }
 
-// Parts that have come, until the one next in the file is there.
-using Waiting = std::map<std::int64_t, ArrivedPart>;
+    // Appends the next part in order.
+    bool append(const EncodedPart& part)
+    {
+        if (!write(part.bytes.data(), part.bytes.size())) return false;
+        if (job_.format == ImageFormat::Png) done_.adler = CombinePngAdler(done_.adler, PngChunk{{}, part.adler, part.length});
+        ++done_.parts;
+        return true;
+    }
+    // Notes how far the file got, when a second has passed since the last
+    // note (or at once with now).
+    void note(bool now = false)
+    {
+        if (!resumes() || (!now && std::chrono::steady_clock::now() - noted_ < std::chrono::seconds(1))) return;
+        if (std::fflush(file_) == 0 && fdatasync(fileno(file_)) == 0)
+            output_->writeNote(NoteText(job_.resumeKey, layout_, done_));
+        noted_ = std::chrono::steady_clock::now();
+    }
+    bool end() { return WriteImageEnd(job_.format, file_, done_.adler) && std::fflush(file_) == 0; }
+
+private:
+    bool write(const std::uint8_t* data, std::size_t size)
+    {
+        if (std::fwrite(data, 1, size, file_) != size) return false;
+        done_.bytes += size;
+        done_.crc = static_cast<std::uint32_t>(crc32_z(done_.crc, data, size));
+        return true;
+    }
+
+    const PartRenderJob& job_;
+    SafeOutput* output_;
+    std::FILE* file_;
+    const PartLayout& layout_;
+    PartialNote done_;
+    std::chrono::steady_clock::time_point noted_ = std::chrono::steady_clock::now();
+};
+
+// The parts as they come (from this process and from helpers) written in
+// order. Returns Done when every part is in the file.
+FileRenderOutcome WriteParts(OrderedFile& file, const PartLayout& layout, PartDeal& deal, OwnMaker& own,
+                             PartHelpers* helpers, const std::atomic<bool>& cancel,
+                             std::atomic<std::int64_t>& pixelsDone, const std::string& shown)
+{
+    std::map<std::int64_t, ArrivedPart> waiting;  // come, until the one next in the file is there
+    std::vector<ArrivedPart> arrived;
+    auto idle = std::chrono::microseconds(200);
+    while (file.parts() < layout.count()) {
+        if (cancel.load()) return {FileRenderOutcome::Cancelled, 0, 0, {}};
+        arrived.clear();
+        bool busy = helpers && helpers->exchange(deal, arrived);
+        for (const ArrivedPart& part : arrived)
+            if (part.made) pixelsDone += layout.scanRows(part.part).rows * layout.width;
+        own.collect(arrived);
+        if (auto failed = own.failure()) return *failed;
+        if (helpers)
+            if (auto failed = helpers->failure()) return *failed;
+        for (ArrivedPart& part : arrived) {
+            busy = true;
+            if (!part.made) return {FileRenderOutcome::Fault, 1, 0, FaultMessage(FaultKind::Overflow)};
+            waiting.emplace(part.part, std::move(part));
+        }
+        // Whatever is next in the file goes into it.
+        for (auto next = waiting.begin(); next != waiting.end() && next->first == file.parts();
+             next = waiting.erase(next))
+            if (!file.append(next->second.data))
+                return {FileRenderOutcome::WriteError, 1, errno, WithReason("cannot write " + shown, errno),
+                        OutputFault::System};
+        deal.written(file.parts());
+        file.note();  // a stopped run loses at most about a second of work
+        if (busy) {
+            idle = std::chrono::microseconds(200);
+            continue;
+        }
+        // Nothing came: sleep a little (longer while it stays so) rather
+        // than spin, or until this process's own part is made.
+        own.wait(idle);
+        idle = std::min<std::chrono::microseconds>(idle * 2, std::chrono::milliseconds(5));
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -107,161 +264,62 @@ FileRenderOutcome RenderInParts(const PartRenderJob& job, PartHelpers* helpers, 
                                 std::atomic<std::int64_t>& pixelsDone)
 {
     const RenderRequest& request = job.request;
-    const bool resume = !job.resumeKey.empty() && job.path != "-";
-    const auto give = [&](FileRenderOutcome::Status status, int exitStatus, int error, std::string message) {
+    const auto give = [&](FileRenderOutcome outcome) {
         if (helpers) helpers->release();
-        return FileRenderOutcome{status, exitStatus, error, std::move(message)};
+        return outcome;
     };
+    const std::string shown = job.path == "-" ? "standard output" : job.path;
+    const PartLayout layout = MakePartLayout(job.format, request.width, request.height);
+    const std::int64_t held = PartsHeld(helpers ? helpers->window() : 0);
+    if (const auto refusal = PlanPartMemory(request, job.format, layout.partRows, held, AvailableMemory()))
+        return give({FileRenderOutcome::Refused, 1, ENOMEM, *refusal});
+
+    std::optional<PartMaker> own;
+    try {
+        own.emplace(request, job.format);
+    } catch (const std::bad_alloc&) {
+        return give(OutOfMemory());
+    }
 
     std::unique_ptr<SafeOutput> output;
     std::FILE* file = stdout;
-    const std::string shown = job.path == "-" ? "standard output" : job.path;
     if (job.path != "-") {
         OutputError refused;
-        output = SafeOutput::Create(job.path, refused, resume ? OutputKind::Resumable : OutputKind::Fresh);
-        if (!output) return give(FileRenderOutcome::Refused, refused.status, refused.error, refused.message);
+        output = SafeOutput::Create(job.path, refused, job.resumeKey.empty() ? OutputKind::Fresh : OutputKind::Resumable);
+        if (!output) return give(Refusal(refused));
         file = output->file();
     }
     const auto writeError = [&](int error) {
-        return give(FileRenderOutcome::WriteError, 1, error, WithReason("cannot write " + shown, error));
+        return FileRenderOutcome{FileRenderOutcome::WriteError, 1, error, WithReason("cannot write " + shown, error),
+                                 OutputFault::System};
     };
-
-    PartMaker own(request, job.format);
-    const PartLayout layout = own.layout();
-    const std::int64_t count = layout.count();
-    const std::int64_t partPixels = std::int64_t{layout.partRows} * request.width;
-
-    // Where to begin: after the parts a partial file of this image holds.
-    PartialNote done;
-    if (resume) {
-        struct stat partial;
-        const auto note = ReadNote(output->readNote(), job, layout);
-        if (note && fstat(fileno(file), &partial) == 0 && std::uint64_t(partial.st_size) >= note->bytes) done = *note;
-        if (ftruncate(fileno(file), off_t(done.bytes)) != 0 || std::fseek(file, long(done.bytes), SEEK_SET) != 0)
-            return writeError(errno);
-        pixelsDone += std::min<std::int64_t>(done.parts * partPixels, std::int64_t{request.width} * request.height);
+    OrderedFile ordered(job, output.get(), file, layout);
+    if (!ordered.begin(pixelsDone)) {
+        const int error = errno;
+        if (ordered.resumes()) output->keep();  // taken up again from its note, or started over
+        return give(writeError(error));
     }
-    errno = 0;
-    if (done.bytes == 0) {  // a new file (a note counts the start too)
-        if (!WriteImageStart(job.format, file, request.width, request.height)) return writeError(errno);
-        const long start = std::ftell(file);  // the note counts the file's bytes, its start too
-        done.bytes = start > 0 ? std::uint64_t(start) : 0;
-    }
-    if (own.faultsAtOnce()) return give(FileRenderOutcome::Fault, 1, 0, FaultMessage(FaultKind::Overflow));
+    if (own->faultsAtOnce()) return give({FileRenderOutcome::Fault, 1, 0, FaultMessage(FaultKind::Overflow)});
 
-    // Enough parts out to keep every maker busy while the next in order is
-    // still being made, and no more.
-    const std::int64_t window = 2 * ((helpers ? helpers->window() : 0) + 1) + 2;
-    PartDeal deal(done.parts, count, window);
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::condition_variable madeHere;
-    std::vector<ArrivedPart> ownParts;
-    std::jthread maker([&] {
-        for (std::int64_t part; (part = deal.take(true)) >= 0;) {
-            ArrivedPart arrived{part, false, {}};
-            arrived.made = own.make(part, arrived.data, &stop, &pixelsDone);
-            const bool made = arrived.made;
-            {
-                std::lock_guard lock(mutex);
-                ownParts.push_back(std::move(arrived));
-            }
-            madeHere.notify_one();
-            if (!made) return;
-        }
-    });
-    const auto finishMaker = [&] {
-        stop = true;
-        deal.stop();
-        if (maker.joinable()) maker.join();
-    };
-
-    FileRenderOutcome::Status status = FileRenderOutcome::Done;
-    int error = 0;
-    Waiting waiting;
-    std::vector<ArrivedPart> arrived;
-    auto noted = std::chrono::steady_clock::now();
-    auto idle = std::chrono::microseconds(200);
-    const auto saveNote = [&] {
-        if (std::fflush(file) == 0 && fdatasync(fileno(file)) == 0) output->writeNote(NoteText(job, layout, done));
-        noted = std::chrono::steady_clock::now();
-    };
-    while (done.parts < count) {
-        if (cancel.load()) {
-            status = FileRenderOutcome::Cancelled;
-            break;
-        }
-        arrived.clear();
-        bool busy = helpers && helpers->exchange(deal, arrived);
-        for (const ArrivedPart& part : arrived)
-            if (part.made) pixelsDone += std::int64_t{layout.scanRows(part.part).rows} * request.width;
-        {
-            std::lock_guard lock(mutex);
-            for (ArrivedPart& part : ownParts) arrived.push_back(std::move(part));
-            ownParts.clear();
-        }
-        for (ArrivedPart& part : arrived) {
-            busy = true;
-            if (!part.made) status = FileRenderOutcome::Fault;
-            waiting.emplace(part.part, std::move(part));
-        }
-        if (status != FileRenderOutcome::Done) break;
-        // Whatever is next in the file goes into it.
-        for (auto next = waiting.begin(); next != waiting.end() && next->first == done.parts;
-             next = waiting.erase(next)) {
-            const EncodedPart& data = next->second.data;
-            if (std::fwrite(data.bytes.data(), 1, data.bytes.size(), file) != data.bytes.size()) {
-                error = errno;
-                status = FileRenderOutcome::WriteError;
-                break;
-            }
-            done.bytes += data.bytes.size();
-            done.adler = job.format == ImageFormat::Png
-                             ? CombinePngAdler(done.adler, PngChunk{{}, data.adler, data.length})
-                             : 1;
-            ++done.parts;
-        }
-        if (status != FileRenderOutcome::Done) break;
-        deal.written(done.parts);
-        // A stopped run loses at most about a second of work.
-        if (resume && std::chrono::steady_clock::now() - noted >= std::chrono::seconds(1)) saveNote();
-        if (busy) {
-            idle = std::chrono::microseconds(200);
-            continue;
-        }
-        // Nothing came: sleep a little (longer while it stays so) rather
-        // than spin, or until this process's own part is made.
-        std::unique_lock lock(mutex);
-        madeHere.wait_for(lock, idle, [&] { return !ownParts.empty(); });
-        idle = std::min<std::chrono::microseconds>(idle * 2, std::chrono::milliseconds(5));
+    PartDeal deal(ordered.parts(), layout.count(), held);
+    FileRenderOutcome outcome;
+    {
+        OwnMaker maker(*own, deal, pixelsDone);
+        outcome = WriteParts(ordered, layout, deal, maker, helpers, cancel, pixelsDone, shown);
     }
-    finishMaker();
     const bool helpersReleased = !helpers || helpers->release();
-
-    switch (status) {
-    case FileRenderOutcome::Cancelled:
-        if (resume) {
-            saveNote();
-            output->keep();
-        }
-        return {FileRenderOutcome::Cancelled, 0, 0, {}};
-    case FileRenderOutcome::Fault:
-        return {FileRenderOutcome::Fault, 1, 0, FaultMessage(FaultKind::Overflow)};
-    case FileRenderOutcome::WriteError:
-        if (resume) output->keep();  // taken up again from its note
-        return {FileRenderOutcome::WriteError, 1, error, WithReason("cannot write " + shown, error)};
-    default:
-        break;
+    if (ordered.resumes() && outcome.status != FileRenderOutcome::Fault) {
+        ordered.note(true);  // what is written stays, taken up again from its note
+        if (outcome.status != FileRenderOutcome::Done) output->keep();
     }
+    if (outcome.status != FileRenderOutcome::Done) return outcome;
     if (!helpersReleased) return {FileRenderOutcome::WriteError, 1, 0, "a rank was lost; " + shown + " not written"};
     errno = 0;
-    if (!WriteImageEnd(job.format, file, done.adler) || std::fflush(file) != 0)
-        return {FileRenderOutcome::WriteError, 1, errno, WithReason("cannot write " + shown, errno)};
+    if (!ordered.end()) return writeError(errno);
     if (!output) return {};
-    std::string why;
-    int number = 0;
-    if (output->commit(why, number)) return {};
-    return {FileRenderOutcome::WriteError, 1, number, why};
+    OutputError failed;
+    if (output->commit(failed)) return {};
+    return Refusal(failed, FileRenderOutcome::WriteError);
 }
 
 }  // namespace quarzblume

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,9 @@ public:
     // How many parts the helpers together may hold at once (asked for
     // ahead): the window of parts out grows by that.
     virtual std::int64_t window() const = 0;
+    // Why a helper could not go on (it refused the image, or ran out of
+    // memory): the render ends with that outcome. Nothing while all is well.
+    virtual std::optional<FileRenderOutcome> failure() const = 0;
 };
 
 struct PartRenderJob {
@@ -72,7 +77,13 @@ struct PartRenderJob {
     ImageFormat format = ImageFormat::Png;
     std::string path;       // "-" for standard output
     std::string resumeKey;  // not empty: keep a partial file under this key, and take it up again
+    // Told, in one line, why a partial file found was not taken up.
+    std::function<void(const std::string&)> warn;
 };
+
+// The parts this process holds at most while it writes: its own window of
+// parts waiting to be written, for helpers that may hold helperWindow.
+std::int64_t PartsHeld(std::int64_t helperWindow);
 
 // Renders job into its file. A fault, a write error or cancel leaves
 // nothing (without resume) or the partial file and its note (with resume,

@@ -57,6 +57,23 @@ bool WriteChunk(std::FILE* file, const char (&type)[5], const std::uint8_t* data
     return WriteFramed(file, head, data, length, tail);
 }
 
+// Appends a framed chunk to bytes.
+void AppendFramed(std::vector<std::uint8_t>& bytes, const std::uint8_t (&head)[8], const std::uint8_t* data,
+                  std::size_t length, const std::uint8_t (&tail)[4])
+{
+    bytes.insert(bytes.end(), std::begin(head), std::end(head));
+    bytes.insert(bytes.end(), data, data + length);
+    bytes.insert(bytes.end(), std::begin(tail), std::end(tail));
+}
+
+// One PNG chunk of a type and data, appended to bytes.
+void AppendChunk(std::vector<std::uint8_t>& bytes, const char (&type)[5], const std::uint8_t* data, std::size_t length)
+{
+    std::uint8_t head[8], tail[4];
+    FrameChunk(type, data, length, head, tail);
+    AppendFramed(bytes, head, data, length, tail);
+}
+
 // A chunk's data as IDATs: in pieces of at most 1 GiB when it is larger
 // than one PNG chunk may hold. visit(head, data, length, tail) for each,
 // until it returns false.
@@ -147,7 +164,7 @@ std::uint32_t CombinePngAdler(std::uint32_t sofar, const PngChunk& chunk)
     return static_cast<std::uint32_t>(adler32_combine64(sofar, chunk.adler, static_cast<z_off64_t>(chunk.length)));
 }
 
-bool WritePngStart(std::FILE* file, std::int32_t width, std::int32_t height)
+std::vector<std::uint8_t> PngStartBytes(std::int32_t width, std::int32_t height)
 {
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::uint8_t header[13] = {};
@@ -157,8 +174,10 @@ bool WritePngStart(std::FILE* file, std::int32_t width, std::int32_t height)
     header[9] = 2;  // RGB
     // A zlib stream's header: deflate with a 32 KiB window, "fast" level.
     static const std::uint8_t kZlibHeader[2] = {0x78, 0x5E};
-    return std::fwrite(kSignature, 1, 8, file) == 8 && WriteChunk(file, "IHDR", header, sizeof header) &&
-           WriteChunk(file, "IDAT", kZlibHeader, sizeof kZlibHeader);
+    std::vector<std::uint8_t> bytes(std::begin(kSignature), std::end(kSignature));
+    AppendChunk(bytes, "IHDR", header, sizeof header);
+    AppendChunk(bytes, "IDAT", kZlibHeader, sizeof kZlibHeader);
+    return bytes;
 }
 
 bool WritePngChunk(std::FILE* file, const PngChunk& chunk)
@@ -171,9 +190,7 @@ bool WritePngChunk(std::FILE* file, const PngChunk& chunk)
 void AppendPngChunk(const PngChunk& chunk, std::vector<std::uint8_t>& bytes)
 {
     ForEachIdat(chunk, [&](const auto& head, const std::uint8_t* data, std::size_t length, const auto& tail) {
-        bytes.insert(bytes.end(), std::begin(head), std::end(head));
-        bytes.insert(bytes.end(), data, data + length);
-        bytes.insert(bytes.end(), std::begin(tail), std::end(tail));
+        AppendFramed(bytes, head, data, length, tail);
         return true;
     });
 }

@@ -48,9 +48,9 @@ PngChunk DeflatePngRows(const std::uint8_t* rgb, std::int32_t rows, std::int32_t
 
 // The file around the chunks: the signature, the header and the start of
 // the compressed data; each chunk as image data; then the end of the data
-// with the combined checksum. Each returns false when the file refused a
-// write.
-bool WritePngStart(std::FILE* file, std::int32_t width, std::int32_t height);
+// with the combined checksum. The writers return false when the file
+// refused a write.
+std::vector<std::uint8_t> PngStartBytes(std::int32_t width, std::int32_t height);
 bool WritePngChunk(std::FILE* file, const PngChunk& chunk);
 // The bytes WritePngChunk writes, appended to bytes.
 void AppendPngChunk(const PngChunk& chunk, std::vector<std::uint8_t>& bytes);

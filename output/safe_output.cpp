@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,18 +43,20 @@ bool FollowLinks(std::string path, std::string& target, OutputError& error)
         std::vector<char> buffer(PATH_MAX + 1);
         const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size() - 1);
         if (length < 0) {
-            error = {1, "cannot read the link " + path + ": " + std::strerror(errno), errno};
+            error = {1, "cannot read the link " + path + ": " + std::strerror(errno), errno, OutputFault::System};
             return false;
         }
         const std::string next(buffer.data(), static_cast<std::size_t>(length));
         path = next.front() == '/' ? next : FolderOf(path) + "/" + next;
     }
-    error = {2, "too many levels of symbolic links in " + path};
+    error = {2, "too many levels of symbolic links in " + path, ELOOP, OutputFault::LinkLoop};
     return false;
 }
 
 constexpr char kPartialSuffix[] = ".partial";
 constexpr char kNoteSuffix[] = ".partial-state";
+constexpr char kNewNoteSuffix[] = ".partial-state.new";  // the longest name a resumable run makes
+constexpr char kReplacementSuffix[] = ".qb-new";
 
 std::string Reason(const std::string& what, int number)
 {
@@ -82,119 +85,132 @@ int CreateNamed(int folder, std::string& name)
     return -1;
 }
 
-// Gives an unnamed file a fresh temporary name in the folder.
-bool LinkUnnamed(int fd, int folder, std::string& name)
+// Opens name in the folder as a regular file only: never through a link,
+// and never waiting on a FIFO or a device. -1 with errno set otherwise;
+// notRegular tells a name that holds something else (a link, a FIFO, a
+// socket, a device, a folder) from a refusal of the system.
+int OpenRegular(int folder, const std::string& name, int flags, bool& notRegular, mode_t mode = 0600)
+{
+    notRegular = false;
+    const int fd = openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) {
+        notRegular = errno == ELOOP || errno == ENXIO || errno == EISDIR || errno == ENODEV;
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        notRegular = true;
+        errno = EINVAL;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Whether name in the folder is still the file open as fd.
+bool StillNamed(int folder, const std::string& name, int fd)
+{
+    struct stat open, named;
+    return fstat(fd, &open) == 0 && fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Removes name from the folder when it is a regular file that no run holds
+// locked: what a run killed at the wrong moment left behind.
+void RemoveIfAbandoned(int folder, const std::string& name)
+{
+    bool notRegular = false;
+    const int fd = OpenRegular(folder, name, O_RDONLY, notRegular);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, fd)) unlinkat(folder, name.c_str(), 0);
+    close(fd);
+}
+
+// The file's whole text, up to a limit that no note comes near.
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while (text.size() < 65536 && (got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, std::size_t(got));
+    return text;
+}
+
+// Links the unnamed file fd into the folder under name; false with errno
+// set (EEXIST when the name is taken).
+bool LinkUnnamed(int fd, int folder, const std::string& name)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    // Without /proc, linking by descriptor needs a privilege most users lack.
+    return errno == ENOENT && linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Links the unnamed file fd into the folder under the name a replacement
+// waits under. One left by a killed run is removed; one of a run that is
+// putting its own file in place right now is waited for.
+bool LinkReplacement(int fd, int folder, const std::string& name)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = TemporaryName();
-        if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        // Without /proc, linking by descriptor needs a privilege most users lack.
-        if (errno == ENOENT && linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (LinkUnnamed(fd, folder, name)) return true;
         if (errno != EEXIST) return false;
+        bool notRegular = false;
+        const int other = OpenRegular(folder, name, O_RDONLY, notRegular);
+        if (other < 0) {
+            if (notRegular) return false;  // something that is no file of ours: never removed
+            continue;                      // gone meanwhile
+        }
+        if (flock(other, LOCK_EX | LOCK_NB) == 0) {
+            if (StillNamed(folder, name, other)) unlinkat(folder, name.c_str(), 0);
+        } else {
+            flock(other, LOCK_EX);  // another run is renaming it: a moment
+        }
+        close(other);
     }
+    errno = EEXIST;
     return false;
 }
 
 }  // namespace
 
-std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputError& error, OutputKind kind)
-{
-    std::string target;
-    if (!FollowLinks(path, target, error)) return nullptr;
-    const std::string shown = target == path ? path : path + " (a link to " + target + ")";
+namespace {
 
-    // What is there now: nothing, or a regular file to be replaced. Asked of
-    // OUTPUT itself, so that the system follows its links: some name no path
-    // of their own (the standard-output device's leads to a pipe or a tty).
-    struct stat existing;
-    const bool exists = stat(path.c_str(), &existing) == 0;
+// What OUTPUT names now: nothing, or a regular file to be replaced (its
+// status in existing). Asked of OUTPUT itself, so that the system follows
+// its links: some name no path of their own (the standard-output device's
+// leads to a pipe or a tty).
+bool CheckTarget(const std::string& path, const std::string& shown, struct stat& existing, bool& exists,
+                 OutputError& error)
+{
+    exists = stat(path.c_str(), &existing) == 0;
     if (!exists && errno == ENAMETOOLONG) {
-        error = {2, "cannot write " + shown + ": the name is longer than the file system allows"};
-        return nullptr;
+        error = {2, "cannot write " + shown + ": the name is longer than the file system allows", ENAMETOOLONG,
+                 OutputFault::NameTooLong};
+        return false;
     }
     if (!exists && errno != ENOENT) {
-        error = {errno == EACCES ? 1 : 2, Reason("cannot write " + shown, errno), errno};
-        return nullptr;
+        error = {errno == EACCES ? 1 : 2, Reason("cannot write " + shown, errno), errno, OutputFault::System};
+        return false;
     }
     if (exists && S_ISDIR(existing.st_mode)) {
-        error = {2, "cannot write " + shown + ": it is a directory"};
-        return nullptr;
+        error = {2, "cannot write " + shown + ": it is a directory", EISDIR, OutputFault::Folder};
+        return false;
     }
     if (exists && !S_ISREG(existing.st_mode)) {
         error = {2, "cannot write " + shown + ": it is not a regular file (a device, a FIFO or a socket), and nothing "
-                                              "is ever written over one"};
-        return nullptr;
+                                              "is ever written over one",
+                 0, OutputFault::NotAFile};
+        return false;
     }
+    return true;
+}
 
-    // The folder, opened once: every later step goes through it.
-    std::unique_ptr<SafeOutput> output(new SafeOutput);
-    output->path_ = path;
-    output->folder_ = FolderOf(target);
-    output->name_ = NameOf(target);
-    const std::string& folder = output->folder_;
-    output->folderFd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat dir;
-    if (output->folderFd_ < 0 || fstat(output->folderFd_, &dir) != 0) {
-        const int number = errno;
-        error = {number == EACCES ? 1 : 2,
-                 number == ENOENT ? "cannot write " + shown + ": the directory " + folder + " does not exist"
-                 : number == ENOTDIR ? "cannot write " + shown + ": " + folder + " is not a directory"
-                                     : Reason("cannot write " + shown + ": the directory " + folder, number),
-                 number};
-        return nullptr;
-    }
-    output->folderDevice_ = dir.st_dev;
-    output->folderInode_ = dir.st_ino;
-    const long nameMax = fpathconf(output->folderFd_, _PC_NAME_MAX);
-    if (nameMax > 0 && output->name_.size() > static_cast<std::size_t>(nameMax)) {
-        error = {2, "cannot write " + shown + ": the file name is longer than the " + std::to_string(nameMax) +
-                        " characters the file system allows"};
-        return nullptr;
-    }
-    if (faccessat(output->folderFd_, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        error = {1, Reason("cannot write " + shown + ": no permission to write in " + folder, errno), errno};
-        return nullptr;
-    }
-
-    // Unnamed where the file system allows it, else under a temporary name;
-    // in the folder either way, so that the final rename stays on one file
-    // system.
-    int fd = -1;
-    if (kind == OutputKind::Resumable) {
-        // A partial file from an earlier run is taken as it is; a link, a
-        // file with other names or another owner's, or anything but a
-        // regular file in its place is refused and left alone.
-        output->resumable_ = true;
-        output->temporary_ = output->name_ + kPartialSuffix;
-        fd = openat(output->folderFd_, output->temporary_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        const int number = errno;
-        struct stat partial;
-        const bool ours = fd >= 0 && fstat(fd, &partial) == 0 && S_ISREG(partial.st_mode) &&
-                          partial.st_nlink == 1 && partial.st_uid == geteuid();
-        if (!ours) {
-            if (fd >= 0) close(fd);
-            const std::string partialName = output->partialName();
-            output->temporary_.clear();
-            if (fd >= 0 || number == ELOOP)
-                error = {2, "cannot write " + partialName +
-                                ": it is not a regular file of this user's with one name, and is left as it is"};
-            else
-                error = {1, Reason("cannot write " + partialName, number), number};
-            return nullptr;
-        }
-    } else {
-        fd = openat(output->folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-            fd = CreateNamed(output->folderFd_, output->temporary_);
-    }
-    if (fd < 0) {
-        error = {1, Reason("cannot create a file in " + folder, errno), errno};
-        return nullptr;
-    }
-    // The file is private until now: a new image gets the usual permissions,
-    // a replaced one keeps its own, but never set-user-ID or set-group-ID
-    // bits for an owner or group other than the old file's.
+// The mode a new file gets: the usual one, or a replaced file's own, but
+// never set-user-ID or set-group-ID bits for an owner or group other than
+// the old file's.
+void SetMode(int fd, bool exists, const struct stat& existing)
+{
     mode_t mode = existing.st_mode & 07777;
     if (!exists) {
         const mode_t mask = umask(0);
@@ -207,13 +223,177 @@ std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputEr
         if (made.st_gid != existing.st_gid) mode &= ~mode_t{S_ISGID};
     }
     fchmod(fd, mode);
-    output->file_ = fdopen(fd, output->resumable_ ? "r+b" : "wb");
-    if (!output->file_) {
+}
+
+}  // namespace
+
+std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputError& error, OutputKind kind)
+{
+    std::string target;
+    if (!FollowLinks(path, target, error)) return nullptr;
+    const std::string shown = target == path ? path : path + " (a link to " + target + ")";
+    struct stat existing {};
+    bool exists = false;
+    if (!CheckTarget(path, shown, existing, exists, error)) return nullptr;
+
+    // The folder, opened once: every later step goes through it.
+    std::unique_ptr<SafeOutput> output(new SafeOutput);
+    output->path_ = path;
+    output->folder_ = FolderOf(target);
+    output->name_ = NameOf(target);
+    output->resumable_ = kind == OutputKind::Resumable;
+    const std::string& folder = output->folder_;
+    output->folderFd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat dir;
+    if (output->folderFd_ < 0 || fstat(output->folderFd_, &dir) != 0) {
+        const int number = errno;
+        error = {number == EACCES ? 1 : 2,
+                 number == ENOENT ? "cannot write " + shown + ": the directory " + folder + " does not exist"
+                 : number == ENOTDIR ? "cannot write " + shown + ": " + folder + " is not a directory"
+                                     : Reason("cannot write " + shown + ": the directory " + folder, number),
+                 number,
+                 number == ENOENT ? OutputFault::NoFolder
+                 : number == ENOTDIR ? OutputFault::NotAFolder
+                                     : OutputFault::System};
+        return nullptr;
+    }
+    output->folderDevice_ = dir.st_dev;
+    output->folderInode_ = dir.st_ino;
+    const long nameMax = fpathconf(output->folderFd_, _PC_NAME_MAX);
+    if (nameMax > 0 && output->name_.size() > static_cast<std::size_t>(nameMax)) {
+        error = {2, "cannot write " + shown + ": the file name is longer than the " + std::to_string(nameMax) +
+                        " characters the file system allows",
+                 ENAMETOOLONG, OutputFault::NameTooLong};
+        return nullptr;
+    }
+    // A resumable run names files beside OUTPUT, the longest with 18
+    // characters more: all of them must fit.
+    const std::size_t longest = output->name_.size() + sizeof kNewNoteSuffix - 1;
+    if (output->resumable_ && nameMax > 0 && longest > static_cast<std::size_t>(nameMax)) {
+        error = {2, "cannot write " + shown + " with --resume: the files kept beside it (" + output->name_ +
+                        kNewNoteSuffix + ") would have names longer than the " + std::to_string(nameMax) +
+                        " characters the file system allows; use a name of at most " +
+                        std::to_string(nameMax - long(sizeof kNewNoteSuffix - 1)) + " characters",
+                 ENAMETOOLONG, OutputFault::NameTooLong};
+        return nullptr;
+    }
+    if (faccessat(output->folderFd_, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        error = {1, Reason("cannot write " + shown + ": no permission to write in " + folder, errno), errno,
+                 OutputFault::System};
+        return nullptr;
+    }
+
+    if (!(output->resumable_ ? output->openResumable(error) : output->openFresh(error))) return nullptr;
+    SetMode(fileno(output->file_), exists, existing);
+    return output;
+}
+
+// Unnamed where the file system allows it, else under a temporary name; in
+// the folder either way, so that the final rename stays on one file system.
+// The file is locked while this run holds it (see putInPlace()).
+bool SafeOutput::openFresh(OutputError& error)
+{
+    // What a run killed while it put its file in place left behind.
+    RemoveIfAbandoned(folderFd_, "." + name_ + kReplacementSuffix);
+    int fd = openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) fd = CreateNamed(folderFd_, temporary_);
+    if (fd < 0) {
+        temporary_.clear();
+        error = {1, Reason("cannot create a file in " + folder_, errno), errno};
+        return false;
+    }
+    flock(fd, LOCK_EX);
+    file_ = fdopen(fd, "wb");
+    if (!file_) {
+        error = {1, Reason("cannot write " + path_, errno), errno};
+        close(fd);
+        return false;  // the destructor removes a named file
+    }
+    return true;
+}
+
+// The partial file of an earlier run is taken as it is, locked so that no
+// other run can touch it meanwhile. A link, a file with other names or
+// another owner's, or anything but a regular file in its place is refused
+// and left alone; so is a partial file another run holds.
+bool SafeOutput::openResumable(OutputError& error)
+{
+    const std::string partial = name_ + kPartialSuffix;
+    const std::string shown = partialName();
+    int fd = -1;
+    bool created = false;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        bool notRegular = false;
+        fd = OpenRegular(folderFd_, partial, O_RDWR, notRegular);
+        created = false;
+        if (fd < 0 && errno == ENOENT) {
+            fd = OpenRegular(folderFd_, partial, O_RDWR | O_CREAT | O_EXCL, notRegular);
+            created = fd >= 0;
+            if (fd < 0 && errno == EEXIST) continue;  // made meanwhile: opened as found
+        }
+        if (fd < 0) {
+            const int number = errno;
+            if (notRegular)
+                error = {2, "cannot write " + shown + ": it is not a regular file, and is left as it is", 0,
+                         OutputFault::NotAFile};
+            else error = {1, Reason("cannot write " + shown, number), number};
+            return false;
+        }
+        struct stat st;
+        if (fstat(fd, &st) != 0 || st.st_nlink != 1 || st.st_uid != geteuid()) {
+            close(fd);
+            error = {2, "cannot write " + shown + ": it is not a file of this user's with one name, and is left as it is", 0,
+                     OutputFault::NotAFile};
+            return false;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            error = {1, "cannot write " + path_ + ": " + shown +
+                            " is in use by another run on the same OUTPUT; it is left as it is",
+                     EWOULDBLOCK, OutputFault::InUse};
+            return false;
+        }
+        // The run that held it may have finished and renamed it meanwhile.
+        if (!StillNamed(folderFd_, partial, fd)) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        error = {1, "cannot write " + shown + ": it keeps changing under another run", 0, OutputFault::InUse};
+        return false;
+    }
+    temporary_ = partial;  // ours from here on: removed unless kept or committed
+
+    // The note beside it; a note without its partial file is of no use.
+    const std::string noteName = name_ + kNoteSuffix;
+    RemoveIfAbandoned(folderFd_, name_ + kNewNoteSuffix);  // the lock is ours: any such copy is abandoned
+    bool notRegular = false;
+    const int noteFd = OpenRegular(folderFd_, noteName, O_RDONLY, notRegular);
+    if (noteFd < 0 && (notRegular || errno != ENOENT)) {
+        const int number = errno;
+        if (created) unlinkat(folderFd_, partial.c_str(), 0);
+        temporary_.clear();  // whatever holds the note's name is left as it is
+        close(fd);
+        const std::string shownNote = shown.substr(0, shown.size() - std::strlen(kPartialSuffix)) + kNoteSuffix;
+        if (notRegular)
+            error = {2, "cannot use " + shownNote + ": it is not a regular file, and is left as it is", 0,
+                     OutputFault::NotAFile};
+        else error = {1, Reason("cannot read " + shownNote, number), number};
+        return false;
+    }
+    if (noteFd >= 0) {
+        if (!created) note_ = ReadAll(noteFd);
+        close(noteFd);
+        if (created) unlinkat(folderFd_, noteName.c_str(), 0);
+    }
+    file_ = fdopen(fd, "r+b");
+    if (!file_) {
         error = {1, Reason("cannot write " + shown, errno), errno};
         close(fd);
-        return nullptr;  // the destructor removes a named file
+        return false;
     }
-    return output;
+    return true;
 }
 
 SafeOutput::~SafeOutput()
@@ -222,37 +402,60 @@ SafeOutput::~SafeOutput()
     if (folderFd_ >= 0) close(folderFd_);
 }
 
-bool SafeOutput::commit(std::string& error, int& number)
+// A new OUTPUT is linked straight in; one that replaces a file waits under
+// a name of its own for the rename, which replaces the old file at once.
+bool SafeOutput::putInPlace()
+{
+    if (unnamed()) {
+        if (LinkUnnamed(fileno(file_), folderFd_, name_)) return true;
+        if (errno != EEXIST) return false;
+        temporary_ = "." + name_ + kReplacementSuffix;
+        const long nameMax = fpathconf(folderFd_, _PC_NAME_MAX);
+        const bool fits = nameMax <= 0 || temporary_.size() <= static_cast<std::size_t>(nameMax);
+        if (!fits) temporary_ = TemporaryName();
+        if (!(fits ? LinkReplacement(fileno(file_), folderFd_, temporary_)
+                   : LinkUnnamed(fileno(file_), folderFd_, temporary_))) {
+            temporary_.clear();
+            return false;
+        }
+    }
+    return renameat(folderFd_, temporary_.c_str(), folderFd_, name_.c_str()) == 0;
+}
+
+bool SafeOutput::commit(OutputError& error)
 {
     if (!file_) return false;
-    const auto fail = [&](const std::string& why, int errnoValue) {
-        error = why;
-        number = errnoValue;
+    const auto fail = [&](OutputError why) {
+        error = std::move(why);
         discard();
         return false;
     };
-    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) return fail(Reason("cannot write " + path_, errno), errno);
+    const auto refused = [&](int number) {
+        return OutputError{1, Reason("cannot write " + path_, number), number, OutputFault::System};
+    };
+    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) return fail(refused(errno));
     // The folder must still be the one opened: if it was moved or replaced
     // meanwhile, OUTPUT's name no longer leads to it, and nothing is written.
+    // A resumable image stays there complete, with its note.
     struct stat now;
-    if (stat(folder_.c_str(), &now) != 0 || now.st_dev != folderDevice_ || now.st_ino != folderInode_)
-        return fail("cannot write " + path_ + ": the directory " + folder_ +
-                        " was moved or replaced while the image was being written; nothing was written",
-                    ESTALE);
-    if (unnamed() && !LinkUnnamed(fileno(file_), folderFd_, temporary_)) {
-        temporary_.clear();
-        return fail(Reason("cannot write " + path_, errno), errno);
+    if (stat(folder_.c_str(), &now) != 0 || now.st_dev != folderDevice_ || now.st_ino != folderInode_) {
+        if (resumable_) keep();
+        return fail({1,
+                     "cannot write " + path_ + ": the directory " + folder_ +
+                         " was moved or replaced while the image was being written; nothing was written" +
+                         (resumable_ ? " (the complete image stays as " + temporary_ +
+                                           " in the moved directory: move it back and rerun with --resume)"
+                                     : std::string()),
+                     ESTALE, OutputFault::FolderMoved});
     }
-    if (renameat(folderFd_, temporary_.c_str(), folderFd_, name_.c_str()) != 0)
-        return fail(Reason("cannot write " + path_, errno), errno);
+    if (!putInPlace()) return fail(refused(errno));
     temporary_.clear();
     if (resumable_) unlinkat(folderFd_, (name_ + kNoteSuffix).c_str(), 0);
     const int closed = std::fclose(file_);
     file_ = nullptr;
     fsync(folderFd_);  // the new name, on disk as well
     if (closed != 0) {
-        error = Reason("cannot write " + path_, errno);
-        number = errno;
+        error = refused(errno);
         return false;
     }
     return true;
@@ -260,15 +463,13 @@ bool SafeOutput::commit(std::string& error, int& number)
 
 void SafeOutput::discard()
 {
+    // The name goes before the file is closed, while the lock still holds.
+    if (!kept_ && resumable_ && !temporary_.empty()) unlinkat(folderFd_, (name_ + kNoteSuffix).c_str(), 0);
+    if (!kept_ && !temporary_.empty()) unlinkat(folderFd_, temporary_.c_str(), 0);
+    temporary_.clear();
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
-    }
-    if (kept_) return;
-    if (resumable_ && !temporary_.empty()) unlinkat(folderFd_, (name_ + kNoteSuffix).c_str(), 0);
-    if (!temporary_.empty()) {
-        unlinkat(folderFd_, temporary_.c_str(), 0);
-        temporary_.clear();
     }
 }
 
@@ -277,23 +478,13 @@ std::string SafeOutput::partialName() const
     return (folder_ == "." ? "" : folder_ + "/") + name_ + kPartialSuffix;
 }
 
-std::string SafeOutput::readNote() const
-{
-    const int fd = openat(folderFd_, (name_ + kNoteSuffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return {};
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while (text.size() < 65536 && (got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, std::size_t(got));
-    close(fd);
-    return text;
-}
-
 bool SafeOutput::writeNote(const std::string& text)
 {
-    // Written under a name of its own, then renamed over the note.
-    std::string name;
-    const int fd = CreateNamed(folderFd_, name);
+    // Written under a name of its own, then renamed over the note; this run
+    // holds the partial file's lock, so the name is its own.
+    const std::string name = name_ + kNewNoteSuffix;
+    bool notRegular = false;
+    const int fd = OpenRegular(folderFd_, name, O_WRONLY | O_CREAT | O_TRUNC, notRegular);
     if (fd < 0) return false;
     const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
     close(fd);
@@ -302,6 +493,39 @@ bool SafeOutput::writeNote(const std::string& text)
         return false;
     }
     return true;
+}
+
+std::string SafeOutput::PartialOf(const std::string& path)
+{
+    std::string target;
+    OutputError ignored;
+    if (!FollowLinks(path, target, ignored)) return {};
+    return target + kPartialSuffix;
+}
+
+bool SafeOutput::RemovePartial(const std::string& path, const std::function<bool(const std::string& note)>& obsolete)
+{
+    std::string target;
+    OutputError ignored;
+    if (!FollowLinks(path, target, ignored)) return false;
+    const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    const std::string name = NameOf(target);
+    bool notRegular = false, removed = false;
+    const int fd = OpenRegular(folder, name + kPartialSuffix, O_RDONLY, notRegular);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name + kPartialSuffix, fd)) {
+        const int noteFd = OpenRegular(folder, name + kNoteSuffix, O_RDONLY, notRegular);
+        const std::string note = noteFd >= 0 ? ReadAll(noteFd) : std::string();
+        if (noteFd >= 0) close(noteFd);
+        if (obsolete(note)) {
+            removed = unlinkat(folder, (name + kPartialSuffix).c_str(), 0) == 0;
+            unlinkat(folder, (name + kNoteSuffix).c_str(), 0);
+            unlinkat(folder, (name + kNewNoteSuffix).c_str(), 0);
+        }
+    }
+    if (fd >= 0) close(fd);
+    close(folder);
+    return removed;
 }
 
 }  // namespace quarzblume

@@ -2,15 +2,21 @@
 // An output file that appears only when it is complete. Where the file
 // system allows it, the file has no name at all while it is written (an
 // unnamed file in the destination folder), so that nothing is left even
-// when the process is killed or the power fails; it gets a short temporary
-// name only once it is complete, and is renamed over OUTPUT at once.
-// Elsewhere it is written under that temporary name from the start. Either
-// way a fault, an error or an interrupt leaves any earlier file of that name
-// untouched and no partial file behind.
+// when the process is killed or the power fails. Once complete, a new
+// OUTPUT is linked straight in under its name; one that replaces a file
+// gets a short name derived from OUTPUT's first (".NAME.qb-new") and is
+// renamed over it at once. A run killed in that moment leaves that name
+// behind, and the next run on OUTPUT removes it. Where the file system has
+// no unnamed files, the file is written under a temporary name from the
+// start. Either way a fault, an error or an interrupt leaves any earlier
+// file of that name untouched.
 //
 // With --resume the file is instead written under a clear name beside
 // OUTPUT (OUTPUT.partial), which stays when the render is stopped, with a
-// note of how far it got, and is renamed over OUTPUT when complete.
+// note of how far it got (OUTPUT.partial-state, replaced whole through
+// OUTPUT.partial-state.new), and is renamed over OUTPUT when complete. The
+// partial file is locked while a run holds it: a second run on the same
+// OUTPUT is refused and touches nothing.
 //
 // OUTPUT is checked before any work: what it names (through any symbolic
 // links) must be a regular file or nothing yet, in a folder that exists and
@@ -19,15 +25,33 @@
 // nothing is written then. A link stays a link: the file it points to is
 // replaced. A replaced file keeps its permission bits, but its set-user-ID
 // and set-group-ID bits only while its owner (and group) stay the same.
+// Nothing that is not a regular file (a FIFO, a socket, a device) is ever
+// opened in a way that could block, or written.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace quarzblume {
+
+// What stood in the way of an output, as a fact that each program puts in
+// words of its own.
+enum class OutputFault {
+    None,
+    System,       // the system refused: the errno says why
+    Folder,       // OUTPUT names a folder
+    NotAFile,     // OUTPUT, its partial file or note is a device, a FIFO, a socket, a link or another user's
+    NoFolder,     // OUTPUT's folder does not exist
+    NotAFolder,   // what should be OUTPUT's folder is no folder
+    NameTooLong,  // a name longer than the file system allows
+    LinkLoop,     // too many levels of symbolic links
+    FolderMoved,  // the folder was moved or replaced while the image was written
+    InUse,        // another run holds OUTPUT's partial file
+};
 
 // Why an output cannot be made: the message, and the exit status it calls
 // for (2 for an OUTPUT that can never work, 1 for a refusal of the system).
@@ -35,6 +59,7 @@ struct OutputError {
     int status = 1;
     std::string message;
     int error = 0;  // the errno behind it, 0 when it is no refusal of the system
+    OutputFault fault = OutputFault::System;
 };
 
 // How the file is held while it is written.
@@ -56,27 +81,41 @@ public:
     std::FILE* file() const { return file_; }
     // Whether the file has no name while it is written.
     bool unnamed() const { return temporary_.empty(); }
-    // Flushes the data to disk and renames the file into place; on failure
-    // says why, with the errno behind it.
-    bool commit(std::string& error, int& number);
+    // Flushes the data to disk and puts the file in place; on failure says
+    // why. A resumable file whose folder was moved meanwhile is kept there
+    // with its note, complete.
+    bool commit(OutputError& error);
     void discard();
 
-    // A resumable file: its name (as given, for messages), and a note kept
-    // beside it (".partial-state"), replaced whole so that it is always
-    // either the old note or the new one. keep() leaves both in place when
-    // the output is given up; a commit or a discard removes the note too.
+    // A resumable file: its name (as given, for messages), the note found
+    // beside it when the file was opened (empty when there was none, or
+    // when the partial file was new), and a new note, replaced whole so that
+    // it is always either the old note or the new one. keep() leaves both
+    // in place when the output is given up; a commit or a discard removes
+    // the note too.
     std::string partialName() const;
-    std::string readNote() const;
+    const std::string& note() const { return note_; }
     bool writeNote(const std::string& text);
     void keep() { kept_ = true; }
 
+    // The partial file a resumable run of OUTPUT keeps, as given (links in
+    // OUTPUT followed), or empty when OUTPUT's folder cannot be known.
+    static std::string PartialOf(const std::string& path);
+    // Removes OUTPUT's partial file and its note when no run holds them
+    // and obsolete(note) says they are of no more use. True when removed.
+    static bool RemovePartial(const std::string& path, const std::function<bool(const std::string& note)>& obsolete);
+
 private:
     SafeOutput() = default;
+    bool openResumable(OutputError& error);
+    bool openFresh(OutputError& error);
+    bool putInPlace();
 
     std::string path_;       // OUTPUT as given, for messages
     std::string folder_;     // the folder of the file it names, links followed
     std::string name_;       // that file's name in the folder
     std::string temporary_;  // the temporary name, while the file has one
+    std::string note_;
     int folderFd_ = -1;
     dev_t folderDevice_ = 0;
     ino_t folderInode_ = 0;

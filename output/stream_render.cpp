@@ -55,31 +55,56 @@ std::uint64_t AvailableMemory()
     return available;
 }
 
-MemoryPlan PlanMemory(const RenderRequest& options, ImageFormat format, std::uint64_t available)
+namespace {
+
+// Every row and column coordinate, and once more split into two doubles
+// (the scan splits the columns and a band's rows for the parameter plane).
+std::uint64_t CoordinateBytes(const RenderRequest& options)
+{
+    return 2 * (std::uint64_t(options.width) + std::uint64_t(options.height)) * sizeof(long double);
+}
+
+// PNG: a chunk's packed rows, the same filtered and deflated, with zlib's
+// state; PPM and BMP: the packed row.
+std::uint64_t EncoderBytes(const RenderRequest& options, ImageFormat format)
 {
     const std::uint64_t width = static_cast<std::uint64_t>(options.width);
-    const std::uint64_t height = static_cast<std::uint64_t>(options.height);
-    const std::uint64_t rowColours = width * sizeof(TColor);
-    // Every row and column coordinate, and once more split into two doubles
-    // (the scan splits the columns and a band's rows for the parameter plane).
-    const std::uint64_t coordinates = 2 * (width + height) * sizeof(long double);
-    // PNG: a chunk's packed rows, the same filtered and deflated, with
-    // zlib's state; PPM and BMP: the packed row.
     const std::uint64_t chunkBytes = std::uint64_t(PngChunkRows(options.width)) * (width * 3 + 1);
-    const std::uint64_t encoder = format == ImageFormat::Png ? 3 * chunkBytes + (std::uint64_t{1} << 20) : width * 3 + 4;
-    // Stacks of the writer thread and one worker; more workers are started
-    // only as far as the system allows.
-    const std::uint64_t stacks = std::uint64_t{16} << 20;
+    return format == ImageFormat::Png ? 3 * chunkBytes + (std::uint64_t{1} << 20) : width * 3 + 4;
+}
+
+// Stacks of the writer thread and one worker; more workers are started
+// only as far as the system allows.
+constexpr std::uint64_t kStackBytes = std::uint64_t{16} << 20;
+
+std::string NotEnough(const RenderRequest& options, std::uint64_t needed, const std::string& parts,
+                      std::uint64_t available)
+{
+    return "not enough memory for a " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+           " image: it needs " + Megabytes(needed) + " (" + parts + "), and at most " + Megabytes(available) +
+           " can be had (the physical memory or this process's memory limit)";
+}
+
+}  // namespace
+
+MemoryPlan PlanMemory(const RenderRequest& options, ImageFormat format, std::uint64_t available)
+{
+    const std::uint64_t height = static_cast<std::uint64_t>(options.height);
+    const std::uint64_t rowColours = std::uint64_t(options.width) * sizeof(TColor);
+    const std::uint64_t coordinates = CoordinateBytes(options);
+    const std::uint64_t encoder = EncoderBytes(options, format);
 
     MemoryPlan plan;
-    const std::uint64_t fixedBytes = coordinates + encoder + stacks + 2 * rowColours;
+    const std::uint64_t fixedBytes = coordinates + encoder + kStackBytes + 2 * rowColours;
     if (fixedBytes > available) {
-        plan.refusal = "not enough memory for a " + std::to_string(options.width) + "x" +
-                       std::to_string(options.height) + " image: it needs " + Megabytes(fixedBytes) +
-                       " before any band (" + Megabytes(coordinates) + " of row and column coordinates, " +
-                       Megabytes(encoder) + " for the encoder, " + Megabytes(stacks) + " for the thread stacks and " +
-                       Megabytes(2 * rowColours) + " for two bands of one row), and at most " + Megabytes(available) +
-                       " can be had (the physical memory or this process's memory limit)";
+        plan.refusal = NotEnough(options, fixedBytes,
+                                 "before any band: " + Megabytes(coordinates) + " of row and column coordinates, " +
+                                     Megabytes(encoder) + " for the encoder, " + Megabytes(kStackBytes) +
+                                     " for the thread stacks and " + Megabytes(2 * rowColours) +
+                                     " for two bands of one row",
+                                 available);
+        plan.needed = fixedBytes;
+        plan.available = available;
         return plan;
     }
     // Two bands at a time, each within the budget and within what is left.
@@ -94,6 +119,30 @@ MemoryPlan PlanMemory(const RenderRequest& options, ImageFormat format, std::uin
                     " rows (" + Megabytes(rows * rowColours) + ") instead";
     plan.bandRows = static_cast<std::int32_t>(rows);
     return plan;
+}
+
+std::optional<std::string> PlanPartMemory(const RenderRequest& options, ImageFormat format, std::int32_t partRows,
+                                          std::int64_t heldParts, std::uint64_t available)
+{
+    const std::uint64_t rows = static_cast<std::uint64_t>(partRows);
+    const std::uint64_t width = static_cast<std::uint64_t>(options.width);
+    // A part's colours and packed rows, and its encoded bytes (at most a
+    // little more than the packed rows, for PNG's filter bytes and
+    // incompressible data).
+    const std::uint64_t packed = rows * std::max<std::uint64_t>(width * 3 + 1, FileRowBytes(format, options.width));
+    const std::uint64_t encoded = packed + packed / 512 + 4096;
+    const std::uint64_t maker = rows * width * sizeof(TColor) + packed + encoded;
+    const std::uint64_t held = std::uint64_t(std::max<std::int64_t>(heldParts, 1)) * encoded;
+    const std::uint64_t coordinates = CoordinateBytes(options);
+    const std::uint64_t encoder = EncoderBytes(options, format);
+    const std::uint64_t needed = coordinates + encoder + kStackBytes + maker + held;
+    if (needed <= available) return std::nullopt;
+    return NotEnough(options, needed,
+                     Megabytes(coordinates) + " of row and column coordinates, " + Megabytes(encoder) +
+                         " for the encoder, " + Megabytes(kStackBytes) + " for the thread stacks, " +
+                         Megabytes(maker) + " to make a part of " + std::to_string(partRows) + " rows and " +
+                         Megabytes(held) + " for the parts waiting to be written",
+                     available);
 }
 
 // Two band buffers: the workers fill one while the writer thread encodes

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "output/image_file.h"
@@ -26,12 +27,20 @@ struct MemoryPlan {
     std::int32_t bandRows = 1;
     std::string note;             // to say on stderr: the band rows asked for were cut
     std::string refusal;          // why the request cannot be held at all
+    std::uint64_t needed = 0;     // with a refusal: the bytes it needs at the least,
+    std::uint64_t available = 0;  // and the bytes that can be had
 };
 
 // A band holds at most this much, whatever --band-rows asks for.
 inline constexpr std::uint64_t kBandBudgetBytes = std::uint64_t{256} << 20;
 
 MemoryPlan PlanMemory(const RenderRequest& options, ImageFormat format, std::uint64_t available);
+
+// What a render part by part needs: the coordinates, the encoder, a part
+// being made of partRows rows and heldParts encoded parts waiting to be
+// written. Why it cannot be held, or nothing when it can.
+std::optional<std::string> PlanPartMemory(const RenderRequest& options, ImageFormat format, std::int32_t partRows,
+                                          std::int64_t heldParts, std::uint64_t available);
 
 // The memory this process may still take: the least of the physical memory
 // and the headroom under its address-space and data limits.

@@ -82,7 +82,7 @@ TEST_F(Films, EveryFrameIsTheSingleRenderOfItsListedView)
         int frames;
     } cases[] = {
         {"a zoom into the parameter plane", {"--film", "6", "--to", "0.7", "0.8", "-0.1", "0", "--limit", "150"}, 6},
-        {"one frame", {"--film", "1", "--to", "0.7", "0.8", "-0.1", "0"}, 1},
+        {"one frame", {"--film", "1", "--view", "0.7", "0.8", "-0.1", "0"}, 1},
         {"the start view as the end view", {"--film", "3", "--to", "-1.5", "2.5", "-1.5", "1.5"}, 3},
         {"a pan", {"--film", "4", "--view", "-2", "2", "-1.5", "1.5", "--to", "-1", "3", "-1", "2"}, 4},
         {"mirrored views", {"--film", "4", "--view", "2.5", "-1.5", "1.5", "-1.5", "--to", "0.8", "0.7", "0", "-0.1"}, 4},

@@ -6,6 +6,8 @@
 #   mpi_check.sh stop          SIGTERM to mpirun: every rank ends, mpirun fails, no file
 #   mpi_check.sh dead-rank     kill -9 of one rank: the run ends non-zero, no file
 #   mpi_check.sh resume        a stopped image taken up again equals the uninterrupted one
+#   mpi_check.sh refuse        a size no rank can hold, or one rank short of memory: the job ends, failing
+#   mpi_check.sh pause         Ctrl+Z and fg on the job: it goes on to the same file
 # RENDER and RENDER_MPI name the two programs.
 set -u
 : "${RENDER:?}" "${RENDER_MPI:?}"
@@ -44,6 +46,7 @@ cases=(
     "film-png|--film 7 --to 0.7 0.8 0.05 0.15 --limit 150 --size 120x90 film-%02d.png"
     "film-fault-ppm|--film 2 --to -1e4932 1e4932 -1 1 --size 8x6 f%d.ppm"
     "film-frames-bmp|--film 9 --to 0.7 0.8 0.05 0.15 --frames 2-6 --limit 150 --size 64x48 part-%d.bmp"
+    "film-first-frame-faults-ppm|--film 3 --julia 2e2466 0.5 --julia-to 0 0.5 --limit 20 --size 8x6 mpi-%d.ppm"
 )
 
 same() {
@@ -207,12 +210,69 @@ resume() {
         fail "a stop without --resume left: $(ls -A)"
 }
 
+# Sizes that no rank can hold, and a rank that alone is short of memory
+# (started with an address-space limit): the job ends with exit 1 and the
+# refusing rank's reason, and leaves no file.
+refuse() {
+    local size start status
+    for size in 1x2147483647 2147483647x1; do
+        start=$SECONDS
+        "${mpirun[@]}" -np 3 "$RENDER_MPI" --quiet --size "$size" huge.png 2>err &
+        finish $!
+        status=$?
+        echo "--size $size at 3 ranks: exit $status after $((SECONDS - start)) s: $(said err)"
+        [ "$status" = 1 ] || fail "--size $size: exit $status, not 1"
+        grep -q "not enough memory" err || fail "--size $size: $(said err)"
+    done
+    # AddressSanitizer reserves its shadow memory at start, which no rank
+    # under an address-space limit can; the limit is for the plain build.
+    if [ -n "${SANITIZED:-}" ]; then
+        echo "NOTE: the rank short of memory is checked in the plain build only (AddressSanitizer needs unlimited address space)"
+        return
+    fi
+    local args=(--quiet --size 20000000x2 --limit 5 short.png)
+    start=$SECONDS
+    "${mpirun[@]}" -np 1 "$RENDER_MPI" "${args[@]}" : -np 1 bash -c 'ulimit -v 900000; exec "$0" "$@"' \
+        "$RENDER_MPI" "${args[@]}" : -np 1 "$RENDER_MPI" "${args[@]}" 2>err &
+    finish $!
+    status=$?
+    echo "rank 1 short of memory: exit $status after $((SECONDS - start)) s: $(said err)"
+    [ "$status" = 1 ] || fail "rank 1 short of memory: exit $status, not 1"
+    grep -q "rank 1: not enough memory" err || fail "rank 1 short of memory: $(said err)"
+    [ -z "$(ls -A | grep -v -x err)" ] || fail "left behind: $(ls -A)"
+}
+
+# Ctrl+Z and fg, as a terminal sends them to the job's process group: the
+# job pauses and goes on to the very file of one process.
+pause() {
+    "$RENDER" "${half[@]}" whole.png
+    set -m  # the job in a process group of its own, as a shell's job
+    "${mpirun[@]}" -np 3 "$RENDER_MPI" "${half[@]}" paused.png 2>err &
+    local launcher=$!
+    set +m
+    wait_for_ranks paused.png || fail "the ranks did not start"
+    local delay
+    for delay in 0.2 0.3 1; do
+        kill -TSTP -- -"$launcher"
+        sleep "$delay"
+        kill -CONT -- -"$launcher"
+        sleep 0.5
+    done
+    finish "$launcher"
+    local status=$?
+    echo "paused three times: exit $status"
+    [ "$status" = 0 ] || { fail "a paused job ended with $status"; cat err; }
+    cmp -s paused.png whole.png || fail "a paused job's file differs"
+}
+
 case "${1:-}" in
 same) same "${2:?NP}" ;;
 stop) stop ;;
 dead-rank) dead_rank ;;
 resume) resume ;;
-*) echo "usage: $0 same NP | stop | dead-rank | resume" >&2; exit 2 ;;
+refuse) refuse ;;
+pause) pause ;;
+*) echo "usage: $0 same NP | stop | dead-rank | resume | refuse | pause" >&2; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all passed"

@@ -57,6 +57,7 @@ public:
     }
     bool release() override { return true; }
     std::int64_t window() const override { return inHand_; }
+    std::optional<FileRenderOutcome> failure() const override { return std::nullopt; }
 
     std::int64_t mostAhead_ = -1;
 
@@ -107,7 +108,7 @@ TEST_F(PartRender, PartsMadeElsewhereAndReturnedOutOfOrderGiveTheStreamedFile)
         for (std::int64_t inHand : {1, 3}) {
             ReversingHelpers helpers(request, c.format, inHand);
             pixels = 0;
-            ASSERT_EQ(RenderInParts({request, c.format, parted, ""}, &helpers, cancel, pixels).status,
+            ASSERT_EQ(RenderInParts({request, c.format, parted, "", {}}, &helpers, cancel, pixels).status,
                       FileRenderOutcome::Done);
             EXPECT_EQ(Contents(parted), Contents(streamed))
                 << c.extension << " " << c.width << "x" << c.height << ", " << inHand << " parts in hand";
@@ -155,7 +156,7 @@ TEST_F(PartRender, AFaultInAPartMadeElsewhereLeavesNoFile)
     std::atomic<bool> cancel{false};
     std::atomic<std::int64_t> pixels{0};
     const std::string path = (folder_ / "fault.png").string();
-    const FileRenderOutcome outcome = RenderInParts({request, ImageFormat::Png, path, ""}, &helpers, cancel, pixels);
+    const FileRenderOutcome outcome = RenderInParts({request, ImageFormat::Png, path, "", {}}, &helpers, cancel, pixels);
     EXPECT_EQ(outcome.status, FileRenderOutcome::Fault);
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "nothing left behind";

@@ -40,21 +40,29 @@ inline int CeilingMs()
     return static_cast<int>(kGenerousCeiling.count());
 }
 
-// Whether process pid has a handler of its own for signal (its SigCgt mask
-// in /proc): a program that stops cleanly on a signal is ready for it only
-// from then on.
-inline bool CatchesSignal(pid_t pid, int signal)
+// Whether process pid runs (not ended, nor a zombie), and whether it has a
+// handler of its own for signal (its SigCgt mask in /proc): a program that
+// stops cleanly on a signal is ready for it only from then on.
+inline bool CatchesSignal(pid_t pid, int signal, bool* running = nullptr)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-    return false;
+    bool caught = false, alive = false;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("State:", 0) == 0) alive = line.find('Z') == std::string::npos;
+        if (line.rfind("SigCgt:", 0) == 0) caught = (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    }
+    if (running) *running = alive;
+    return alive && caught;
 }
 
-// Waits until process pid catches signal (false when it never does).
+// Waits until process pid catches signal (false when it ends first, or
+// never does).
 inline bool WaitUntilCatching(pid_t pid, int signal)
 {
-    return WaitUntil([&] { return CatchesSignal(pid, signal); }, kGenerousCeiling, std::chrono::milliseconds(5));
+    bool running = true;
+    return WaitUntil([&] { return CatchesSignal(pid, signal, &running) || !running; }, kGenerousCeiling,
+                     std::chrono::milliseconds(5)) &&
+           running;
 }
 
 // Whether process pid holds a file of folder open (a file being written

@@ -33,6 +33,7 @@ public:
     bool exchange(PartDeal& deal, std::vector<ArrivedPart>& arrived) override;
     bool release() override;
     std::int64_t window() const override { return 2 * std::int64_t(ranks_ - 1); }
+    std::optional<FileRenderOutcome> failure() const override { return failure_; }
 
 private:
     bool receiveAll(std::vector<ArrivedPart>& arrived);
@@ -45,10 +46,13 @@ private:
     std::vector<bool> told_;    // told that no part is left for it
     std::vector<bool> gone_;    // said goodbye
     bool released_ = false;
+    std::optional<FileRenderOutcome> failure_;  // the first rank that could not go on
 };
 
 // A rank other than 0: makes the parts rank 0 hands it until told to stop.
-// Returns 0, or 128 + the signal when interrupted.
+// Returns 0, or 128 + the signal when interrupted. A rank that cannot make
+// its parts (too little memory) tells rank 0 why, and returns 1 once rank 0
+// has given the image up.
 int ServeParts(MPI_Comm comm, const RenderOptions& options, const std::atomic<bool>& interrupted, SentBytes& sent);
 
 // Waits for request without spinning; false when interrupted first.

@@ -15,24 +15,32 @@ void FormatDuration(double seconds, char* out, std::size_t size)
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::int64_t totalPixels, std::int64_t pixelsPerFrame)
-    : total_(totalPixels), pixelsPerFrame_(pixelsPerFrame), start_(std::chrono::steady_clock::now())
+ProgressLine::ProgressLine(std::int64_t totalPixels, std::int64_t pixelsPerFrame, Clock::time_point start)
+    : total_(totalPixels), pixelsPerFrame_(pixelsPerFrame), start_(start)
 {
 }
 
-void ProgressLine::update(std::int64_t pixelsDone)
+void ProgressLine::update(std::int64_t pixelsDone, Clock::time_point now)
 {
     if (total_ <= 0) return;
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
     const double fraction = static_cast<double>(pixelsDone) / static_cast<double>(total_);
+    // The rate is measured from the first count on: pixels done before it
+    // (the parts a resumed image already holds) cost this run nothing.
+    if (firstCount_ < 0) {
+        firstCount_ = pixelsDone;
+        firstSeen_ = now;
+    }
     // The time left from the pixels finished, which follow the work far more
     // closely than whole bands of rows do; smoothed, because the cost of a
     // pixel changes across the image (slow near the set, fast far from it).
-    if (pixelsDone > 0) {
-        const double estimate = elapsed / fraction - elapsed;
+    const double measured = std::chrono::duration<double>(now - firstSeen_).count();
+    if (pixelsDone > firstCount_ && measured > 0.0) {
+        const double rate = static_cast<double>(pixelsDone - firstCount_) / measured;
+        const double estimate = static_cast<double>(total_ - pixelsDone) / rate;
         left_ = left_ < 0.0 ? estimate : left_ + 0.2 * (estimate - left_);
-        if (pixelsDone >= total_) left_ = 0.0;  // done: nothing is left, whatever the estimate said
     }
+    if (pixelsDone >= total_) left_ = 0.0;  // done: nothing is left, whatever the estimate said
     char spent[32];
     char left[32] = "?";
     FormatDuration(elapsed, spent, sizeof spent);

@@ -16,20 +16,25 @@ namespace {
 int Render(const RenderOptions& options)
 {
     if (const int refused = RefuseTerminalOutput(options)) return refused;
+    std::atomic<std::int64_t> pixelsDone{0};
+    const auto render = [&](auto draw) {
+        return StillExit(options, WithProgressLine(options, std::int64_t{options.width} * options.height, pixelsDone, draw));
+    };
+    // A resumable image goes part by part, each part noted once it is in
+    // the file.
+    if (options.resume)
+        return render([&] {
+            return RenderInParts({options, options.format, options.output, ResumeKey(options), Warn}, nullptr,
+                                 StopRequested(), pixelsDone);
+        });
     const auto plan = PlanOrRefuse(options);
     if (!plan) return 1;
-
-    std::atomic<std::int64_t> pixelsDone{0};
-    const FileRenderOutcome outcome =
-        WithProgressLine(options, std::int64_t{options.width} * options.height, pixelsDone, [&] {
-            // A resumable image goes part by part, each part noted once it
-            // is in the file.
-            if (options.resume)
-                return RenderInParts({options, options.format, options.output, ResumeKey(options)}, nullptr,
-                                     StopRequested(), pixelsDone);
-            return RenderToFile(options, plan->bandRows, options.output, options.format, StopRequested(), pixelsDone);
-        });
-    return StillExit(options, outcome);
+    SayPartialBeside(options);
+    const int status = render([&] {
+        return RenderToFile(options, plan->bandRows, options.output, options.format, StopRequested(), pixelsDone);
+    });
+    if (status == 0) RemoveObsoletePartial(options);
+    return status;
 }
 
 int RenderFilm(const RenderOptions& options)

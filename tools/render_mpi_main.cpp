@@ -4,19 +4,18 @@
 // parts are handed out on request; a film's frames are dealt in turn, each
 // written whole by the rank that draws it.
 #include <mpi.h>
-#include <signal.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <system_error>
 
 #include "engine/fpu_mode.h"
 #include "output/part_render.h"
@@ -27,7 +26,8 @@ using namespace quarzblume;
 
 namespace {
 
-constexpr int kFilmOutcomeTag = 20;
+constexpr int kFilmOutcomeTag = 20;  // to rank 0: a rank's share of a film, as OutcomeText
+constexpr int kFilmCutTag = 21;      // from rank 0: the film ends before frames after this one
 
 struct Ranks {
     int rank = 0;
@@ -53,45 +53,6 @@ void Report(const Ranks& ranks, const SentBytes& sent, double talkSeconds, std::
                  talkSeconds, wall.count());
 }
 
-// mpirun, told to stop (Ctrl+C, SIGTERM), wakes each rank with SIGCONT at
-// once but sends SIGTERM only a second later. So a SIGCONT from the
-// launcher to a rank that was not stopped is taken as the stop it
-// announces; a SIGCONT that resumes a stopped rank (after Ctrl+Z) is not.
-// A rank was stopped when its clock thread has missed its ticks.
-std::atomic<std::int64_t> gLastTick{0};
-constexpr std::int64_t kTickNanoseconds = 50'000'000;
-
-std::int64_t MonotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-extern "C" void OnContinue(int, siginfo_t* info, void*)
-{
-    const bool ticking = MonotonicNanoseconds() - gLastTick.load() < 10 * kTickNanoseconds;
-    if (ticking && info && info->si_pid == getppid()) RequestStop(SIGTERM);
-}
-
-// Ticks while the rank runs; the handler above reads the ticks.
-std::jthread CatchLauncherStop()
-{
-    gLastTick = MonotonicNanoseconds();
-    std::jthread clock([](std::stop_token stop) {
-        while (!stop.stop_requested()) {
-            gLastTick = MonotonicNanoseconds();
-            std::this_thread::sleep_for(std::chrono::nanoseconds(kTickNanoseconds));
-        }
-    });
-    struct sigaction resume = {};
-    resume.sa_sigaction = OnContinue;
-    resume.sa_flags = SA_SIGINFO;
-    sigemptyset(&resume.sa_mask);
-    sigaction(SIGCONT, &resume, nullptr);
-    return clock;
-}
-
 int RenderStill(const RenderOptions& options, const Ranks& ranks)
 {
     SentBytes sent;
@@ -103,14 +64,16 @@ int RenderStill(const RenderOptions& options, const Ranks& ranks)
         return status;
     }
     MpiPartHelpers helpers(MPI_COMM_WORLD, StopRequested());
-    if (!PlanOrRefuse(options)) return 1;
     std::atomic<std::int64_t> pixelsDone{0};
-    const PartRenderJob job{options, options.format, options.output, options.resume ? ResumeKey(options) : ""};
+    const PartRenderJob job{options, options.format, options.output, options.resume ? ResumeKey(options) : "", Warn};
+    SayPartialBeside(options);
     const FileRenderOutcome outcome =
         WithProgressLine(options, std::int64_t{options.width} * options.height, pixelsDone,
                          [&] { return RenderInParts(job, &helpers, StopRequested(), pixelsDone); });
     Report(ranks, sent, ThreadSeconds() - start, began);
-    return StillExit(options, outcome);
+    const int status = StillExit(options, outcome);
+    if (status == 0) RemoveObsoletePartial(options);
+    return status;
 }
 
 // A film's outcome as a few lines of text, and back.
@@ -136,45 +99,87 @@ FilmOutcome OutcomeOf(const std::string& text)
     return outcome;
 }
 
-int RenderFilmShare(const RenderOptions& options, const Ranks& ranks)
+// This rank's share of the film's frames. What the rank cannot get (the
+// memory it plans, or any later) ends its share with that outcome, frame
+// -1 standing for the film as a whole.
+FilmOutcome DrawFilmShare(const RenderOptions& options, const Ranks& ranks)
 {
-    const auto plan = PlanOrRefuse(options, ranks.rank != 0);
-    if (!plan) return 1;
-    const FilmJob job = MakeFilmJob(options, *plan, ranks.rank, ranks.count);
+    const MemoryPlan plan = PlanMemory(options, options.format, AvailableMemory());
+    FilmOutcome outcome;
+    if (!plan.refusal.empty()) {
+        outcome.last = {FileRenderOutcome::Refused, 1, ENOMEM, plan.refusal};
+        return outcome;
+    }
+    if (!plan.note.empty()) Warn(plan.note);
+    const FilmJob job = MakeFilmJob(options, plan, ranks.rank, ranks.count);
     std::atomic<std::int64_t> pixelsDone{0};
     const std::int64_t frames =
         job.firstFrame > job.lastFrame ? 0 : (std::int64_t{job.lastFrame} - job.firstFrame) / ranks.count + 1;
-    const FilmOutcome mine =
-        ranks.rank == 0 ? WithProgressLine(options, frames * options.width * options.height, pixelsDone,
-                                           [&] { return RenderFilm(job, StopRequested(), pixelsDone); })
-                        : RenderFilm(job, StopRequested(), pixelsDone);
+    try {
+        if (ranks.rank != 0) return RenderFilm(job, StopRequested(), pixelsDone);
+        return WithProgressLine(options, frames * options.width * options.height, pixelsDone,
+                                [&] { return RenderFilm(job, StopRequested(), pixelsDone); });
+    } catch (const std::bad_alloc&) {
+        outcome.last = {FileRenderOutcome::Refused, 1, ENOMEM,
+                        "out of memory: the system would not give the memory this image needs"};
+    } catch (const std::system_error& error) {
+        outcome.last = {FileRenderOutcome::Refused, 1, error.code().value(),
+                        std::string("the system refused a resource: ") + error.what()};
+    }
+    return outcome;
+}
+
+// A film stops at its first frame that fails, as in one process: the
+// frames after it that this run drew elsewhere are removed again.
+void RemoveFramesAfter(const FilmOutcome& mine, std::int32_t cut, const RenderOptions& options)
+{
+    std::string why;
+    const auto names = FramePattern::Parse(options.output, why);
+    for (std::int32_t frame : mine.drawn)
+        if (frame > cut) std::remove(names->name(frame).c_str());
+}
+
+// Every rank's outcome goes to rank 0, which finds the first frame that
+// failed, tells every rank where the film ends and reports that frame.
+int RenderFilmShare(const RenderOptions& options, const Ranks& ranks)
+{
+    const FilmOutcome mine = DrawFilmShare(options, ranks);
     if (mine.last.status == FileRenderOutcome::Cancelled)
         return ranks.rank == 0 ? FilmExit(mine) : 128 + StopSignal();
-
-    // Every rank's outcome to rank 0, which reports the first frame that
-    // failed, as one process would.
+    const auto interrupted = [&] {
+        return ranks.rank == 0 ? Interrupted("the frames not yet complete were not written") : 128 + StopSignal();
+    };
     if (ranks.rank != 0) {
         const std::string text = OutcomeText(mine);
         MPI_Request request;
         MPI_Isend(text.data(), int(text.size()), MPI_CHAR, 0, kFilmOutcomeTag, MPI_COMM_WORLD, &request);
-        return WaitQuietly(request, StopRequested()) ? 0 : 128 + StopSignal();
+        if (!WaitQuietly(request, StopRequested())) return interrupted();
+        std::int32_t cut = 0;
+        MPI_Status status;
+        if (!ProbeQuietly(MPI_COMM_WORLD, 0, kFilmCutTag, status, StopRequested())) return interrupted();
+        MPI_Recv(&cut, 1, MPI_INT32_T, 0, kFilmCutTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        RemoveFramesAfter(mine, cut, options);
+        return 0;
     }
     FilmOutcome first = mine;
     for (int rank = 1; rank < ranks.count; ++rank) {
         MPI_Status status;
         MPI_Request request;
-        if (!ProbeQuietly(MPI_COMM_WORLD, rank, kFilmOutcomeTag, status, StopRequested()))
-            return Interrupted("the frames not yet complete were not written");
+        if (!ProbeQuietly(MPI_COMM_WORLD, rank, kFilmOutcomeTag, status, StopRequested())) return interrupted();
         int size = 0;
         MPI_Get_count(&status, MPI_CHAR, &size);
         std::string text(std::size_t(size), '\0');
         MPI_Irecv(text.data(), size, MPI_CHAR, rank, kFilmOutcomeTag, MPI_COMM_WORLD, &request);
-        if (!WaitQuietly(request, StopRequested())) return Interrupted("the frames not yet complete were not written");
+        if (!WaitQuietly(request, StopRequested())) return interrupted();
         const FilmOutcome theirs = OutcomeOf(text);
         if (theirs.last.status != FileRenderOutcome::Done &&
             (first.last.status == FileRenderOutcome::Done || theirs.frame < first.frame))
             first = theirs;
     }
+    const std::int32_t cut = first.last.status == FileRenderOutcome::Done ? INT32_MAX : first.frame;
+    for (int rank = 1; rank < ranks.count; ++rank)
+        MPI_Send(&cut, 1, MPI_INT32_T, rank, kFilmCutTag, MPI_COMM_WORLD);
+    RemoveFramesAfter(mine, cut, options);
     return FilmExit(first);
 }
 
@@ -188,6 +193,7 @@ int main(int argc, char** argv)
     MPI_Comm_rank(MPI_COMM_WORLD, &ranks.rank);
     MPI_Comm_size(MPI_COMM_WORLD, &ranks.count);
     SetProgramName("quarzblume-render-mpi");
+    SetQuiet(ranks.rank != 0);  // rank 0 speaks for the job
 
     // Every rank reads the same command line; rank 0 alone speaks.
     const auto read = ReadCommandLine(argc, argv, ranks.rank != 0);
@@ -205,7 +211,6 @@ int main(int argc, char** argv)
     }
     EnsureExtendedPrecision();
     CatchInterrupts();
-    const std::jthread clock = CatchLauncherStop();
     const int status = Guarded([&] {
         if (options.listViews) return ranks.rank == 0 ? ListViews(options) : 0;
         return options.filmFrames > 0 ? RenderFilmShare(options, ranks) : RenderStill(options, ranks);

@@ -386,6 +386,14 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
         options.filmTo = parsed.filmTo.value_or(options.view);
         std::tie(options.juliaToCr, options.juliaToCi) =
             parsed.juliaTo.value_or(std::pair{options.iteration.cr, options.iteration.ci});
+        // One frame is the first and the last at once: it cannot be two places.
+        const Ausschnitt& a = options.view;
+        const Ausschnitt& b = options.filmTo;
+        const bool sameView = a.links == b.links && a.rechts == b.rechts && a.unten == b.unten && a.oben == b.oben;
+        const bool sameC = options.juliaToCr == options.iteration.cr && options.juliaToCi == options.iteration.ci;
+        if (options.filmFrames == 1 && (!sameView || !sameC))
+            return error(std::string("--film 1 makes one frame, which cannot be both the first view and ") +
+                         (sameView ? "--julia-to" : "--to") + ": give at least 2 frames, or leave it out");
         const auto [first, last] = parsed.frames.value_or(std::pair{0, options.filmFrames - 1});
         if (last >= options.filmFrames)
             return error("--frames " + std::to_string(first) + "-" + std::to_string(last) + ": the film has frames 0 to " +
@@ -442,11 +450,11 @@ Film MakeFilm(const RenderOptions& options)
     return film;
 }
 
-std::string RenderCommandLine(const RenderRequest& request, const std::string& output)
+std::string RenderCommandLine(const RenderRequest& request, const std::string& output, const std::string& program)
 {
     const Farbeinstellungen& s = request.settings;
     const Ausschnitt& v = request.view;
-    std::string command = "quarzblume-render --kind " + std::to_string(request.kind);
+    std::string command = ShellWord(program) + " --kind " + std::to_string(request.kind);
     if (request.iteration.julia)
         command += " --julia " + ExactReal(request.iteration.cr) + " " + ExactReal(request.iteration.ci);
     command += " --view " + ExactReal(v.links) + " " + ExactReal(v.rechts) + " " + ExactReal(v.unten) + " " +

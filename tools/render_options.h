@@ -49,7 +49,9 @@ std::string ExactReal(long double value);
 
 // The command that renders request into output: the inverse of the parser,
 // every number exact (21 significant digits with a decimal point), colours
-// by their list names or as #RRGGBB, output quoted for a POSIX shell.
-std::string RenderCommandLine(const RenderRequest& request, const std::string& output);
+// by their list names or as #RRGGBB, program and output quoted for a POSIX
+// shell.
+std::string RenderCommandLine(const RenderRequest& request, const std::string& output,
+                              const std::string& program = "quarzblume-render");
 
 }  // namespace quarzblume

@@ -2,6 +2,7 @@
 #include "tools/render_run.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "engine/faults.h"
+#include "output/partial_note.h"
+#include "output/safe_output.h"
 #include "tools/version_text.h"
 
 namespace quarzblume {
@@ -18,6 +21,7 @@ namespace quarzblume {
 namespace {
 
 const char* gProgram = "quarzblume-render";
+bool gQuiet = false;
 
 // Set by a signal; the workers stop within milliseconds.
 std::atomic<bool> gInterrupted{false};
@@ -90,14 +94,24 @@ int StopSignal()
 
 int Interrupted(const std::string& what)
 {
-    std::fprintf(stderr, "%s: interrupted, %s\n", gProgram, what.c_str());
+    if (!gQuiet) std::fprintf(stderr, "%s: interrupted, %s\n", gProgram, what.c_str());
     return 128 + StopSignal();
 }
 
 int Fail(const std::string& message, int status)
 {
-    std::fprintf(stderr, "%s: %s\n", gProgram, message.c_str());
+    Warn(message);
     return status;
+}
+
+void Warn(const std::string& message)
+{
+    if (!gQuiet) std::fprintf(stderr, "%s: %s\n", gProgram, message.c_str());
+}
+
+void SetQuiet(bool quiet)
+{
+    gQuiet = quiet;
 }
 
 // What goes to standard output must arrive there, or the run fails.
@@ -142,6 +156,10 @@ int StillExit(const RenderOptions& options, const FileRenderOutcome& outcome)
 
 int FilmExit(const FilmOutcome& outcome)
 {
+    // Frame -1: the film as a whole could not be made.
+    if (outcome.frame < 0 && outcome.last.status != FileRenderOutcome::Done &&
+        outcome.last.status != FileRenderOutcome::Cancelled)
+        return Fail(outcome.last.message, outcome.last.exitStatus);
     const std::string frame = "frame " + std::to_string(outcome.frame) + " (" + outcome.name + ")";
     switch (outcome.last.status) {
     case FileRenderOutcome::Done:
@@ -191,6 +209,23 @@ FilmJob MakeFilmJob(const RenderOptions& options, const MemoryPlan& plan, std::i
 std::string ResumeKey(const RenderOptions& options)
 {
     return RenderCommandLine(options, "");
+}
+
+void SayPartialBeside(const RenderOptions& options)
+{
+    if (options.resume || options.output == "-") return;
+    const std::string partial = SafeOutput::PartialOf(options.output);
+    struct stat found;
+    if (!partial.empty() && lstat(partial.c_str(), &found) == 0)
+        Warn(partial + " holds a stopped render (rerun with --resume to go on from it); this run starts " +
+             options.output + " over");
+}
+
+void RemoveObsoletePartial(const RenderOptions& options)
+{
+    if (options.resume || options.output == "-") return;
+    const std::string key = ResumeKey(options);
+    SafeOutput::RemovePartial(options.output, [&key](const std::string& note) { return NoteIsFor(note, key); });
 }
 
 int Guarded(const std::function<int()>& body)

@@ -47,6 +47,11 @@ int Interrupted(const std::string& what);
 
 // "<name>: <message>" on stderr; returns status.
 int Fail(const std::string& message, int status = 1);
+// "<name>: <message>" on stderr, for a note that changes nothing.
+void Warn(const std::string& message);
+// With quiet, this process says nothing at all (an MPI rank other than 0,
+// whose rank 0 speaks for the job).
+void SetQuiet(bool quiet);
 int FlushStandardOutput();
 
 // What the request needs in memory, a note about it said (unless silent);
@@ -106,6 +111,13 @@ FilmJob MakeFilmJob(const RenderOptions& options, const MemoryPlan& plan, std::i
 
 // What a partial image is kept under: the request and nothing else.
 std::string ResumeKey(const RenderOptions& options);
+
+// For a run without --resume: says that a partial file of OUTPUT lies
+// beside it (from a stopped --resume run), which this run does not take up;
+// and, once this run has written OUTPUT, removes that partial file when it
+// is of this very image (and no other run holds it).
+void SayPartialBeside(const RenderOptions& options);
+void RemoveObsoletePartial(const RenderOptions& options);
 
 // Runs body, turning what still runs out of memory or resources into a
 // message and exit status 1.
