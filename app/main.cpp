@@ -3,18 +3,49 @@
 // title, creates the one window (which renders both images while it is
 // being created), shows it and runs the event loop until it is closed.
 #include <QApplication>
+#include <QList>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "app/command_line.h"
 #include "engine/fpu_mode.h"
 #include "tools/version_text.h"
 #include "ui/glyphs.h"
 #include "ui/main_window.h"
+#include "ui/toolkit_language.h"
 
 namespace {
+
+// While the toolkit opens the display: its warnings are held back, and its
+// fatal message (no display, or none that can be opened) becomes one line
+// that says what to do, and exit status 1, instead of an abort.
+QtMessageHandler gToolkitHandler = nullptr;
+QList<std::pair<QtMsgType, QString>> gHeldBack;
+
+void OnOpeningTheDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        gHeldBack.append({type, message});
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    const QString where = display.isEmpty() && wayland.isEmpty()
+                              ? QStringLiteral("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)")
+                              : QStringLiteral("cannot open the display %1")
+                                    .arg(QString::fromLocal8Bit(display.isEmpty() ? wayland : display));
+    std::fprintf(stderr,
+                 "quarzblume: %s: the window needs a desktop session; quarzblume-render draws the images "
+                 "without one\n",
+                 where.toLocal8Bit().constData());
+    std::fflush(stderr);
+    (void)context;
+    std::_Exit(1);
+}
 
 // Prints text on standard output; a text that does not arrive fails the run.
 int Print(const std::string& text)
@@ -46,7 +77,11 @@ int main(int argc, char** argv)
         break;
     }
 
+    gToolkitHandler = qInstallMessageHandler(OnOpeningTheDisplay);
     QApplication application(argc, argv);
+    qInstallMessageHandler(gToolkitHandler);
+    for (const auto& [type, message] : gHeldBack) gToolkitHandler(type, QMessageLogContext(), message);
+    quarzblume::SpeakGermanInToolkitDialogs(application);
     // The arithmetic mode is set once: Qt and the platform plugins are loaded
     // by now, and if any of them changed it, it is put back here.
     quarzblume::EnsureExtendedPrecision();

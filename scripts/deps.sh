@@ -4,13 +4,13 @@
 # builds the project.
 
 # What building and running the two programs needs.
-QUARZBLUME_RUN_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins zlib1g-dev fonts-dejavu-core \
-fonts-liberation2"
+QUARZBLUME_RUN_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins qt6-translations-l10n zlib1g-dev \
+fonts-dejavu-core fonts-liberation2"
 # What the tests and benchmarks need besides: the test frameworks, an X
 # server with a window manager and the tools that drive it, image decoders,
 # and the validators of the installed files.
 QUARZBLUME_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev xvfb xauth x11-apps x11-utils openbox xdotool \
-wmctrl imagemagick desktop-file-utils appstream man-db parallel openmpi-bin libopenmpi-dev"
+wmctrl xclip imagemagick desktop-file-utils appstream man-db parallel openmpi-bin libopenmpi-dev"
 
 # Whether a package is installed: configured, or unpacked and configured
 # with only its triggers still to run.

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
@@ -188,6 +189,71 @@ TEST_F(LiveWindow, AfterACancelTheKeyboardIsTheWindowsAgain)
     run("xdotool", {"key", "alt+i"});  // Info1, if the window has the keyboard again
     EXPECT_TRUE(waitForWindow("^Quarzblume$")) << "Alt+I opened no help box";
     EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+TEST_F(LiveWindow, TheCopiedCommandRunsAsPastedAndTheSaveDialogKeepsTheKeyboard)
+{
+    startProgram();
+    ASSERT_TRUE(WaitUntil([this] { return ImagesShown(screenshot(), QPoint(205, 125), nullptr); },
+                          quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200)));
+    const QPoint origin(205, 125);
+    clickAt(origin + QPoint(8 + 192 + 30, 40 + 32 + 10));  // linksEdit: the window has the keyboard
+    run("xdotool", {"key", "ctrl+s"});
+    ASSERT_TRUE(waitForWindow("^Bild speichern$")) << "no save dialog";
+    const QString dialog = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "^Bild speichern$"}))
+                               .section('\n', 0, 0);
+
+    // "Durchsuchen", then Esc: the file dialog (also "Bild speichern") goes,
+    // and the keyboard is the save dialog's again.
+    const auto dialogs = [this] {
+        return QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "^Bild speichern$"}))
+            .split('\n', Qt::SkipEmptyParts)
+            .size();
+    };
+    run("xdotool", {"key", "alt+u"});
+    ASSERT_TRUE(WaitUntil([&] { return dialogs() == 2; })) << "no file dialog";
+    run("xdotool", {"key", "Escape"});
+    ASSERT_TRUE(WaitUntil([&] { return dialogs() == 1; })) << "the file dialog stays";
+    EXPECT_TRUE(WaitUntil([&] { return QString::fromLatin1(run("xdotool", {"getwindowfocus"})).trimmed() == dialog; }))
+        << "the keyboard went elsewhere";
+
+    // "Befehl kopieren" (Alt+O), pasted into a shell that knows no search
+    // path for the renderer: it draws the file.
+    QTemporaryDir folder;
+    run("xdotool", {"key", "alt+d", "ctrl+a", "type", "--", folder.filePath("kopiert.png")});
+    run("xdotool", {"key", "alt+o"});
+    QString command;
+    ASSERT_TRUE(WaitUntil([&] {
+        command = QString::fromUtf8(run("xclip", {"-o", "-selection", "clipboard"}));
+        return command.contains("kopiert.png");
+    })) << "nothing copied: " << command.toStdString();
+    QProcess shell;
+    QProcessEnvironment bare;
+    bare.insert("PATH", "/usr/bin:/bin");
+    shell.setProcessEnvironment(bare);
+    shell.start("sh", {"-c", command});
+    ASSERT_TRUE(shell.waitForFinished(CeilingMs()));
+    EXPECT_EQ(shell.exitCode(), 0) << command.toStdString() << "\n" << shell.readAllStandardError().toStdString();
+    EXPECT_FALSE(QImage(folder.filePath("kopiert.png")).isNull()) << command.toStdString();
+}
+
+TEST(NoDisplay, TheWindowSaysSoInOneLine)
+{
+    for (const char* display : {"", ":97"}) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+        if (*display) environment.insert("DISPLAY", display);
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QUARZBLUME_PROGRAM), {});
+        ASSERT_TRUE(program.waitForFinished(CeilingMs()));
+        const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << display;
+        EXPECT_EQ(program.exitCode(), 1) << display;
+        EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+        EXPECT_TRUE(said.startsWith("quarzblume: ")) << said.toStdString();
+        EXPECT_TRUE(said.contains("quarzblume-render")) << said.toStdString();
+    }
 }
 
 // The program's window under a window manager: its client area and frame.

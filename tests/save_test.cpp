@@ -6,9 +6,14 @@
 #include <unistd.h>
 
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -16,11 +21,13 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <tuple>
 
 #include "tests/box_watcher.h"
 #include "tests/window_fixture.h"
 #include "ui/colour_box.h"
 #include "ui/save_dialog.h"
+#include "ui/save_messages.h"
 
 using namespace quarzblume;
 
@@ -64,10 +71,12 @@ protected:
     }
 
     // Presses Ctrl+S and answers the dialog with the image (the large one
-    // unless julia is false) at factor times its size, into name.
+    // unless julia is false) at factor times its size, into name; when the
+    // dialog comes back after a failure, cancels it.
     void save(bool julia, int factor, const QString& path)
     {
         dialogs.answerSave = [=](const SaveOffer& offer) -> std::optional<SaveChoice> {
+            if (offer.again) return std::nullopt;
             RenderRequest request = julia ? *offer.julia : *offer.mandel;
             request.width *= factor;
             request.height *= factor;
@@ -78,12 +87,14 @@ protected:
     QString file(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
     QStringList files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
 
-    // Runs a copied command, with the renderer's full path.
-    int runCommand(QString command) const
+    // Runs a copied command as it was pasted, with no search path: from a
+    // build folder it names the renderer built beside the window.
+    int runCommand(const QString& command) const
     {
-        command.replace(QRegularExpression(QStringLiteral("^quarzblume-render ")),
-                        QStringLiteral(QUARZBLUME_RENDER " --quiet "));
         QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", "/usr/bin:/bin");
+        shell.setProcessEnvironment(environment);
         shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
         shell.waitForFinished(120000);
         return shell.exitCode();
@@ -147,6 +158,8 @@ TEST_F(SaveImage, TheCopiedCommandMakesTheSavedFileAfterAMouseZoom)
             << "the zoomed view (the small image's edges, the large one's C) with every digit: "
             << command.toStdString();
         EXPECT_EQ(command.contains("--julia"), julia) << command.toStdString();
+        EXPECT_TRUE(command.startsWith(QFileInfo(QUARZBLUME_RENDER).canonicalFilePath() + " "))
+            << command.toStdString();
         ASSERT_EQ(runCommand(command), 0) << command.toStdString();
         EXPECT_EQ(Contents(file(julia ? "again julia.png" : "again-mandel.ppm")),
                   Contents(file(julia ? "julia.png" : "mandel.ppm")))
@@ -202,11 +215,13 @@ TEST_F(SaveImage, FailuresGoToTheErrorBoxAndChangeNothing)
     }
     QFile::setPermissions(file("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].startsWith(file("locked/julia.png") + " wurde nicht gespeichert: "))
-        << dialogs.errors[0].toStdString();
-    EXPECT_TRUE(dialogs.errors[0].endsWith(QString::fromLocal8Bit(std::strerror(EACCES))))
-        << dialogs.errors[0].toStdString();
+    EXPECT_EQ(dialogs.errors[0], file("locked/julia.png") + " wurde nicht gespeichert: keine Berechtigung zum Schreiben");
     EXPECT_TRUE(QDir(file("locked")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // The dialog came back with the choice that failed, to be corrected.
+    ASSERT_EQ(dialogs.offers.size(), 2u);
+    ASSERT_TRUE(dialogs.offers[1].again);
+    EXPECT_EQ(dialogs.offers[1].again->path, file("locked/julia.png"));
+    EXPECT_EQ(dialogs.offers[1].again->request.width, 700);
 
     // An arithmetic fault of the saved view.
     setText("j_linksEdit", "-1E4930");
@@ -259,6 +274,145 @@ TEST(SaveDialogTest, OffersTheLargeImageFirstItsSizesAndAFileInThePicturesFolder
     name->setText("bild.jpg");
     EXPECT_FALSE(dialog.choice(&problem));
     EXPECT_EQ(problem, "Der Dateiname muss auf .png, .ppm oder .bmp enden.");
+}
+
+TEST_F(SaveImage, WhatStandsInTheWayIsSaidInGerman)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("ordner.png"));
+    const struct {
+        const char* what;
+        int width, height;
+        QString path;
+        QString says;
+    } cases[] = {
+        {"a folder's name", 700, 525, file("ordner.png"),
+         file("ordner.png") + " wurde nicht gespeichert: „" + file("ordner.png") +
+             "“ ist ein Ordner; bitte einen Dateinamen angeben"},
+        {"a folder that is not there", 700, 525, file("fehlt/bild.png"),
+         file("fehlt/bild.png") + " wurde nicht gespeichert: den Ordner „" + file("fehlt") + "“ gibt es nicht"},
+        {"an absurd size", 2147483647, 2147483647, file("riesig.png"),
+         "Für ein Bild von 2147483647 × 2147483647 Pixeln reicht der Arbeitsspeicher nicht: es braucht mindestens "},
+    };
+    for (const auto& c : cases) {
+        dialogs.errors.clear();
+        dialogs.answerSave = [&](const SaveOffer& offer) -> std::optional<SaveChoice> {
+            if (offer.again) return std::nullopt;
+            RenderRequest request = *offer.julia;
+            request.width = c.width;
+            request.height = c.height;
+            return SaveChoice{request, c.path};
+        };
+        QTest::keyClick(control("linksEdit"), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(dialogs.errors.size(), 1) << c.what;
+        EXPECT_TRUE(dialogs.errors[0].startsWith(c.says)) << c.what << ": " << dialogs.errors[0].toStdString();
+    }
+    EXPECT_EQ(files(), QStringList()) << "nothing written";
+}
+
+TEST(SaveMessages, EveryFaultHasGermanWords)
+{
+    const QString path = QStringLiteral("/bilder/a.png");
+    const struct {
+        FileRenderOutcome outcome;
+        QString reason;
+    } cases[] = {
+        {{FileRenderOutcome::WriteError, 1, ESTALE, "cannot write: the directory was moved", OutputFault::FolderMoved},
+         "der Ordner „/bilder“ wurde verschoben oder ersetzt, während das Bild geschrieben wurde"},
+        {{FileRenderOutcome::Refused, 2, 0, "it is not a regular file", OutputFault::NotAFile},
+         "„/bilder/a.png“ ist keine gewöhnliche Datei (ein Gerät, eine FIFO oder ein Socket) und wird nie überschrieben"},
+        {{FileRenderOutcome::Refused, 2, 0, "too long", OutputFault::NameTooLong},
+         "der Name ist länger, als das Dateisystem erlaubt"},
+        {{FileRenderOutcome::Refused, 2, ELOOP, "links", OutputFault::LinkLoop}, "zu viele symbolische Verknüpfungen im Pfad"},
+        {{FileRenderOutcome::Refused, 2, 0, "not a directory", OutputFault::NotAFolder}, "„/bilder“ ist kein Ordner"},
+        {{FileRenderOutcome::WriteError, 1, ENOSPC, "No space left on device", OutputFault::System},
+         "kein Platz mehr auf dem Datenträger"},
+        {{FileRenderOutcome::WriteError, 1, EROFS, "read-only", OutputFault::System},
+         "das Dateisystem ist nur zum Lesen eingehängt"},
+        {{FileRenderOutcome::WriteError, 1, 0, "a message in English", OutputFault::None}, "ein unbekannter Fehler"},
+        {{FileRenderOutcome::WriteError, 1, EXFULL, "Exchange full", OutputFault::System},
+         QStringLiteral("das System meldet den Fehler Nr. %1").arg(EXFULL)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SaveFailureText(c.outcome, path), path + " wurde nicht gespeichert: " + c.reason)
+            << c.outcome.message;
+    EXPECT_EQ(SaveFailureText({FileRenderOutcome::Fault, 1, 0, "Gleitkommaüberlauf"}, path), "Gleitkommaüberlauf");
+}
+
+TEST(SaveDialogTest, AfterAFailureEveryChoiceIsShownAgain)
+{
+    RenderRequest julia;
+    julia.iteration = Iteration::DynamicPlane(0.5L, 0);
+    julia.width = 700;
+    julia.height = 525;
+    RenderRequest mandel;
+    mandel.width = 160;
+    mandel.height = 120;
+    for (const auto& [request, image, entry] :
+         {std::tuple{mandel, "MandelImage", 2}, std::tuple{julia, "JuliaImage", 5}}) {
+        SaveChoice again{request, QStringLiteral("/tmp/wo/bild.ppm")};
+        again.request.width = request.iteration.julia ? 1234 : 640;
+        again.request.height = request.iteration.julia ? 77 : 480;
+        SaveDialog dialog(SaveOffer{julia, mandel, {}, again});
+        EXPECT_TRUE(dialog.findChild<QRadioButton*>(image)->isChecked()) << image;
+        EXPECT_EQ(dialog.findChild<QComboBox*>("SaveSize")->currentIndex(), entry) << image;
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("SaveFile")->text(), again.path);
+        const auto chosen = dialog.choice();
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->request.width, again.request.width);
+        EXPECT_EQ(chosen->request.height, again.request.height);
+    }
+}
+
+TEST(SaveDialogTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("da.png");
+    QFile existing(path);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("old");
+    existing.close();
+    RenderRequest julia;
+    julia.width = 700;
+    julia.height = 525;
+    for (const bool replace : {false, true}) {
+        SaveDialog dialog(SaveOffer{julia, std::nullopt, folder.path(), std::nullopt});
+        dialog.findChild<QLineEdit*>("SaveFile")->setText(path);
+        QString asked;
+        QTimer::singleShot(0, [&] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(question, nullptr) << "no question";
+            asked = question->text();
+            for (QAbstractButton* button : question->buttons())
+                if (button->text() == (replace ? "&Ersetzen" : "Abbrechen")) button->click();
+        });
+        dialog.accept();
+        EXPECT_EQ(asked, "Die Datei „da.png“ gibt es schon.\nSoll sie ersetzt werden?");
+        EXPECT_EQ(dialog.result(), replace ? QDialog::Accepted : QDialog::Rejected) << replace;
+    }
+    // A new file is not asked about.
+    SaveDialog dialog(SaveOffer{julia, std::nullopt, folder.path(), std::nullopt});
+    dialog.findChild<QLineEdit*>("SaveFile")->setText(folder.filePath("neu.png"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(SaveDialogTest, TheToolkitsOwnTextsAreGermanAndTheAcceleratorsPlainLetters)
+{
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Abbrechen")
+        << "Qt's German translations (qt6-translations-l10n) are loaded";
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text().remove('&'), "Ja");
+
+    RenderRequest julia;
+    julia.width = 700;
+    julia.height = 525;
+    SaveDialog dialog(SaveOffer{julia, std::nullopt, {}, std::nullopt});
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        const qsizetype mark = label->text().indexOf('&');
+        if (mark < 0) continue;
+        const QChar key = label->text().at(mark + 1);
+        EXPECT_TRUE(key.isLetter() && key.unicode() < 128) << label->text().toStdString() << ": Alt+" << QString(key).toStdString();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include "ui/toolkit_language.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -12,6 +14,8 @@ int main(int argc, char** argv)
         if (qstrcmp(argv[i], "--hidpi") == 0) qputenv("QT_SCALE_FACTOR", "2");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarzblume"));
+    // As the program does; a test checks that they were there to load.
+    quarzblume::SpeakGermanInToolkitDialogs(application);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

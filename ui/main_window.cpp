@@ -3,10 +3,12 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <cstring>
+#include <new>
 
 #include "engine/faults.h"
 #include "engine/scan.h"
@@ -18,6 +20,7 @@
 #include "ui/image_view.h"
 #include "ui/layout.h"
 #include "ui/number_text.h"
+#include "ui/save_messages.h"
 
 namespace quarzblume {
 
@@ -57,6 +60,8 @@ void TGrafik_Test::dispatch(const std::function<void()>& handler)
     } catch (const ScanCancelled&) {
         // The user stopped a render: the rest of the handler is skipped,
         // without a box.
+    } catch (const std::bad_alloc&) {
+        dialogs_->showError(QStringLiteral("Der Arbeitsspeicher reicht dafür nicht"));
     } catch (const std::exception& error) {
         dialogs_->showError(QString::fromUtf8(error.what()));
     } catch (...) {
@@ -336,18 +341,26 @@ void TGrafik_Test::saveImage()
         dialogs_->showError(QStringLiteral("Es gibt noch kein Bild zum Speichern"));
         return;
     }
-    const auto choice = dialogs_->askSave(SaveOffer{drawnJulia_, drawnMandel_}, this);
-    if (!choice) return;
-    const FileRenderOutcome outcome =
-        renders_.save(this, QStringLiteral("Das Bild wird gespeichert …"), choice->request, choice->path);
-    if (outcome.status == FileRenderOutcome::Done || outcome.status == FileRenderOutcome::Cancelled) return;
-    if (outcome.status == FileRenderOutcome::Fault) {
-        dialogs_->showError(QString::fromStdString(outcome.message));
-        return;
+    // After a failure the dialog opens again with every choice as it was.
+    SaveOffer offer{drawnJulia_, drawnMandel_, saveFolder_, std::nullopt};
+    for (;;) {
+        const auto choice = dialogs_->askSave(offer, this);
+        if (!choice) return;
+        offer.again = choice;
+        const MemoryPlan plan = RenderSession::PlanSave(choice->request, choice->path);
+        if (!plan.refusal.empty()) {
+            dialogs_->showError(MemoryRefusalText(choice->request, plan));
+            continue;
+        }
+        const FileRenderOutcome outcome = renders_.save(this, QStringLiteral("Das Bild wird gespeichert …"),
+                                                        choice->request, choice->path, plan.bandRows);
+        if (outcome.status == FileRenderOutcome::Cancelled) return;
+        if (outcome.status == FileRenderOutcome::Done) {
+            saveFolder_ = QFileInfo(choice->path).absolutePath();
+            return;
+        }
+        dialogs_->showError(SaveFailureText(outcome, choice->path));
     }
-    const QString reason = outcome.error ? QString::fromLocal8Bit(std::strerror(outcome.error))
-                                         : QString::fromStdString(outcome.message);
-    dialogs_->showError(QStringLiteral("%1 wurde nicht gespeichert: %2").arg(choice->path, reason));
 }
 
 // ---- Help ----------------------------------------------------------------

@@ -122,6 +122,7 @@ private:
     // What each image shows: the request of its last render.
     std::optional<RenderRequest> drawnMandel_;
     std::optional<RenderRequest> drawnJulia_;
+    QString saveFolder_;  // where the last save went, for the next one
 
     // Controls the handlers use.
     QPushButton* Start = nullptr;

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QScopeGuard>
 
-#include <cerrno>
 
 #include "engine/scan.h"
 #include "ui/image_view.h"
@@ -57,18 +56,21 @@ RenderRequest RenderSession::DrawnRequest(ImageView& image, const Ausschnitt& vi
     return request;
 }
 
+MemoryPlan RenderSession::PlanSave(const RenderRequest& request, const QString& path)
+{
+    const auto format = FormatOf(QFile::encodeName(path).toStdString());
+    return PlanMemory(request, format.value_or(ImageFormat::Png), AvailableMemory());
+}
+
 FileRenderOutcome RenderSession::save(QWidget* window, const QString& what, const RenderRequest& request,
-                                      const QString& path)
+                                      const QString& path, std::int32_t bandRows)
 {
     const std::string file = QFile::encodeName(path).toStdString();  // as the file system spells names
     const auto format = FormatOf(file);
     if (!format) return {FileRenderOutcome::Refused, 2, 0, "OUTPUT must end in .png, .ppm or .bmp"};
-    const MemoryPlan plan = PlanMemory(request, *format, AvailableMemory());
-    if (!plan.refusal.empty()) return {FileRenderOutcome::Refused, 1, ENOMEM, plan.refusal};
-
     FileRenderOutcome outcome;
     run(window, what, std::int64_t{request.width} * request.height, [&](const ScanOptions& options) {
-        outcome = RenderToFile(request, plan.bandRows, file, *format, *options.cancel, *options.progress);
+        outcome = RenderToFile(request, bandRows, file, *format, *options.cancel, *options.progress);
     });
     return outcome;
 }

@@ -35,10 +35,14 @@ public:
     static RenderRequest DrawnRequest(ImageView& image, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
                                       const Iteration& iteration, const Farbeinstellungen& settings);
 
-    // Renders request into path as a long render runs: after a second with
-    // the progress box (what names the work there), stopped by its
-    // "Abbrechen" or by closing the window.
-    FileRenderOutcome save(QWidget* window, const QString& what, const RenderRequest& request, const QString& path);
+    // What a save of request into path needs in memory (see PlanMemory).
+    static MemoryPlan PlanSave(const RenderRequest& request, const QString& path);
+
+    // Renders request into path (bands of bandRows rows, as planned) as a
+    // long render runs: after a second with the progress box (what names
+    // the work there), stopped by its "Abbrechen" or by closing the window.
+    FileRenderOutcome save(QWidget* window, const QString& what, const RenderRequest& request, const QString& path,
+                           std::int32_t bandRows);
 
     // Whether a render or a save runs now.
     bool running() const { return cancel_ != nullptr; }

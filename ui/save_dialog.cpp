@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -43,11 +45,29 @@ QString FileName(bool julia)
 
 }  // namespace
 
-QString DefaultSavePath(bool julia)
+QString DefaultSavePath(bool julia, const QString& folder)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-    return QDir(folder).filePath(FileName(julia));
+    QString into = folder;
+    if (into.isEmpty() || !QFileInfo(into).isDir())
+        into = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (into.isEmpty() || !QFileInfo(into).isDir()) into = QDir::homePath();
+    return QDir(into).filePath(FileName(julia));
+}
+
+QString RendererCommand()
+{
+    const QString name = QStringLiteral("quarzblume-render");
+    const QDir here(QCoreApplication::applicationDirPath());
+    // Installed, the renderer lies beside the program; in a build folder,
+    // in the tools folder beside the program's.
+    for (const QString& candidate : {here.filePath(name), here.filePath(QStringLiteral("../tools/") + name)}) {
+        const QFileInfo found(candidate);
+        if (!found.isFile() || !found.isExecutable()) continue;
+        const QString onPath = QStandardPaths::findExecutable(name);
+        if (!onPath.isEmpty() && QFileInfo(onPath).canonicalFilePath() == found.canonicalFilePath()) return name;
+        return found.canonicalFilePath();
+    }
+    return name;
 }
 
 SaveDialog::SaveDialog(const SaveOffer& offer, QWidget* parent) : QDialog(parent), offer_(offer)
@@ -82,7 +102,7 @@ SaveDialog::SaveDialog(const SaveOffer& offer, QWidget* parent) : QDialog(parent
     static_cast<QLabel*>(ownSize->itemAt(0)->widget())->setBuddy(width_);
     static_cast<QLabel*>(ownSize->itemAt(2)->widget())->setBuddy(height_);
 
-    file_ = new QLineEdit(DefaultSavePath(julia_->isChecked()), this);
+    file_ = new QLineEdit(DefaultSavePath(julia_->isChecked(), offer_.folder), this);
     file_->setObjectName(QStringLiteral("SaveFile"));
     file_->setMinimumWidth(360);
     auto* browse = new QPushButton(QStringLiteral("D&urchsuchen …"), this);
@@ -91,7 +111,7 @@ SaveDialog::SaveDialog(const SaveOffer& offer, QWidget* parent) : QDialog(parent
     fileRow->addWidget(browse);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Grö&ße:"), size_);
+    form->addRow(QStringLiteral("G&röße:"), size_);
     form->addRow(QString(), ownSize);
     form->addRow(QStringLiteral("&Datei:"), fileRow);
     static_cast<QLabel*>(form->labelForField(fileRow))->setBuddy(file_);
@@ -120,6 +140,22 @@ SaveDialog::SaveDialog(const SaveOffer& offer, QWidget* parent) : QDialog(parent
     connect(buttons, &QDialogButtonBox::accepted, this, &SaveDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SaveDialog::reject);
     imageChosen();
+    if (offer_.again) restore(*offer_.again);
+}
+
+void SaveDialog::restore(const SaveChoice& again)
+{
+    (again.request.iteration.julia && offer_.julia ? julia_ : mandel_)->setChecked(true);
+    const RenderRequest& image = chosenImage();
+    int entry = kOwnSizeEntry;
+    for (int i = 0; i < kOwnSizeEntry; ++i)
+        if (std::int64_t{image.width} * kFactors[i] == again.request.width &&
+            std::int64_t{image.height} * kFactors[i] == again.request.height)
+            entry = i;
+    size_->setCurrentIndex(entry);
+    width_->setValue(again.request.width);
+    height_->setValue(again.request.height);
+    file_->setText(again.path);
 }
 
 const RenderRequest& SaveDialog::chosenImage() const
@@ -142,7 +178,8 @@ void SaveDialog::imageChosen()
                                .arg(SizeText(std::int64_t{image.width} * factor, std::int64_t{image.height} * factor)));
     size_->addItem(QStringLiteral("Andere Größe"));
     size_->setCurrentIndex(entry);
-    if (file_->text() == DefaultSavePath(!julia_->isChecked())) file_->setText(DefaultSavePath(julia_->isChecked()));
+    if (file_->text() == DefaultSavePath(!julia_->isChecked(), offer_.folder))
+        file_->setText(DefaultSavePath(julia_->isChecked(), offer_.folder));
     sizeChosen();
 }
 
@@ -165,9 +202,14 @@ void SaveDialog::browse()
                                        QStringLiteral("BMP-Bild (*.bmp)")};
     static const char* const kExtensions[] = {".png", ".ppm", ".bmp"};
     QString filter = kFilters[0];
+    // Whether an existing file is replaced is asked once, on "Speichern".
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Bild speichern"), file_->text(),
                                                 QStringList(std::begin(kFilters), std::end(kFilters)).join(";;"),
-                                                &filter);
+                                                &filter, QFileDialog::DontConfirmOverwrite);
+    // The keyboard comes back to this dialog, also without a window
+    // manager to hand it back.
+    activateWindow();
+    file_->setFocus(Qt::OtherFocusReason);
     if (path.isEmpty()) return;
     // A name without a known extension gets the chosen type's.
     if (!FormatOf(path.toStdString())) {
@@ -208,13 +250,28 @@ std::optional<SaveChoice> SaveDialog::shownChoice()
 void SaveDialog::copyCommand()
 {
     if (const auto chosen = shownChoice())
-        QApplication::clipboard()->setText(
-            QString::fromStdString(RenderCommandLine(chosen->request, chosen->path.toStdString())));
+        QApplication::clipboard()->setText(QString::fromStdString(
+            RenderCommandLine(chosen->request, chosen->path.toStdString(), RendererCommand().toStdString())));
+}
+
+bool SaveDialog::mayReplace(const QString& path)
+{
+    const QFileInfo there(path);
+    if (!there.exists() && !there.isSymLink()) return true;
+    QMessageBox question(QMessageBox::Question, windowTitle(),
+                         QStringLiteral("Die Datei „%1“ gibt es schon.\nSoll sie ersetzt werden?").arg(there.fileName()),
+                         QMessageBox::NoButton, this);
+    QPushButton* replace = question.addButton(QStringLiteral("&Ersetzen"), QMessageBox::AcceptRole);
+    question.setDefaultButton(question.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
+    question.setObjectName(QStringLiteral("ReplaceQuestion"));
+    question.exec();
+    return question.clickedButton() == replace;
 }
 
 void SaveDialog::accept()
 {
-    if (shownChoice()) QDialog::accept();
+    const auto chosen = shownChoice();
+    if (chosen && mayReplace(chosen->path)) QDialog::accept();
 }
 
 }  // namespace quarzblume

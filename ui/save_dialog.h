@@ -19,16 +19,20 @@ class QSpinBox;
 
 namespace quarzblume {
 
-// The two images as they were last drawn (each null before its first
-// render), at their own sizes.
-struct SaveOffer {
-    std::optional<RenderRequest> julia;
-    std::optional<RenderRequest> mandel;
-};
-
 struct SaveChoice {
     RenderRequest request;  // the chosen image at the chosen size
     QString path;
+};
+
+// The two images as they were last drawn (each null before its first
+// render), at their own sizes; the folder a new file goes to (the last one
+// saved in, or empty for the pictures folder); and, after a save that
+// failed, the choice to show again.
+struct SaveOffer {
+    std::optional<RenderRequest> julia;
+    std::optional<RenderRequest> mandel;
+    QString folder;
+    std::optional<SaveChoice> again;
 };
 
 class SaveDialog final : public QDialog {
@@ -41,6 +45,8 @@ public:
     // What the fields say now, or the reason they say nothing that can be saved.
     std::optional<SaveChoice> choice(QString* problem = nullptr) const;
 
+    // Saves what the fields say, after asking whether an existing file is
+    // to be replaced.
     void accept() override;
 
 private:
@@ -48,6 +54,11 @@ private:
     void sizeChosen();
     void browse();
     void copyCommand();
+    // Shows the choice of a save that failed again.
+    void restore(const SaveChoice& again);
+    // Whether path may be written: nothing is there yet, or the user says
+    // that it is to be replaced.
+    bool mayReplace(const QString& path);
     // choice(), with the reason shown in the dialog when there is none.
     std::optional<SaveChoice> shownChoice();
     const RenderRequest& chosenImage() const;
@@ -62,7 +73,13 @@ private:
     QLabel* problem_ = nullptr;
 };
 
-// The file name a new save starts with, in the user's pictures folder.
-QString DefaultSavePath(bool julia);
+// The file name a new save starts with, in folder (the user's pictures
+// folder, or the home folder, when folder is empty).
+QString DefaultSavePath(bool julia, const QString& folder = {});
+
+// The renderer that belongs to this program (installed beside it, or built
+// beside it), as the first word of a command: its bare name when that is
+// what the shell finds, else its full path.
+QString RendererCommand();
 
 }  // namespace quarzblume

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/save_messages.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace quarzblume {
+
+QString SystemReason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("keine Berechtigung zum Schreiben");
+    case ENOSPC:
+        return QStringLiteral("kein Platz mehr auf dem Datenträger");
+    case EDQUOT:
+        return QStringLiteral("das Speicherkontingent ist erschöpft");
+    case EROFS:
+        return QStringLiteral("das Dateisystem ist nur zum Lesen eingehängt");
+    case EFBIG:
+        return QStringLiteral("die Datei würde größer, als das Dateisystem erlaubt");
+    case EIO:
+        return QStringLiteral("Ein- oder Ausgabefehler des Datenträgers");
+    case ENOMEM:
+        return QStringLiteral("nicht genug Arbeitsspeicher");
+    case ENOENT:
+        return QStringLiteral("die Datei oder ihr Ordner ist nicht mehr da");
+    case ENOTDIR:
+        return QStringLiteral("ein Teil des Pfades ist kein Ordner");
+    case EISDIR:
+        return QStringLiteral("das ist ein Ordner");
+    case ENAMETOOLONG:
+        return QStringLiteral("der Name ist länger, als das Dateisystem erlaubt");
+    case ELOOP:
+        return QStringLiteral("zu viele symbolische Verknüpfungen im Pfad");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("zu viele offene Dateien");
+    case ETXTBSY:
+    case EBUSY:
+        return QStringLiteral("die Datei ist in Gebrauch");
+    case ESTALE:
+        return QStringLiteral("der Ordner wurde verschoben oder ersetzt");
+    default:
+        return QStringLiteral("das System meldet den Fehler Nr. %1").arg(error);
+    }
+}
+
+namespace {
+
+QString FolderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// What stood in the way of the file, in German.
+QString OutputReason(const FileRenderOutcome& outcome, const QString& path)
+{
+    switch (outcome.fault) {
+    case OutputFault::Folder:
+        return QStringLiteral("„%1“ ist ein Ordner; bitte einen Dateinamen angeben").arg(path);
+    case OutputFault::NotAFile:
+        return QStringLiteral("„%1“ ist keine gewöhnliche Datei (ein Gerät, eine FIFO oder ein Socket) und wird nie "
+                              "überschrieben")
+            .arg(path);
+    case OutputFault::NoFolder:
+        return QStringLiteral("den Ordner „%1“ gibt es nicht").arg(FolderOf(path));
+    case OutputFault::NotAFolder:
+        return QStringLiteral("„%1“ ist kein Ordner").arg(FolderOf(path));
+    case OutputFault::NameTooLong:
+        return QStringLiteral("der Name ist länger, als das Dateisystem erlaubt");
+    case OutputFault::LinkLoop:
+        return QStringLiteral("zu viele symbolische Verknüpfungen im Pfad");
+    case OutputFault::FolderMoved:
+        return QStringLiteral("der Ordner „%1“ wurde verschoben oder ersetzt, während das Bild geschrieben wurde")
+            .arg(FolderOf(path));
+    case OutputFault::InUse:
+        return QStringLiteral("ein anderes Programm schreibt gerade dieselbe Datei");
+    case OutputFault::System:
+    case OutputFault::None:
+        break;
+    }
+    return outcome.error ? SystemReason(outcome.error) : QStringLiteral("ein unbekannter Fehler");
+}
+
+}  // namespace
+
+QString MemoryRefusalText(const RenderRequest& request, const MemoryPlan& plan)
+{
+    const auto mib = [](std::uint64_t bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); };
+    return QStringLiteral("Für ein Bild von %1 × %2 Pixeln reicht der Arbeitsspeicher nicht: es braucht mindestens "
+                          "%3 MiB, zu haben sind höchstens %4 MiB. Bitte eine kleinere Größe wählen")
+        .arg(request.width)
+        .arg(request.height)
+        .arg(mib(plan.needed), mib(plan.available));
+}
+
+QString SaveFailureText(const FileRenderOutcome& outcome, const QString& path)
+{
+    // An arithmetic fault of the image: the window's own message.
+    if (outcome.status == FileRenderOutcome::Fault) return QString::fromStdString(outcome.message);
+    return QStringLiteral("%1 wurde nicht gespeichert: %2").arg(path, OutputReason(outcome, path));
+}
+
+}  // namespace quarzblume
