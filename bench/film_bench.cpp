@@ -20,7 +20,6 @@
 #include "engine/scan.h"
 #include "engine/start_up.h"
 #include "output/film.h"
-#include "output/stream_render.h"
 
 using namespace quarzblume;
 
@@ -52,7 +51,7 @@ Film ZoomFilm(int threads)
     return film;
 }
 
-// Every frame scanned into memory, as the film's band renderer scans it.
+// Every frame scanned into memory, as the film's parts scan it.
 double ScansAlone(const Film& film)
 {
     std::vector<TColor> colours(static_cast<std::size_t>(film.first.width) * film.first.height);
@@ -61,8 +60,7 @@ double ScansAlone(const Film& film)
         const RenderRequest frame = FrameRequest(film, k);
         const auto start = std::chrono::steady_clock::now();
         const ScanGrid grid = MakeScanGrid(frame.view, frame.width, frame.height);
-        ScanColours(grid, frame.limit, frame.kind, frame.iteration, frame.settings, 0, colours,
-                    ScanOptions{frame.threads, nullptr, nullptr});
+        ScanColours(frame, grid, 0, colours, ScanOptions{frame.threads, nullptr, nullptr});
         total += Seconds(std::chrono::steady_clock::now() - start);
     }
     return total;
@@ -74,15 +72,14 @@ double WholeFilm(const Film& film, const std::filesystem::path& folder, const ch
     std::filesystem::create_directories(folder);
     std::string why;
     const std::string pattern = (folder / (std::string("frame-%02d.") + extension)).string();
-    const FilmJob job{film, *FramePattern::Parse(pattern, why), *FormatOf(pattern), 0, film.frames - 1, false,
-                      DefaultBandRows(film.first.width)};
+    const FilmJob job{film, *FramePattern::Parse(pattern, why), *FormatOf(pattern), 0, film.frames - 1, false};
     std::atomic<bool> cancel{false};
     std::atomic<std::int64_t> pixels{0};
     const auto start = std::chrono::steady_clock::now();
     const FilmOutcome outcome = RenderFilm(job, cancel, pixels);
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
-    if (outcome.last.status != FileRenderOutcome::Done) {
-        std::fprintf(stderr, "film failed at frame %d: %s\n", outcome.frame, outcome.last.message.c_str());
+    if (!outcome.last.done()) {
+        std::fprintf(stderr, "film failed at frame %d\n", outcome.frame);
         std::exit(1);
     }
     return seconds;

@@ -91,10 +91,11 @@ int main(int argc, char** argv)
             expected = plain::Scan(c.width, c.height, c.view, c.limit, c.kind, c.iteration, settings);
         });
         std::vector<TColor> fast(std::size_t(c.width) * c.height);
+        const Picture picture{c.iteration, c.kind, c.view, c.limit, c.width, c.height, settings};
         const ScanGrid grid = MakeScanGrid(c.view, c.width, c.height);
         std::vector<double> times;
         for (int r = 0; r < (fastOnly ? repeat : 1); ++r)
-            times.push_back(Seconds([&] { ScanColours(grid, c.limit, c.kind, c.iteration, settings, 0, fast, options); }));
+            times.push_back(Seconds([&] { ScanColours(picture, grid, 0, fast, options); }));
         std::sort(times.begin(), times.end());
         const double fastSeconds = times[times.size() / 2];
         std::string perPixel;

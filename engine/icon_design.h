@@ -24,7 +24,7 @@ inline std::vector<TColor> IconPixels(std::int32_t size)
 {
     const ScanGrid grid = MakeScanGrid(kIconView, size, size);
     std::vector<TColor> bottomUp(static_cast<std::size_t>(size) * size);
-    ScanColours(grid, kIconLimit, Grad2, Iteration::ParameterPlane(), Farbeinstellungen{}, 0, bottomUp);
+    ScanColours(Picture{Iteration::ParameterPlane(), Grad2, kIconView, kIconLimit, size, size, {}}, grid, 0, bottomUp);
     std::vector<TColor> topDown(bottomUp.size());
     for (std::int32_t row = 0; row < size; ++row)
         std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row) * size, size,
@@ -52,6 +52,20 @@ inline std::vector<std::uint8_t> IconCoverage(std::int32_t size)
             coverage[static_cast<std::size_t>(y) * size + x] = static_cast<std::uint8_t>((hits * 255 + 8) / 16);
         }
     return coverage;
+}
+
+// The icon at size x size pixels, row by row from the top, as 0xAARRGGBB:
+// the picture's colours, the rounded square's coverage as their alpha.
+inline std::vector<std::uint32_t> IconArgb(std::int32_t size)
+{
+    const std::vector<TColor> pixels = IconPixels(size);
+    const std::vector<std::uint8_t> coverage = IconCoverage(size);
+    std::vector<std::uint32_t> argb(pixels.size());
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+        const TColor c = pixels[i];  // 0x00BBGGRR
+        argb[i] = std::uint32_t{coverage[i]} << 24 | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+    }
+    return argb;
 }
 
 }  // namespace quarzblume

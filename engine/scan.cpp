@@ -86,7 +86,7 @@ constexpr std::int64_t kRunLength = 256;
 constexpr std::int64_t kProgressBatch = 32;
 // A scan computes at most this many pixels before setting them, so memory
 // stays bounded on very large surfaces.
-constexpr std::int64_t kBandPixels = std::int64_t{1} << 22;
+constexpr std::int64_t kPartPixels = std::int64_t{1} << 22;
 
 // Lowers an atomic index to value, if value is lower.
 void LowerTo(std::atomic<std::int64_t>& index, std::int64_t value)
@@ -222,10 +222,13 @@ int WorkerCount(const ScanOptions& options, std::int64_t pixels)
 
 }  // namespace
 
-std::optional<ScanStop> ScanColours(const ScanGrid& grid, std::int32_t limit, Funktionstyp kind,
-                                    const Iteration& iteration, const Farbeinstellungen& settings, std::int64_t first,
+std::optional<ScanStop> ScanColours(const Picture& picture, const ScanGrid& grid, std::int64_t first,
                                     std::span<TColor> out, const ScanOptions& options)
 {
+    const std::int32_t limit = picture.limit;
+    const Funktionstyp kind = picture.kind;
+    const Iteration& iteration = picture.iteration;
+    const Farbeinstellungen& settings = picture.settings;
     RequireValidKind(kind);
     const auto width = static_cast<std::int32_t>(grid.columns.size());
     SharedWork work{first, first + static_cast<std::int64_t>(out.size()), first, options.cancel, options.progress};
@@ -325,15 +328,16 @@ void ScanView(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit,
 
     // Pixels past a fault of the running sums are never drawn.
     const std::int64_t end = grid.fault ? *grid.fault : std::int64_t{width} * height;
-    const std::int64_t bandRows = std::max<std::int64_t>(1, kBandPixels / width);
-    std::vector<TColor> colours(static_cast<std::size_t>(std::min(end, bandRows * width)));
+    const std::int64_t partRows = std::max<std::int64_t>(1, kPartPixels / width);
+    std::vector<TColor> colours(static_cast<std::size_t>(std::min(end, partRows * width)));
+    const Picture picture{iteration, kind, view, limit, width, height, settings};
     std::optional<ScanStop> stop;
-    ForEachRowBand(height, bandRows, false, [&](const RowBand& rows) {
+    ForEachPart(height, partRows, false, [&](const RowRange& rows) {
         const std::int64_t first = rows.firstRow * width;
         const std::int64_t count = std::min(rows.rows * width, end - first);
         if (count <= 0) return false;
-        const std::span<TColor> band(colours.data(), static_cast<std::size_t>(count));
-        stop = ScanColours(grid, limit, kind, iteration, settings, first, band, options);
+        const std::span<TColor> part(colours.data(), static_cast<std::size_t>(count));
+        stop = ScanColours(picture, grid, first, part, options);
         const std::int64_t drawn = stop ? stop->pixelIndex - first : count;
         for (std::int64_t i = 0; i < drawn; ++i) {
             const std::int64_t index = first + i;

@@ -11,23 +11,11 @@
 #include <vector>
 
 #include "engine/faults.h"
-
+#include "engine/picture.h"
 #include "engine/surface.h"
 #include "engine/types.h"
 
 namespace quarzblume {
-
-// Which kernel a scan runs: the parameter plane (the pixel's point is C,
-// the orbit starts at 0) or the dynamic plane for one fixed C (the orbit
-// starts at the pixel's point).
-struct Iteration {
-    bool julia = false;
-    long double cr = 0.0L;
-    long double ci = 0.0L;
-
-    static Iteration ParameterPlane() { return {}; }
-    static Iteration DynamicPlane(long double cr, long double ci) { return {true, cr, ci}; }
-};
 
 // The coordinates of a scan of a W x H surface: the real part of every
 // column and the imaginary part of every row, each the running sum that the
@@ -68,32 +56,32 @@ struct ScanStop {
     bool cancelled;
 };
 
-// The colours of the pixels first, first + 1, ... in scan order (index 0 is
-// the bottom-left pixel, the bottom row comes first), out.size() of them.
-// Computed on the workers, each pixel on its own. Returns where the scan
-// stopped short, if it did; the colours from there on may be left as they
-// were.
-std::optional<ScanStop> ScanColours(const ScanGrid& grid, std::int32_t limit, Funktionstyp kind,
-                                    const Iteration& iteration, const Farbeinstellungen& settings, std::int64_t first,
+// The colours of picture's pixels first, first + 1, ... in scan order
+// (index 0 is the bottom-left pixel, the bottom row comes first),
+// out.size() of them, on grid = MakeScanGrid(picture.view, picture.width,
+// picture.height), made once for every part of the picture. Computed on the
+// workers, each pixel on its own. Returns where the scan stopped short, if
+// it did; the colours from there on may be left as they were.
+std::optional<ScanStop> ScanColours(const Picture& picture, const ScanGrid& grid, std::int64_t first,
                                     std::span<TColor> out, const ScanOptions& options = {});
 
-// A band of whole rows, counted from the bottom row (row 0) as scan order
-// counts them.
-struct RowBand {
+// A part of an image: a run of whole rows, counted from the bottom row
+// (row 0) as scan order counts them.
+struct RowRange {
     std::int64_t firstRow;
     std::int64_t rows;
 };
 
-// The one walk over an image in bands: calls band(RowBand) for the rows of
-// a height-row image, at most bandRows at a time (at least 1), from the
-// bottom row up or from the top row down, until band returns false.
-template <typename Band>
-void ForEachRowBand(std::int64_t height, std::int64_t bandRows, bool topDown, Band&& band)
+// The one walk over an image in parts: calls part(RowRange) for the rows of
+// a height-row image, at most partRows at a time (at least 1), from the
+// bottom row up or from the top row down, until part returns false.
+template <typename Part>
+void ForEachPart(std::int64_t height, std::int64_t partRows, bool topDown, Part&& part)
 {
-    bandRows = bandRows < 1 ? 1 : bandRows;
+    partRows = partRows < 1 ? 1 : partRows;
     for (std::int64_t done = 0; done < height;) {
-        const std::int64_t rows = bandRows < height - done ? bandRows : height - done;
-        if (!band(RowBand{topDown ? height - done - rows : done, rows})) return;
+        const std::int64_t rows = partRows < height - done ? partRows : height - done;
+        if (!part(RowRange{topDown ? height - done - rows : done, rows})) return;
         done += rows;
     }
 }

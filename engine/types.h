@@ -65,4 +65,14 @@ struct Farbeinstellungen {
     TColor farbe2 = clGray;     // contour lines, even counts
 };
 
+// The four thresholds and the six colours of Farbeinstellungen, each in
+// the one order every list of them keeps (the renderer's --bands and
+// --colours among them).
+inline constexpr std::int32_t Farbeinstellungen::*kThresholdFields[4] = {
+    &Farbeinstellungen::hoehenlinien, &Farbeinstellungen::bereich1, &Farbeinstellungen::bereich2,
+    &Farbeinstellungen::bereich3};
+inline constexpr TColor Farbeinstellungen::*kColourFields[6] = {
+    &Farbeinstellungen::farbeBereich1, &Farbeinstellungen::farbeBereich2, &Farbeinstellungen::farbeBereich3,
+    &Farbeinstellungen::farbeBereich4, &Farbeinstellungen::farbe1, &Farbeinstellungen::farbe2};
+
 }  // namespace quarzblume

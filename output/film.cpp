@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/faults.h"
-#include "output/stream_render.h"
+#include "output/image_render.h"
 
 namespace quarzblume {
 
@@ -43,15 +43,13 @@ void FrameAxis(long double low0, long double high0, long double low1, long doubl
 
 }  // namespace
 
-std::optional<std::string> FilmRefusal(const Film& film)
+FilmProblem FilmProblemOf(const Film& film)
 {
     const Ausschnitt& a = film.first.view;
     const Ausschnitt& b = film.lastView;
-    const long double rx = WidthRatio(a.links, a.rechts, b.links, b.rechts);
-    const long double ry = WidthRatio(a.unten, a.oben, b.unten, b.oben);
-    if (rx < 0) return std::string("--to is mirrored left to right against --view: a zoom cannot turn it over");
-    if (ry < 0) return std::string("--to is mirrored top to bottom against --view: a zoom cannot turn it over");
-    return std::nullopt;
+    if (WidthRatio(a.links, a.rechts, b.links, b.rechts) < 0) return FilmProblem::MirroredLeftRight;
+    if (WidthRatio(a.unten, a.oben, b.unten, b.oben) < 0) return FilmProblem::MirroredTopBottom;
+    return FilmProblem::None;
 }
 
 RenderRequest FrameRequest(const Film& film, std::int32_t k)
@@ -133,9 +131,6 @@ std::string FramePattern::name(std::int32_t frame) const
 FilmOutcome RenderFilm(const FilmJob& job, const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone)
 {
     const std::int64_t framePixels = std::int64_t{job.film.first.width} * job.film.first.height;
-    // One renderer for every frame: its band buffers and encoder thread are
-    // set up once.
-    BandRenderer renderer(job.film.first.width, job.film.first.height, job.bandRows);
     FilmOutcome outcome;
     for (std::int64_t frame = job.firstFrame; frame <= job.lastFrame; frame += std::max(job.stride, 1)) {
         const auto k = static_cast<std::int32_t>(frame);
@@ -147,15 +142,16 @@ FilmOutcome RenderFilm(const FilmJob& job, const std::atomic<bool>& cancel, std:
             continue;
         }
         if (cancel.load()) {
-            outcome.last = {FileRenderOutcome::Cancelled, 0, 0, {}};
+            outcome.last = Outcome::Cancel();
         } else {
             try {
-                outcome.last = RenderToFile(FrameRequest(job.film, k), renderer, name, job.format, cancel, pixelsDone);
+                outcome.last = RenderImage({FrameRequest(job.film, k), job.format, name, {}, {}}, nullptr, cancel,
+                                           pixelsDone);
             } catch (const ArithmeticFault& fault) {
-                outcome.last = {FileRenderOutcome::Fault, 1, 0, FaultMessage(fault.kind())};
+                outcome.last = Outcome::Faulted(fault.kind());
             }
         }
-        if (outcome.last.status != FileRenderOutcome::Done) {
+        if (!outcome.last.done()) {
             outcome.frame = k;
             outcome.name = name;
             return outcome;

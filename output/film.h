@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "output/file_render.h"
-#include "output/image_file.h"
+#include "output/image_format.h"
+#include "output/outcome.h"
 #include "output/render_request.h"
 
 namespace quarzblume {
@@ -25,9 +25,10 @@ struct Film {
     std::int32_t frames = 1;
 };
 
-// Why the two ends make no film (a view mirrored against the other), or
-// nothing when they make one.
-std::optional<std::string> FilmRefusal(const Film& film);
+// Why the two ends make no film: a view mirrored against the other on an
+// axis (a zoom cannot turn it over).
+enum class FilmProblem { None, MirroredLeftRight, MirroredTopBottom };
+FilmProblem FilmProblemOf(const Film& film);
 
 // Frame k of the film (0 <= k < frames). On each axis the ends are related
 // by the scaling x -> p + r (x - p) with r = (width of the last view) /
@@ -60,21 +61,21 @@ struct FilmJob {
     std::int32_t firstFrame = 0;  // the frames to draw: firstFrame, firstFrame + stride, ... up to lastFrame
     std::int32_t lastFrame = 0;
     bool resume = false;  // skip frames whose file exists (files appear only when complete)
-    std::int32_t bandRows = 1;
     std::int32_t stride = 1;  // more than 1 where other processes draw the frames between
 };
 
 struct FilmOutcome {
-    FileRenderOutcome last;       // the frame that ended the film early, or Done
-    std::int32_t frame = -1;      // its number
+    Outcome last;                 // the frame that ended the film early, or Done
+    std::int32_t frame = -1;      // its number (-1: the film as a whole)
     std::string name;             // its file
     std::vector<std::int32_t> drawn;  // the frames this run wrote, in order
     std::int32_t skipped = 0;         // frames found complete (with resume)
 };
 
-// Draws the job's frames in order, each written as safely as one image: the
-// first fault, write error or cancel ends the film, the frames before it
-// kept. pixelsDone counts the pixels of the frames drawn and skipped.
+// Draws the job's frames in order, each written as one image is
+// (image_render.h): the first fault, write error or cancel ends the film,
+// the frames before it kept. pixelsDone counts the pixels of the frames
+// drawn and skipped.
 FilmOutcome RenderFilm(const FilmJob& job, const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone);
 
 }  // namespace quarzblume

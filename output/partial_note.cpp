@@ -11,18 +11,13 @@
 #include <optional>
 #include <sstream>
 
-#include "output/png_chunks.h"
+#include "output/zlib_feed.h"
 
 namespace quarzblume {
 
 namespace {
 
 constexpr char kFirstLine[] = "quarzblume partial image";
-
-const char* FormatName(ImageFormat format)
-{
-    return format == ImageFormat::Png ? "png" : format == ImageFormat::Ppm ? "ppm" : "bmp";
-}
 
 std::uint32_t TextCrc(const std::string& text)
 {
@@ -121,8 +116,9 @@ bool PngDataHolds(CheckedReader& reader, std::uint64_t end, std::uint64_t rowByt
 {
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) return false;
-    std::vector<std::uint8_t> out(std::size_t{1} << 20);
+    std::vector<std::uint8_t> out;
     uLong inflatedAdler = adler32(0, nullptr, 0);
+    std::uint64_t inflated = 0;
     bool holds = true;
     while (holds && reader.offset() < end) {
         const std::uint8_t* head = end - reader.offset() >= 8 ? reader.read(8) : nullptr;
@@ -132,36 +128,25 @@ bool PngDataHolds(CheckedReader& reader, std::uint64_t end, std::uint64_t rowByt
         }
         std::uint64_t length = BigEndian(head);
         uLong crc = crc32(crc32(0, nullptr, 0), head + 4, 4);
-        if (end - reader.offset() < length + 4) {
-            holds = false;
-            break;
-        }
+        holds = end - reader.offset() >= length + 4;
         while (holds && length > 0) {
             const std::size_t piece = std::size_t(std::min<std::uint64_t>(length, reader.most()));
             const std::uint8_t* data = reader.read(piece);
-            if (!data) {
-                holds = false;
-                break;
-            }
+            holds = data && FeedZlib(z, data, piece, out, Z_SYNC_FLUSH, [&](int flush) { return inflate(&z, flush); }) ==
+                                Z_OK;
+            if (!holds) break;
             crc = crc32_z(crc, data, piece);
             length -= piece;
-            z.next_in = const_cast<std::uint8_t*>(data);
-            z.avail_in = static_cast<uInt>(piece);
-            while (holds && z.avail_in > 0) {
-                z.next_out = out.data();
-                z.avail_out = static_cast<uInt>(out.size());
-                const int status = inflate(&z, Z_SYNC_FLUSH);
-                if (status != Z_OK && status != Z_BUF_ERROR) holds = false;  // damaged, or ended early
-                inflatedAdler = adler32_z(inflatedAdler, out.data(), out.size() - z.avail_out);
-                if (z.total_out > rowBytes) holds = false;
-            }
+            inflatedAdler = adler32_z(inflatedAdler, out.data(), out.size());
+            inflated += out.size();
+            out.clear();
+            holds = inflated <= rowBytes;
         }
         const std::uint8_t* tail = holds ? reader.read(4) : nullptr;
-        if (!tail || BigEndian(tail) != static_cast<std::uint32_t>(crc)) holds = false;
+        holds = tail && BigEndian(tail) == static_cast<std::uint32_t>(crc);
     }
-    holds = holds && reader.offset() == end && z.total_out == rowBytes && inflatedAdler == adler;
     inflateEnd(&z);
-    return holds;
+    return holds && reader.offset() == end && inflated == rowBytes && inflatedAdler == adler;
 }
 
 // Whether the file's first note.bytes bytes are what note says.
@@ -204,12 +189,12 @@ Resumption CheckPartial(int fd, const std::string& noteText, const std::string& 
 {
     if (noteText.empty()) return {};
     const auto body = CheckedBody(noteText);
-    if (!body || body->rfind(kFirstLine, 0) != 0) return {{}, "its note is damaged"};
+    if (!body || body->rfind(kFirstLine, 0) != 0) return {{}, PartialFlaw::NoteDamaged};
     const auto note = ParseBody(*body, key, layout);
-    if (!note) return {{}, "it was begun with other options"};
+    if (!note) return {{}, PartialFlaw::OtherOptions};
     if (note->parts < 0 || note->parts > layout.count() || note->bytes == 0 || !FileHolds(fd, *note, layout, start))
-        return {{}, "it does not hold what its note says"};
-    return {*note, {}};
+        return {{}, PartialFlaw::FileDiffers};
+    return {*note, std::nullopt};
 }
 
 bool NoteIsFor(const std::string& noteText, const std::string& key)

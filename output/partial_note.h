@@ -9,10 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "output/image_parts.h"
+#include "output/part_layout.h"
 
 namespace quarzblume {
 
@@ -29,11 +30,18 @@ struct PartialNote {
 // The note's text for an image kept under key, in layout.
 std::string NoteText(const std::string& key, const PartLayout& layout, const PartialNote& note);
 
+// Why a partial file was not taken up.
+enum class PartialFlaw {
+    NoteDamaged,   // its note does not check
+    OtherOptions,  // its note is for another image
+    FileDiffers,   // the file does not hold what its note says
+};
+
 // Where a run goes on from: done.parts == 0 and done.bytes == 0 to start
 // over; why, when a partial file was found and not taken up.
 struct Resumption {
     PartialNote done;
-    std::string notTaken;  // empty when taken up, or when there was nothing to take
+    std::optional<PartialFlaw> notTaken;
 };
 
 // Checks the partial file open as fd against its note (noteText, empty

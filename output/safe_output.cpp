@@ -31,38 +31,35 @@ std::string NameOf(const std::string& path)
 }
 
 // The file a path names once its symbolic links are followed (the path
-// itself when it is no link). A link may point to a file not made yet.
-bool FollowLinks(std::string path, std::string& target, OutputError& error)
+// itself when it is no link). A link may point to a file not made yet. On
+// failure, the link that stood in the way is in target.
+FileProblem FollowLinks(std::string path, std::string& target, int& error)
 {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             target = path;
-            return true;
+            return FileProblem::None;
         }
         std::vector<char> buffer(PATH_MAX + 1);
         const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size() - 1);
         if (length < 0) {
-            error = {1, "cannot read the link " + path + ": " + std::strerror(errno), errno, OutputFault::System};
-            return false;
+            error = errno;
+            target = path;
+            return FileProblem::LinkUnreadable;
         }
         const std::string next(buffer.data(), static_cast<std::size_t>(length));
         path = next.front() == '/' ? next : FolderOf(path) + "/" + next;
     }
-    error = {2, "too many levels of symbolic links in " + path, ELOOP, OutputFault::LinkLoop};
-    return false;
+    error = ELOOP;
+    target = path;
+    return FileProblem::LinkLoop;
 }
 
 constexpr char kPartialSuffix[] = ".partial";
 constexpr char kNoteSuffix[] = ".partial-state";
 constexpr char kNewNoteSuffix[] = ".partial-state.new";  // the longest name a resumable run makes
 constexpr char kReplacementSuffix[] = ".qb-new";
-
-std::string Reason(const std::string& what, int number)
-{
-    if (number == EROFS) return what + ": the file system is mounted read-only";
-    return what + ": " + std::strerror(number);
-}
 
 // A fresh temporary name: ".qb-" and six random letters or digits.
 std::string TemporaryName()
@@ -180,30 +177,16 @@ namespace {
 // status in existing). Asked of OUTPUT itself, so that the system follows
 // its links: some name no path of their own (the standard-output device's
 // leads to a pipe or a tty).
-bool CheckTarget(const std::string& path, const std::string& shown, struct stat& existing, bool& exists,
-                 OutputError& error)
+FileProblem CheckTarget(const std::string& path, struct stat& existing, bool& exists, int& error)
 {
     exists = stat(path.c_str(), &existing) == 0;
-    if (!exists && errno == ENAMETOOLONG) {
-        error = {2, "cannot write " + shown + ": the name is longer than the file system allows", ENAMETOOLONG,
-                 OutputFault::NameTooLong};
-        return false;
-    }
-    if (!exists && errno != ENOENT) {
-        error = {errno == EACCES ? 1 : 2, Reason("cannot write " + shown, errno), errno, OutputFault::System};
-        return false;
-    }
-    if (exists && S_ISDIR(existing.st_mode)) {
-        error = {2, "cannot write " + shown + ": it is a directory", EISDIR, OutputFault::Folder};
-        return false;
-    }
-    if (exists && !S_ISREG(existing.st_mode)) {
-        error = {2, "cannot write " + shown + ": it is not a regular file (a device, a FIFO or a socket), and nothing "
-                                              "is ever written over one",
-                 0, OutputFault::NotAFile};
-        return false;
-    }
-    return true;
+    error = exists ? 0 : errno;
+    if (!exists && error == ENAMETOOLONG) return FileProblem::NameTooLong;
+    if (!exists && error != ENOENT) return FileProblem::System;
+    if (exists && S_ISDIR(existing.st_mode)) return FileProblem::Folder;
+    if (exists && !S_ISREG(existing.st_mode)) return FileProblem::NotAFile;
+    error = 0;
+    return FileProblem::None;
 }
 
 // The mode a new file gets: the usual one, or a replaced file's own, but
@@ -227,71 +210,87 @@ void SetMode(int fd, bool exists, const struct stat& existing)
 
 }  // namespace
 
-std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, OutputError& error, OutputKind kind)
+Outcome SafeOutput::problem(Outcome::End end, FileProblem what, Concerning about, int error) const
 {
-    std::string target;
-    if (!FollowLinks(path, target, error)) return nullptr;
-    const std::string shown = target == path ? path : path + " (a link to " + target + ")";
-    struct stat existing {};
-    bool exists = false;
-    if (!CheckTarget(path, shown, existing, exists, error)) return nullptr;
+    Outcome outcome{end};
+    outcome.problem = what;
+    outcome.about = about;
+    outcome.error = error;
+    outcome.path = path_;
+    outcome.target = target_ == path_ ? std::string() : target_;
+    outcome.folder = folder_;
+    outcome.partial = partialName();
+    return outcome;
+}
 
-    // The folder, opened once: every later step goes through it.
+Outcome SafeOutput::writeFailed(int error) const
+{
+    return problem(Outcome::End::WriteFailed, FileProblem::System, Concerning::Output, error);
+}
+
+std::unique_ptr<SafeOutput> SafeOutput::Create(const std::string& path, Outcome& refused, OutputKind kind)
+{
     std::unique_ptr<SafeOutput> output(new SafeOutput);
     output->path_ = path;
-    output->folder_ = FolderOf(target);
-    output->name_ = NameOf(target);
     output->resumable_ = kind == OutputKind::Resumable;
-    const std::string& folder = output->folder_;
-    output->folderFd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat dir;
-    if (output->folderFd_ < 0 || fstat(output->folderFd_, &dir) != 0) {
-        const int number = errno;
-        error = {number == EACCES ? 1 : 2,
-                 number == ENOENT ? "cannot write " + shown + ": the directory " + folder + " does not exist"
-                 : number == ENOTDIR ? "cannot write " + shown + ": " + folder + " is not a directory"
-                                     : Reason("cannot write " + shown + ": the directory " + folder, number),
-                 number,
-                 number == ENOENT ? OutputFault::NoFolder
-                 : number == ENOTDIR ? OutputFault::NotAFolder
-                                     : OutputFault::System};
+    const auto refuse = [&](FileProblem what, int error, Concerning about = Concerning::Output) {
+        refused = output->problem(Outcome::End::FileRefused, what, about, error);
+        refused.checking = true;
         return nullptr;
-    }
-    output->folderDevice_ = dir.st_dev;
-    output->folderInode_ = dir.st_ino;
-    const long nameMax = fpathconf(output->folderFd_, _PC_NAME_MAX);
-    if (nameMax > 0 && output->name_.size() > static_cast<std::size_t>(nameMax)) {
-        error = {2, "cannot write " + shown + ": the file name is longer than the " + std::to_string(nameMax) +
-                        " characters the file system allows",
-                 ENAMETOOLONG, OutputFault::NameTooLong};
-        return nullptr;
-    }
-    // A resumable run names files beside OUTPUT, the longest with 18
-    // characters more: all of them must fit.
-    const std::size_t longest = output->name_.size() + sizeof kNewNoteSuffix - 1;
-    if (output->resumable_ && nameMax > 0 && longest > static_cast<std::size_t>(nameMax)) {
-        error = {2, "cannot write " + shown + " with --resume: the files kept beside it (" + output->name_ +
-                        kNewNoteSuffix + ") would have names longer than the " + std::to_string(nameMax) +
-                        " characters the file system allows; use a name of at most " +
-                        std::to_string(nameMax - long(sizeof kNewNoteSuffix - 1)) + " characters",
-                 ENAMETOOLONG, OutputFault::NameTooLong};
-        return nullptr;
-    }
-    if (faccessat(output->folderFd_, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        error = {1, Reason("cannot write " + shown + ": no permission to write in " + folder, errno), errno,
-                 OutputFault::System};
-        return nullptr;
-    }
-
-    if (!(output->resumable_ ? output->openResumable(error) : output->openFresh(error))) return nullptr;
+    };
+    int error = 0;
+    if (const FileProblem linked = FollowLinks(path, output->target_, error); linked != FileProblem::None)
+        return refuse(linked, error);
+    output->folder_ = FolderOf(output->target_);
+    output->name_ = NameOf(output->target_);
+    struct stat existing {};
+    bool exists = false;
+    if (const FileProblem there = CheckTarget(path, existing, exists, error); there != FileProblem::None)
+        return refuse(there, error);
+    if (!output->openFolder(refused)) return nullptr;
+    if (!(output->resumable_ ? output->openResumable(refused) : output->openFresh(refused))) return nullptr;
     SetMode(fileno(output->file_), exists, existing);
     return output;
+}
+
+// The folder, opened once: every later step goes through it. Every name
+// this output makes there must fit.
+bool SafeOutput::openFolder(Outcome& refused)
+{
+    const auto refuse = [&](FileProblem what, int error, Concerning about, std::int64_t most = 0) {
+        refused = problem(Outcome::End::FileRefused, what, about, error);
+        refused.checking = true;
+        refused.most = most;
+        return false;
+    };
+    folderFd_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat dir;
+    if (folderFd_ < 0 || fstat(folderFd_, &dir) != 0) {
+        const int number = errno;
+        return refuse(number == ENOENT    ? FileProblem::NoFolder
+                      : number == ENOTDIR ? FileProblem::NotAFolder
+                                          : FileProblem::System,
+                      number, Concerning::Folder);
+    }
+    folderDevice_ = dir.st_dev;
+    folderInode_ = dir.st_ino;
+    const long nameMax = fpathconf(folderFd_, _PC_NAME_MAX);
+    if (nameMax > 0 && name_.size() > static_cast<std::size_t>(nameMax))
+        return refuse(FileProblem::NameTooLong, ENAMETOOLONG, Concerning::Output, nameMax);
+    // A resumable run names files beside OUTPUT, the longest with 18
+    // characters more: all of them must fit.
+    const std::int64_t room = nameMax - std::int64_t(sizeof kNewNoteSuffix - 1);
+    if (resumable_ && nameMax > 0 && std::int64_t(name_.size()) > room)
+        return refuse(FileProblem::NoRoomBeside, ENAMETOOLONG, Concerning::Output, room);
+    if (faccessat(folderFd_, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return refuse(FileProblem::NoPermission, errno, Concerning::Folder);
+    return true;
 }
 
 // Unnamed where the file system allows it, else under a temporary name; in
 // the folder either way, so that the final rename stays on one file system.
 // The file is locked while this run holds it (see putInPlace()).
-bool SafeOutput::openFresh(OutputError& error)
+bool SafeOutput::openFresh(Outcome& refused)
 {
     // What a run killed while it put its file in place left behind.
     RemoveIfAbandoned(folderFd_, "." + name_ + kReplacementSuffix);
@@ -299,13 +298,13 @@ bool SafeOutput::openFresh(OutputError& error)
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) fd = CreateNamed(folderFd_, temporary_);
     if (fd < 0) {
         temporary_.clear();
-        error = {1, Reason("cannot create a file in " + folder_, errno), errno};
+        refused = problem(Outcome::End::FileRefused, FileProblem::System, Concerning::Folder, errno);
         return false;
     }
     flock(fd, LOCK_EX);
     file_ = fdopen(fd, "wb");
     if (!file_) {
-        error = {1, Reason("cannot write " + path_, errno), errno};
+        refused = problem(Outcome::End::FileRefused, FileProblem::System, Concerning::Output, errno);
         close(fd);
         return false;  // the destructor removes a named file
     }
@@ -316,10 +315,13 @@ bool SafeOutput::openFresh(OutputError& error)
 // other run can touch it meanwhile. A link, a file with other names or
 // another owner's, or anything but a regular file in its place is refused
 // and left alone; so is a partial file another run holds.
-bool SafeOutput::openResumable(OutputError& error)
+bool SafeOutput::openResumable(Outcome& refused)
 {
     const std::string partial = name_ + kPartialSuffix;
-    const std::string shown = partialName();
+    const auto refuse = [&](FileProblem what, int error) {
+        refused = problem(Outcome::End::FileRefused, what, Concerning::Partial, error);
+        return false;
+    };
     int fd = -1;
     bool created = false;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -331,27 +333,15 @@ bool SafeOutput::openResumable(OutputError& error)
             created = fd >= 0;
             if (fd < 0 && errno == EEXIST) continue;  // made meanwhile: opened as found
         }
-        if (fd < 0) {
-            const int number = errno;
-            if (notRegular)
-                error = {2, "cannot write " + shown + ": it is not a regular file, and is left as it is", 0,
-                         OutputFault::NotAFile};
-            else error = {1, Reason("cannot write " + shown, number), number};
-            return false;
-        }
+        if (fd < 0) return refuse(notRegular ? FileProblem::NotAFile : FileProblem::System, notRegular ? 0 : errno);
         struct stat st;
         if (fstat(fd, &st) != 0 || st.st_nlink != 1 || st.st_uid != geteuid()) {
             close(fd);
-            error = {2, "cannot write " + shown + ": it is not a file of this user's with one name, and is left as it is", 0,
-                     OutputFault::NotAFile};
-            return false;
+            return refuse(FileProblem::NotOwn, 0);
         }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             close(fd);
-            error = {1, "cannot write " + path_ + ": " + shown +
-                            " is in use by another run on the same OUTPUT; it is left as it is",
-                     EWOULDBLOCK, OutputFault::InUse};
-            return false;
+            return refuse(FileProblem::InUse, EWOULDBLOCK);
         }
         // The run that held it may have finished and renamed it meanwhile.
         if (!StillNamed(folderFd_, partial, fd)) {
@@ -359,39 +349,39 @@ bool SafeOutput::openResumable(OutputError& error)
             fd = -1;
         }
     }
-    if (fd < 0) {
-        error = {1, "cannot write " + shown + ": it keeps changing under another run", 0, OutputFault::InUse};
+    if (fd < 0) return refuse(FileProblem::Unsettled, 0);
+    temporary_ = partial;  // ours from here on: removed unless kept or committed
+    if (!readNote(created, fd, refused)) return false;
+    file_ = fdopen(fd, "r+b");
+    if (!file_) {
+        refused = problem(Outcome::End::FileRefused, FileProblem::System, Concerning::Partial, errno);
+        close(fd);
         return false;
     }
-    temporary_ = partial;  // ours from here on: removed unless kept or committed
+    return true;
+}
 
-    // The note beside it; a note without its partial file is of no use.
+// The note beside the partial file; a note without its partial file (one
+// just made) is of no use.
+bool SafeOutput::readNote(bool created, int partialFd, Outcome& refused)
+{
     const std::string noteName = name_ + kNoteSuffix;
     RemoveIfAbandoned(folderFd_, name_ + kNewNoteSuffix);  // the lock is ours: any such copy is abandoned
     bool notRegular = false;
     const int noteFd = OpenRegular(folderFd_, noteName, O_RDONLY, notRegular);
     if (noteFd < 0 && (notRegular || errno != ENOENT)) {
-        const int number = errno;
-        if (created) unlinkat(folderFd_, partial.c_str(), 0);
+        const int number = notRegular ? 0 : errno;
+        if (created) unlinkat(folderFd_, (name_ + kPartialSuffix).c_str(), 0);
         temporary_.clear();  // whatever holds the note's name is left as it is
-        close(fd);
-        const std::string shownNote = shown.substr(0, shown.size() - std::strlen(kPartialSuffix)) + kNoteSuffix;
-        if (notRegular)
-            error = {2, "cannot use " + shownNote + ": it is not a regular file, and is left as it is", 0,
-                     OutputFault::NotAFile};
-        else error = {1, Reason("cannot read " + shownNote, number), number};
+        close(partialFd);
+        refused = problem(Outcome::End::FileRefused, notRegular ? FileProblem::NotAFile : FileProblem::System,
+                          Concerning::Note, number);
         return false;
     }
     if (noteFd >= 0) {
         if (!created) note_ = ReadAll(noteFd);
         close(noteFd);
         if (created) unlinkat(folderFd_, noteName.c_str(), 0);
-    }
-    file_ = fdopen(fd, "r+b");
-    if (!file_) {
-        error = {1, Reason("cannot write " + shown, errno), errno};
-        close(fd);
-        return false;
     }
     return true;
 }
@@ -422,40 +412,32 @@ bool SafeOutput::putInPlace()
     return renameat(folderFd_, temporary_.c_str(), folderFd_, name_.c_str()) == 0;
 }
 
-bool SafeOutput::commit(OutputError& error)
+bool SafeOutput::commit(Outcome& failed)
 {
     if (!file_) return false;
-    const auto fail = [&](OutputError why) {
-        error = std::move(why);
+    const auto fail = [&](Outcome why) {
+        failed = std::move(why);
         discard();
         return false;
     };
-    const auto refused = [&](int number) {
-        return OutputError{1, Reason("cannot write " + path_, number), number, OutputFault::System};
-    };
-    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) return fail(refused(errno));
+    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) return fail(writeFailed(errno));
     // The folder must still be the one opened: if it was moved or replaced
     // meanwhile, OUTPUT's name no longer leads to it, and nothing is written.
     // A resumable image stays there complete, with its note.
     struct stat now;
     if (stat(folder_.c_str(), &now) != 0 || now.st_dev != folderDevice_ || now.st_ino != folderInode_) {
         if (resumable_) keep();
-        return fail({1,
-                     "cannot write " + path_ + ": the directory " + folder_ +
-                         " was moved or replaced while the image was being written; nothing was written" +
-                         (resumable_ ? " (the complete image stays as " + temporary_ +
-                                           " in the moved directory: move it back and rerun with --resume)"
-                                     : std::string()),
-                     ESTALE, OutputFault::FolderMoved});
+        return fail(problem(Outcome::End::WriteFailed, FileProblem::FolderMoved,
+                            resumable_ ? Concerning::Partial : Concerning::Folder, ESTALE));
     }
-    if (!putInPlace()) return fail(refused(errno));
+    if (!putInPlace()) return fail(writeFailed(errno));
     temporary_.clear();
     if (resumable_) unlinkat(folderFd_, (name_ + kNoteSuffix).c_str(), 0);
     const int closed = std::fclose(file_);
     file_ = nullptr;
     fsync(folderFd_);  // the new name, on disk as well
     if (closed != 0) {
-        error = refused(errno);
+        failed = writeFailed(errno);
         return false;
     }
     return true;
@@ -498,16 +480,16 @@ bool SafeOutput::writeNote(const std::string& text)
 std::string SafeOutput::PartialOf(const std::string& path)
 {
     std::string target;
-    OutputError ignored;
-    if (!FollowLinks(path, target, ignored)) return {};
+    int error = 0;
+    if (FollowLinks(path, target, error) != FileProblem::None) return {};
     return target + kPartialSuffix;
 }
 
 bool SafeOutput::RemovePartial(const std::string& path, const std::function<bool(const std::string& note)>& obsolete)
 {
     std::string target;
-    OutputError ignored;
-    if (!FollowLinks(path, target, ignored)) return false;
+    int error = 0;
+    if (FollowLinks(path, target, error) != FileProblem::None) return false;
     const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return false;
     const std::string name = NameOf(target);

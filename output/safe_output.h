@@ -11,9 +11,9 @@
 // start. Either way a fault, an error or an interrupt leaves any earlier
 // file of that name untouched.
 //
-// With --resume the file is instead written under a clear name beside
-// OUTPUT (OUTPUT.partial), which stays when the render is stopped, with a
-// note of how far it got (OUTPUT.partial-state, replaced whole through
+// A resumable output is instead written under a clear name beside OUTPUT
+// (OUTPUT.partial), which stays when the render is stopped, with a note of
+// how far it got (OUTPUT.partial-state, replaced whole through
 // OUTPUT.partial-state.new), and is renamed over OUTPUT when complete. The
 // partial file is locked while a run holds it: a second run on the same
 // OUTPUT is refused and touches nothing.
@@ -36,31 +36,9 @@
 #include <memory>
 #include <string>
 
+#include "output/outcome.h"
+
 namespace quarzblume {
-
-// What stood in the way of an output, as a fact that each program puts in
-// words of its own.
-enum class OutputFault {
-    None,
-    System,       // the system refused: the errno says why
-    Folder,       // OUTPUT names a folder
-    NotAFile,     // OUTPUT, its partial file or note is a device, a FIFO, a socket, a link or another user's
-    NoFolder,     // OUTPUT's folder does not exist
-    NotAFolder,   // what should be OUTPUT's folder is no folder
-    NameTooLong,  // a name longer than the file system allows
-    LinkLoop,     // too many levels of symbolic links
-    FolderMoved,  // the folder was moved or replaced while the image was written
-    InUse,        // another run holds OUTPUT's partial file
-};
-
-// Why an output cannot be made: the message, and the exit status it calls
-// for (2 for an OUTPUT that can never work, 1 for a refusal of the system).
-struct OutputError {
-    int status = 1;
-    std::string message;
-    int error = 0;  // the errno behind it, 0 when it is no refusal of the system
-    OutputFault fault = OutputFault::System;
-};
 
 // How the file is held while it is written.
 enum class OutputKind {
@@ -70,8 +48,9 @@ enum class OutputKind {
 
 class SafeOutput {
 public:
-    // Null, with the reason in error, when OUTPUT cannot be written.
-    static std::unique_ptr<SafeOutput> Create(const std::string& path, OutputError& error,
+    // Null, with why in refused (a FileRefused outcome), when OUTPUT cannot
+    // be written.
+    static std::unique_ptr<SafeOutput> Create(const std::string& path, Outcome& refused,
                                               OutputKind kind = OutputKind::Fresh);
     ~SafeOutput();  // discards the file unless it was committed or kept
 
@@ -82,10 +61,12 @@ public:
     // Whether the file has no name while it is written.
     bool unnamed() const { return temporary_.empty(); }
     // Flushes the data to disk and puts the file in place; on failure says
-    // why. A resumable file whose folder was moved meanwhile is kept there
-    // with its note, complete.
-    bool commit(OutputError& error);
+    // why (a WriteFailed outcome). A resumable file whose folder was moved
+    // meanwhile is kept there with its note, complete.
+    bool commit(Outcome& failed);
     void discard();
+    // What a failed write of this file was: the outcome for errno.
+    Outcome writeFailed(int error) const;
 
     // A resumable file: its name (as given, for messages), the note found
     // beside it when the file was opened (empty when there was none, or
@@ -107,12 +88,17 @@ public:
 
 private:
     SafeOutput() = default;
-    bool openResumable(OutputError& error);
-    bool openFresh(OutputError& error);
+    bool openFolder(Outcome& refused);
+    bool openResumable(Outcome& refused);
+    bool openFresh(Outcome& refused);
+    bool readNote(bool created, int partialFd, Outcome& refused);
     bool putInPlace();
+    // An outcome about this output: problem, for the file about.
+    Outcome problem(Outcome::End end, FileProblem what, Concerning about, int error = 0) const;
 
     std::string path_;       // OUTPUT as given, for messages
-    std::string folder_;     // the folder of the file it names, links followed
+    std::string target_;     // the file it names, links followed
+    std::string folder_;     // the folder of that file
     std::string name_;       // that file's name in the folder
     std::string temporary_;  // the temporary name, while the file has one
     std::string note_;

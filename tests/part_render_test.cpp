@@ -14,8 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "output/file_render.h"
-#include "output/part_render.h"
+#include "output/image_render.h"
 
 using namespace quarzblume;
 
@@ -31,12 +30,10 @@ std::string Contents(const std::filesystem::path& path)
 // last first; each part may also be made to fault.
 class ReversingHelpers final : public PartHelpers {
 public:
-    ReversingHelpers(const RenderRequest& request, ImageFormat format, std::int64_t inHand)
-        : maker_(request, format), inHand_(inHand)
-    {
-    }
+    ReversingHelpers(const RenderRequest& request, std::int64_t inHand) : request_(request), inHand_(inHand) {}
 
-    bool exchange(PartDeal& deal, std::vector<ArrivedPart>& arrived) override
+    void begin(const PartLayout& layout) override { maker_.emplace(request_, layout); }
+    bool exchange(PartDeal& deal, std::vector<MadePart>& arrived) override
     {
         bool busy = false;
         for (std::int64_t part; std::int64_t(taken_.size()) < inHand_ && (part = deal.take(false)) >= 0;) {
@@ -48,8 +45,10 @@ public:
         if (taken_.empty() || (std::int64_t(taken_.size()) < inHand_ && deal.take(false) != PartDeal::kNone))
             return busy;
         for (auto part = taken_.rbegin(); part != taken_.rend(); ++part) {
-            ArrivedPart made{*part, false, {}};
-            made.made = maker_.make(*part, made.data, nullptr, nullptr);
+            MadePart made{*part, false, FaultKind::Overflow, {}};
+            std::vector<TColor> colours;
+            made.made = !maker_->scan(*part, colours, nullptr, nullptr);
+            if (made.made) maker_->encode(*part, colours, made.data);
             arrived.push_back(std::move(made));
         }
         taken_.clear();
@@ -57,12 +56,13 @@ public:
     }
     bool release() override { return true; }
     std::int64_t window() const override { return inHand_; }
-    std::optional<FileRenderOutcome> failure() const override { return std::nullopt; }
+    std::optional<Outcome> failure() const override { return std::nullopt; }
 
     std::int64_t mostAhead_ = -1;
 
 private:
-    PartMaker maker_;
+    RenderRequest request_;
+    std::optional<PartMaker> maker_;
     std::int64_t inHand_;
     std::vector<std::int64_t> taken_;
 };
@@ -78,7 +78,7 @@ protected:
     std::filesystem::path folder_;
 };
 
-TEST_F(PartRender, PartsMadeElsewhereAndReturnedOutOfOrderGiveTheStreamedFile)
+TEST_F(PartRender, PartsMadeElsewhereAndReturnedOutOfOrderGiveTheFileOfOneProcess)
 {
     RenderRequest request;
     request.iteration = Iteration::DynamicPlane(0.4L, 0.3L);
@@ -98,19 +98,20 @@ TEST_F(PartRender, PartsMadeElsewhereAndReturnedOutOfOrderGiveTheStreamedFile)
     for (const auto& c : cases) {
         request.width = c.width;
         request.height = c.height;
-        const std::string streamed = (folder_ / (std::string("streamed.") + c.extension)).string();
+        const std::string alone = (folder_ / (std::string("alone.") + c.extension)).string();
         const std::string parted = (folder_ / (std::string("parted.") + c.extension)).string();
         std::atomic<bool> cancel{false};
         std::atomic<std::int64_t> pixels{0};
-        ASSERT_EQ(RenderToFile(request, 97, streamed, c.format, cancel, pixels).status, FileRenderOutcome::Done);
+        RenderRequest odd = request;
+        odd.partRows = 97;  // parts of another size: the same bytes
+        ASSERT_TRUE(RenderImage({odd, c.format, alone, {}, {}}, nullptr, cancel, pixels).done());
 
         const PartLayout layout = MakePartLayout(c.format, c.width, c.height);
         for (std::int64_t inHand : {1, 3}) {
-            ReversingHelpers helpers(request, c.format, inHand);
+            ReversingHelpers helpers(request, inHand);
             pixels = 0;
-            ASSERT_EQ(RenderInParts({request, c.format, parted, "", {}}, &helpers, cancel, pixels).status,
-                      FileRenderOutcome::Done);
-            EXPECT_EQ(Contents(parted), Contents(streamed))
+            ASSERT_TRUE(RenderImage({request, c.format, parted, {}, {}}, &helpers, cancel, pixels).done());
+            EXPECT_EQ(Contents(parted), Contents(alone))
                 << c.extension << " " << c.width << "x" << c.height << ", " << inHand << " parts in hand";
             EXPECT_EQ(pixels.load(), std::int64_t{c.width} * c.height) << "every pixel counted once";
             if (layout.count() > 4) {
@@ -152,13 +153,13 @@ TEST_F(PartRender, AFaultInAPartMadeElsewhereLeavesNoFile)
     request.threads = 1;
     request.width = 2000;
     request.height = 3000;
-    ReversingHelpers helpers(request, ImageFormat::Png, 2);
+    ReversingHelpers helpers(request, 2);
     std::atomic<bool> cancel{false};
     std::atomic<std::int64_t> pixels{0};
     const std::string path = (folder_ / "fault.png").string();
-    const FileRenderOutcome outcome = RenderInParts({request, ImageFormat::Png, path, "", {}}, &helpers, cancel, pixels);
-    EXPECT_EQ(outcome.status, FileRenderOutcome::Fault);
-    EXPECT_EQ(outcome.exitStatus, 1);
+    const Outcome outcome = RenderImage({request, ImageFormat::Png, path, {}, {}}, &helpers, cancel, pixels);
+    EXPECT_EQ(outcome.end, Outcome::End::Fault);
+    EXPECT_EQ(outcome.fault, FaultKind::Overflow);
     EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "nothing left behind";
 }
 

@@ -18,8 +18,9 @@
 #include <variant>
 
 #include "engine/scan.h"
-#include "output/image_file.h"
-#include "output/png_chunks.h"
+#include "output/image_format.h"
+#include "output/png_strips.h"
+#include "output/recipe.h"
 #include "tests/wait_until.h"
 #include "tools/progress.h"
 #include "tools/render_options.h"
@@ -175,7 +176,7 @@ TEST(RenderCommand, ReadsBackAsTheSameRequestBitForBit)
     request.settings.farbeBereich1 = clMoneyGreen;
     request.settings.farbe2 = 0x00EFEFEF;  // no name of the list
     for (const std::string output : {"/tmp/plain.png", "/tmp/it's a file.bmp", "-dash.ppm"}) {
-        const std::string command = RenderCommandLine(request, output);
+        const std::string command = RecipeCommand("quarzblume-render", request, output);
         const std::vector<std::string> words = ShellWords(command);
         ASSERT_EQ(words.front(), "quarzblume-render");
         const RenderOptions o = Parsed(std::vector<std::string>(words.begin() + 1, words.end()));
@@ -198,9 +199,9 @@ TEST(RenderCommand, ReadsBackAsTheSameRequestBitForBit)
     }
 }
 
-// The PNG's bytes depend on the image alone: not on the threads, the bands,
-// nor on where or in which order its chunks were made.
-TEST(PngChunks, TheBytesDependOnTheImageAloneAndChunksJoinInOrder)
+// The PNG's bytes depend on the image alone: not on the threads, the parts,
+// nor on where or in which order its strips were made.
+TEST(PngStrips, TheBytesDependOnTheImageAloneAndStripsJoinInOrder)
 {
     QTemporaryDir dir;
     const auto file = [&](const QString& name) { return dir.filePath(name); };
@@ -220,7 +221,7 @@ TEST(PngChunks, TheBytesDependOnTheImageAloneAndChunksJoinInOrder)
             EXPECT_EQ(bytes, first) << size.toStdString() << " " << way.join(' ').toStdString();
         }
 
-        // The same image's chunks made last one first, then joined in order.
+        // The same image's strips made last one first, then joined in order.
         ImageSurface surface(width, height);
         ScanView(surface, {-2, 2, -1.5L, 1.5L}, 60, Grad2, Iteration::DynamicPlane(0.3L, 0.5L), {});
         std::vector<std::uint8_t> rgb;
@@ -229,23 +230,23 @@ TEST(PngChunks, TheBytesDependOnTheImageAloneAndChunksJoinInOrder)
                 const QRgb pixel = surface.image().pixel(x, y);
                 rgb.insert(rgb.end(), {std::uint8_t(qRed(pixel)), std::uint8_t(qGreen(pixel)), std::uint8_t(qBlue(pixel))});
             }
-        const int rows = PngChunkRows(width);
-        std::vector<PngChunk> chunks((height + rows - 1) / rows);
-        for (int c = int(chunks.size()) - 1; c >= 0; --c)
-            chunks[c] = DeflatePngRows(rgb.data() + std::size_t(c) * rows * width * 3, std::min(rows, height - c * rows),
-                                       width);
-        std::FILE* out = std::fopen(QFile::encodeName(file("joined.png")).constData(), "wb");
-        ASSERT_NE(out, nullptr);
-        std::uint32_t adler = 1;
-        bool written = WriteImageStart(ImageFormat::Png, out, width, height);
-        for (const PngChunk& chunk : chunks) {
-            written = written && WritePngChunk(out, chunk);
-            adler = CombinePngAdler(adler, chunk);
+        const int rows = PngStripRows(width);
+        std::vector<PngStrip> strips((height + rows - 1) / rows);
+        for (int c = int(strips.size()) - 1; c >= 0; --c) {
+            PngStripEncoder encoder;
+            encoder.encode(rgb.data() + std::size_t(c) * rows * width * 3, std::min(rows, height - c * rows), width,
+                           strips[c]);
         }
-        written = WritePngEnd(out, adler) && written;
-        ASSERT_EQ(std::fclose(out), 0);
-        ASSERT_TRUE(written);
-        EXPECT_EQ(contents(file("joined.png")), first) << size.toStdString();
+        std::vector<std::uint8_t> joined = ImageStartBytes(ImageFormat::Png, width, height);
+        std::uint32_t adler = 1;
+        for (const PngStrip& strip : strips) {
+            AppendPngStrip(strip, joined);
+            adler = CombinePngAdler(adler, strip.adler, strip.length);
+        }
+        const std::vector<std::uint8_t> end = ImageEndBytes(ImageFormat::Png, adler);
+        joined.insert(joined.end(), end.begin(), end.end());
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(joined.data()), qsizetype(joined.size())), first)
+            << size.toStdString();
     }
 }
 

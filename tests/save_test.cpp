@@ -312,30 +312,36 @@ TEST_F(SaveImage, WhatStandsInTheWayIsSaidInGerman)
 TEST(SaveMessages, EveryFaultHasGermanWords)
 {
     const QString path = QStringLiteral("/bilder/a.png");
+    const auto fact = [](Outcome::End end, FileProblem problem, int error) {
+        Outcome outcome{end};
+        outcome.problem = problem;
+        outcome.error = error;
+        return outcome;
+    };
     const struct {
-        FileRenderOutcome outcome;
+        Outcome outcome;
         QString reason;
     } cases[] = {
-        {{FileRenderOutcome::WriteError, 1, ESTALE, "cannot write: the directory was moved", OutputFault::FolderMoved},
+        {fact(Outcome::End::WriteFailed, FileProblem::FolderMoved, ESTALE),
          "der Ordner „/bilder“ wurde verschoben oder ersetzt, während das Bild geschrieben wurde"},
-        {{FileRenderOutcome::Refused, 2, 0, "it is not a regular file", OutputFault::NotAFile},
+        {fact(Outcome::End::FileRefused, FileProblem::NotAFile, 0),
          "„/bilder/a.png“ ist keine gewöhnliche Datei (ein Gerät, eine FIFO oder ein Socket) und wird nie überschrieben"},
-        {{FileRenderOutcome::Refused, 2, 0, "too long", OutputFault::NameTooLong},
+        {fact(Outcome::End::FileRefused, FileProblem::NameTooLong, ENAMETOOLONG),
          "der Name ist länger, als das Dateisystem erlaubt"},
-        {{FileRenderOutcome::Refused, 2, ELOOP, "links", OutputFault::LinkLoop}, "zu viele symbolische Verknüpfungen im Pfad"},
-        {{FileRenderOutcome::Refused, 2, 0, "not a directory", OutputFault::NotAFolder}, "„/bilder“ ist kein Ordner"},
-        {{FileRenderOutcome::WriteError, 1, ENOSPC, "No space left on device", OutputFault::System},
-         "kein Platz mehr auf dem Datenträger"},
-        {{FileRenderOutcome::WriteError, 1, EROFS, "read-only", OutputFault::System},
-         "das Dateisystem ist nur zum Lesen eingehängt"},
-        {{FileRenderOutcome::WriteError, 1, 0, "a message in English", OutputFault::None}, "ein unbekannter Fehler"},
-        {{FileRenderOutcome::WriteError, 1, EXFULL, "Exchange full", OutputFault::System},
+        {fact(Outcome::End::FileRefused, FileProblem::LinkLoop, ELOOP), "zu viele symbolische Verknüpfungen im Pfad"},
+        {fact(Outcome::End::FileRefused, FileProblem::NotAFolder, ENOTDIR), "„/bilder“ ist kein Ordner"},
+        {fact(Outcome::End::FileRefused, FileProblem::NoPermission, EACCES), "keine Berechtigung zum Schreiben"},
+        {fact(Outcome::End::WriteFailed, FileProblem::System, ENOSPC), "kein Platz mehr auf dem Datenträger"},
+        {fact(Outcome::End::WriteFailed, FileProblem::System, EROFS), "das Dateisystem ist nur zum Lesen eingehängt"},
+        {fact(Outcome::End::WriteFailed, FileProblem::System, 0), "ein unbekannter Fehler"},
+        {fact(Outcome::End::WriteFailed, FileProblem::System, EXFULL),
          QStringLiteral("das System meldet den Fehler Nr. %1").arg(EXFULL)},
+        {Outcome{Outcome::End::NoMemory}, "nicht genug Arbeitsspeicher"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SaveFailureText(c.outcome, path), path + " wurde nicht gespeichert: " + c.reason)
-            << c.outcome.message;
-    EXPECT_EQ(SaveFailureText({FileRenderOutcome::Fault, 1, 0, "Gleitkommaüberlauf"}, path), "Gleitkommaüberlauf");
+            << c.reason.toStdString();
+    EXPECT_EQ(SaveFailureText(Outcome::Faulted(FaultKind::Overflow), path), "Gleitkommaüberlauf");
 }
 
 TEST(SaveDialogTest, AfterAFailureEveryChoiceIsShownAgain)

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "engine/icon_design.h"
-#include "ui/glyphs.h"
 
 using namespace quarzblume;
 
@@ -110,8 +109,10 @@ int main(int argc, char** argv)
         const int size = std::atoi(argv[i]);
         const std::filesystem::path sized = folder / (std::to_string(size) + "x" + std::to_string(size));
         std::filesystem::create_directories(sized);
-        if (size < 1 || !IconImage(size).save(QString::fromStdString((sized / (id + ".png")).string()), "PNG"))
-            return 1;
+        if (size < 1) return 1;
+        const std::vector<std::uint32_t> argb = IconArgb(size);
+        const QImage image(reinterpret_cast<const uchar*>(argb.data()), size, size, size * 4, QImage::Format_ARGB32);
+        if (!image.save(QString::fromStdString((sized / (id + ".png")).string()), "PNG")) return 1;
     }
     return 0;
 }

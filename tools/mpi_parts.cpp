@@ -3,82 +3,62 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <system_error>
-#include <optional>
-#include <thread>
 
-#include "output/stream_render.h"
-#include "tools/render_run.h"
+#include "output/backoff.h"
+#include "output/local_parts.h"
+#include "output/memory_plan.h"
+#include "tools/mpi_protocol.h"
+#include "tools/signals.h"
 
 namespace quarzblume {
 
+using namespace mpi;
+
 namespace {
-
-// What the ranks say to each other.
-enum Tag : int {
-    kAsk = 1,      // to rank 0: give me a part
-    kPart = 2,     // to rank 0: a part made (which also asks for the next)
-    kAssign = 3,   // from rank 0: make this part
-    kNoMore = 4,   // from rank 0: no part is left; send what you have, then say goodbye
-    kAbandon = 5,  // from rank 0: the image is done or given up; stop now and say goodbye
-    kBye = 6,      // to rank 0: nothing more comes from me
-    kFailed = 7,   // to rank 0: I cannot go on (an exit status, then why); I wait for kAbandon
-};
-
-// A part's message: this header, then its bytes (compressed when
-// squeezed is not 0, to that many bytes).
-struct PartHeader {
-    std::int64_t part;
-    std::uint32_t made;
-    std::uint32_t adler;
-    std::uint64_t length;
-    std::uint64_t squeezed;
-};
-
-using Clock = std::chrono::steady_clock;
-constexpr auto kFirstNap = std::chrono::microseconds(200);
-constexpr auto kLongestNap = std::chrono::milliseconds(5);
-
-// The next nap: longer while nothing happens, up to a few milliseconds.
-std::chrono::microseconds Longer(std::chrono::microseconds nap)
-{
-    return std::min<std::chrono::microseconds>(nap * 2, kLongestNap);
-}
 
 void SendEmpty(MPI_Comm comm, int rank, int tag)
 {
     MPI_Send(nullptr, 0, MPI_BYTE, rank, tag, comm);
 }
 
+// Receives the message probed as status and drops it.
+void Drop(MPI_Comm comm, const MPI_Status& status)
+{
+    int size = 0;
+    MPI_Get_count(&status, MPI_BYTE, &size);
+    std::vector<std::uint8_t> dropped(std::size_t(std::max(size, 0)));
+    MPI_Recv(dropped.data(), size, MPI_BYTE, status.MPI_SOURCE, status.MPI_TAG, comm, MPI_STATUS_IGNORE);
+}
+
 }  // namespace
 
 bool WaitQuietly(MPI_Request& request, const std::atomic<bool>& interrupted)
 {
-    for (auto nap = kFirstNap;; nap = Longer(nap)) {
+    for (Backoff backoff;; backoff.sleep()) {
         int done = 0;
         MPI_Test(&request, &done, MPI_STATUS_IGNORE);
         if (done) return true;
         if (interrupted.load()) return false;
-        std::this_thread::sleep_for(nap);
     }
 }
 
 bool ProbeQuietly(MPI_Comm comm, int source, int tag, MPI_Status& status, const std::atomic<bool>& interrupted)
 {
-    for (auto nap = kFirstNap;; nap = Longer(nap)) {
+    for (Backoff backoff;; backoff.sleep()) {
         int waiting = 0;
         MPI_Iprobe(source, tag, comm, &waiting, &status);
         if (waiting) return true;
         if (interrupted.load()) return false;
-        std::this_thread::sleep_for(nap);
     }
 }
+
+// ---- Rank 0 ---------------------------------------------------------------
 
 MpiPartHelpers::MpiPartHelpers(MPI_Comm comm, const std::atomic<bool>& interrupted)
     : comm_(comm), interrupted_(interrupted)
@@ -95,7 +75,12 @@ MpiPartHelpers::~MpiPartHelpers()
     if (!interrupted_.load()) release();
 }
 
-void MpiPartHelpers::receive(int source, int tag, int size, std::vector<ArrivedPart>& arrived)
+void MpiPartHelpers::begin(const PartLayout& layout)
+{
+    for (int rank = 1; rank < ranks_; ++rank) MPI_Send(&layout.partRows, 1, MPI_INT32_T, rank, kLayout, comm_);
+}
+
+void MpiPartHelpers::receive(int source, int tag, int size, std::vector<MadePart>& arrived)
 {
     std::vector<std::uint8_t> message(std::size_t(std::max(size, 0)));
     MPI_Recv(message.data(), size, MPI_BYTE, source, tag, comm_, MPI_STATUS_IGNORE);
@@ -106,11 +91,12 @@ void MpiPartHelpers::receive(int source, int tag, int size, std::vector<ArrivedP
     }
     if (tag == kFailed) {
         told_[r] = true;  // no more parts for it
-        std::int32_t status = 1;
-        if (message.size() >= sizeof status) std::memcpy(&status, message.data(), sizeof status);
-        const std::string why(message.begin() + std::ptrdiff_t(std::min(message.size(), sizeof status)), message.end());
-        if (!failure_ && !released_)
-            failure_ = FileRenderOutcome{FileRenderOutcome::Refused, status, 0, "rank " + std::to_string(source) + ": " + why};
+        const auto cause = OutcomeOf(std::string(message.begin(), message.end()));
+        if (!failure_ && !released_) {
+            failure_ = Outcome{Outcome::End::HelperFailed};
+            failure_->rank = source;
+            failure_->cause = std::make_shared<const Outcome>(cause.value_or(Outcome{Outcome::End::NoResource}));
+        }
         return;
     }
     if (tag == kAsk || tag == kPart) ++asking_[r];
@@ -118,7 +104,7 @@ void MpiPartHelpers::receive(int source, int tag, int size, std::vector<ArrivedP
 
     PartHeader header;
     std::memcpy(&header, message.data(), sizeof header);
-    ArrivedPart part{header.part, header.made != 0, {}};
+    MadePart part{header.part, header.made != 0, FaultKind::Overflow, {}};
     part.data.adler = header.adler;
     part.data.length = header.length;
     const std::uint8_t* data = message.data() + sizeof header;
@@ -134,7 +120,7 @@ void MpiPartHelpers::receive(int source, int tag, int size, std::vector<ArrivedP
     arrived.push_back(std::move(part));
 }
 
-bool MpiPartHelpers::receiveAll(std::vector<ArrivedPart>& arrived)
+bool MpiPartHelpers::receiveAll(std::vector<MadePart>& arrived)
 {
     bool busy = false;
     for (;;) {
@@ -150,7 +136,7 @@ bool MpiPartHelpers::receiveAll(std::vector<ArrivedPart>& arrived)
     return busy;
 }
 
-bool MpiPartHelpers::exchange(PartDeal& deal, std::vector<ArrivedPart>& arrived)
+bool MpiPartHelpers::exchange(PartDeal& deal, std::vector<MadePart>& arrived)
 {
     bool busy = receiveAll(arrived);
     if (released_ || failure_) return busy;
@@ -184,75 +170,43 @@ bool MpiPartHelpers::release()
         if (!gone_[std::size_t(rank)]) SendEmpty(comm_, rank, kAbandon);
     // What the ranks still send is taken and dropped, until each has said
     // goodbye: then nothing of theirs is left on the way.
-    std::vector<ArrivedPart> dropped;
-    for (auto nap = kFirstNap; std::find(gone_.begin(), gone_.end(), false) != gone_.end();) {
+    std::vector<MadePart> dropped;
+    for (Backoff backoff; std::find(gone_.begin(), gone_.end(), false) != gone_.end();) {
         if (interrupted_.load()) return false;
         dropped.clear();
         if (receiveAll(dropped)) {
-            nap = kFirstNap;
+            backoff.reset();
             continue;
         }
-        std::this_thread::sleep_for(nap);
-        nap = Longer(nap);
+        backoff.sleep();
     }
     return true;
 }
 
+// ---- The other ranks ------------------------------------------------------
+
 namespace {
 
-constexpr char kOutOfMemory[] = "out of memory: the system would not give the memory this image needs";
-
-// Tells rank 0 that this rank cannot go on, and why.
-void SendFailure(MPI_Comm comm, std::int32_t status, const std::string& why)
+// Tells rank 0 why this rank cannot go on, drops whatever rank 0 still
+// hands out until it gives the image up, then says goodbye. Returns 1, or
+// 128 + the signal when interrupted first.
+int LeaveAfterFailure(MPI_Comm comm, const Outcome& why, const std::atomic<bool>& interrupted)
 {
-    std::vector<std::uint8_t> message(sizeof status + why.size());
-    std::memcpy(message.data(), &status, sizeof status);
-    std::copy(why.begin(), why.end(), message.begin() + sizeof status);
-    MPI_Send(message.data(), int(message.size()), MPI_BYTE, 0, kFailed, comm);
-}
-
-// After a failure: drops whatever rank 0 still hands out until it gives the
-// image up, then says goodbye. Returns status, or 128 + the signal when
-// interrupted first.
-int LeaveAfterFailure(MPI_Comm comm, int status, const std::atomic<bool>& interrupted)
-{
+    const std::string text = OutcomeText(why);
+    MPI_Send(text.data(), int(text.size()), MPI_BYTE, 0, kFailed, comm);
     for (;;) {
         MPI_Status probed;
         if (!ProbeQuietly(comm, 0, MPI_ANY_TAG, probed, interrupted)) return 128 + StopSignal();
-        int size = 0;
-        MPI_Get_count(&probed, MPI_BYTE, &size);
-        std::vector<std::uint8_t> dropped(std::size_t(std::max(size, 0)));
-        MPI_Recv(dropped.data(), size, MPI_BYTE, 0, probed.MPI_TAG, comm, MPI_STATUS_IGNORE);
+        Drop(comm, probed);
         if (probed.MPI_TAG == kAbandon) break;
     }
     SendEmpty(comm, 0, kBye);
-    return status;
+    return 1;
 }
 
-// The parts of one rank, made on a thread of their own so that the rank's
-// main thread can hear rank 0 meanwhile (and drop a part it no longer
-// wants). What the thread cannot get from the system ends it with a
-// failure, not the process.
-class PartMaking {
+// The parts rank 0 assigns, waiting to be made.
+class Assignments {
 public:
-    struct Made {
-        std::int64_t part;
-        bool made;
-        EncodedPart data;
-    };
-
-    explicit PartMaking(PartMaker& maker) : thread_([this, &maker] { run(maker); }) {}
-    ~PartMaking() { stop(); }
-
-    void stop()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
     void add(std::int64_t part)
     {
         {
@@ -261,75 +215,35 @@ public:
         }
         changed_.notify_all();
     }
-    std::optional<Made> take()
-    {
-        std::lock_guard lock(mutex_);
-        if (finished_.empty()) return std::nullopt;
-        Made made = std::move(finished_.front());
-        finished_.pop_front();
-        return made;
-    }
-    const std::string& failure()
-    {
-        std::lock_guard lock(mutex_);
-        return failure_;
-    }
-    // Waits until a part is made (or the thread failed), at most nap.
-    void wait(std::chrono::microseconds nap)
+    // The next part, waiting for one; negative once stopped.
+    std::int64_t next()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, nap, [&] { return !finished_.empty() || !failure_.empty(); });
+        changed_.wait(lock, [&] { return !queue_.empty() || stopped_; });
+        if (stopped_) return -1;
+        const std::int64_t part = queue_.front();
+        queue_.pop_front();
+        return part;
     }
-
-private:
-    void run(PartMaker& maker)
-    {
-        try {
-            for (;;) {
-                std::int64_t part;
-                {
-                    std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [&] { return !queue_.empty() || stop_.load(); });
-                    if (stop_.load()) return;
-                    part = queue_.front();
-                    queue_.pop_front();
-                }
-                Made made{part, false, {}};
-                made.made = maker.make(part, made.data, &stop_, nullptr);
-                if (stop_.load()) return;
-                {
-                    std::lock_guard lock(mutex_);
-                    finished_.push_back(std::move(made));
-                }
-                changed_.notify_all();
-            }
-        } catch (const std::bad_alloc&) {
-            fail(kOutOfMemory);
-        } catch (const std::system_error& error) {
-            fail(std::string("the system refused a resource: ") + error.what());
-        }
-    }
-    void fail(const std::string& why)
+    void stop()
     {
         {
             std::lock_guard lock(mutex_);
-            failure_ = why;
+            stopped_ = true;
         }
         changed_.notify_all();
     }
 
+private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::int64_t> queue_;
-    std::deque<Made> finished_;
-    std::string failure_;
-    std::atomic<bool> stop_{false};
-    std::jthread thread_;  // last: started once the rest is there
+    bool stopped_ = false;
 };
 
 // Sends a part made to rank 0 (compressed for the way when squeeze); false
 // when interrupted first.
-bool SendPart(MPI_Comm comm, const PartMaking::Made& made, bool squeeze, std::vector<std::uint8_t>& message,
+bool SendPart(MPI_Comm comm, const MadePart& made, bool squeeze, std::vector<std::uint8_t>& message,
               const std::atomic<bool>& interrupted, SentBytes& sent)
 {
     const std::vector<std::uint8_t> squeezed =
@@ -353,20 +267,22 @@ bool SendPart(MPI_Comm comm, const PartMaking::Made& made, bool squeeze, std::ve
 // Hands the parts rank 0 assigns to making, and the parts made back, until
 // rank 0 has none left or gives the image up. Returns 0, 128 + the signal
 // when interrupted, or 1 after a failure (said to rank 0).
-int ServeLoop(MPI_Comm comm, PartMaking& making, bool squeeze, const std::atomic<bool>& interrupted, SentBytes& sent)
+int ServeLoop(MPI_Comm comm, PartMaker& maker, bool squeeze, const std::atomic<bool>& interrupted, SentBytes& sent)
 {
+    Assignments assigned;
+    LocalParts making(maker, [&] { return assigned.next(); }, [&] { assigned.stop(); }, nullptr);
     // Two asks: a part to make, and the next one already at hand.
     SendEmpty(comm, 0, kAsk);
     SendEmpty(comm, 0, kAsk);
     std::int64_t inHand = 0;
     bool noMore = false;
     std::vector<std::uint8_t> message;
-    for (auto nap = kFirstNap;;) {
+    std::vector<MadePart> made;
+    for (Backoff backoff;;) {
         if (interrupted.load()) return 128 + StopSignal();
-        if (!making.failure().empty()) {
+        if (const auto failed = making.failure()) {
             making.stop();
-            SendFailure(comm, 1, making.failure());
-            return LeaveAfterFailure(comm, 1, interrupted);
+            return LeaveAfterFailure(comm, *failed, interrupted);
         }
         bool busy = false;
         int waiting = 0;
@@ -377,26 +293,27 @@ int ServeLoop(MPI_Comm comm, PartMaking& making, bool squeeze, const std::atomic
             if (status.MPI_TAG == kAssign) {
                 std::int64_t part = 0;
                 MPI_Recv(&part, 1, MPI_INT64_T, 0, kAssign, comm, MPI_STATUS_IGNORE);
-                making.add(part);
+                assigned.add(part);
                 ++inHand;
             } else {
-                MPI_Recv(nullptr, 0, MPI_BYTE, 0, status.MPI_TAG, comm, MPI_STATUS_IGNORE);
+                Drop(comm, status);
                 if (status.MPI_TAG == kAbandon) break;
                 noMore = true;
             }
         }
-        if (const auto made = making.take()) {
+        made.clear();
+        making.collect(made);
+        for (const MadePart& part : made) {
             busy = true;
-            if (!SendPart(comm, *made, squeeze, message, interrupted, sent)) continue;  // stopped: seen at the top
+            if (!SendPart(comm, part, squeeze, message, interrupted, sent)) return 128 + StopSignal();
             --inHand;
         }
         if (noMore && inHand == 0) break;
         if (busy) {
-            nap = kFirstNap;
+            backoff.reset();
             continue;
         }
-        making.wait(nap);
-        nap = Longer(nap);
+        making.wait(backoff.next());
     }
     making.stop();
     SendEmpty(comm, 0, kBye);
@@ -407,34 +324,34 @@ int ServeLoop(MPI_Comm comm, PartMaking& making, bool squeeze, const std::atomic
 
 int ServeParts(MPI_Comm comm, const RenderOptions& options, const std::atomic<bool>& interrupted, SentBytes& sent)
 {
-    // What this rank holds: its coordinates, the part it makes and the two
-    // it has in hand, one of them on the way.
-    const PartLayout layout = MakePartLayout(options.format, options.width, options.height);
-    std::string failure;
-    std::optional<PartMaker> maker;
-    if (const auto refusal = PlanPartMemory(options, options.format, layout.partRows, 3, AvailableMemory())) {
-        failure = *refusal;
-    } else {
-        try {
-            maker.emplace(options, options.format);
-        } catch (const std::bad_alloc&) {
-            failure = kOutOfMemory;
-        }
+    // The parts as rank 0 laid them out; or rank 0 gave the image up first.
+    MPI_Status status;
+    if (!ProbeQuietly(comm, 0, MPI_ANY_TAG, status, interrupted)) return 128 + StopSignal();
+    if (status.MPI_TAG != kLayout) {
+        Drop(comm, status);  // kAbandon
+        SendEmpty(comm, 0, kBye);
+        return 0;
     }
-    if (!failure.empty()) {
-        SendFailure(comm, 1, failure);
-        return LeaveAfterFailure(comm, 1, interrupted);
+    std::int32_t partRows = 0;
+    MPI_Recv(&partRows, 1, MPI_INT32_T, 0, kLayout, comm, MPI_STATUS_IGNORE);
+    // What this rank holds: its coordinates, the parts it makes and the two
+    // it has in hand, one of them on the way.
+    const MemoryPlan plan = PlanMemory(options, options.format, 3, AvailableMemory(), partRows);
+    if (!plan.fits()) {
+        Outcome refused{Outcome::End::NoMemory};
+        refused.memory = plan.need;
+        return LeaveAfterFailure(comm, refused, interrupted);
     }
     try {
-        PartMaking making(*maker);
-        return ServeLoop(comm, making, options.format != ImageFormat::Png, interrupted, sent);  // PNG parts are compressed already
+        PartMaker maker(options, plan.layout);
+        return ServeLoop(comm, maker, options.format != ImageFormat::Png, interrupted, sent);  // PNG parts are compressed already
     } catch (const std::bad_alloc&) {
-        failure = kOutOfMemory;
+        return LeaveAfterFailure(comm, Outcome{Outcome::End::NoMemory}, interrupted);
     } catch (const std::system_error& error) {
-        failure = std::string("the system refused a resource: ") + error.what();
+        Outcome refused{Outcome::End::NoResource};
+        refused.error = error.code().value();
+        return LeaveAfterFailure(comm, refused, interrupted);
     }
-    SendFailure(comm, 1, failure);
-    return LeaveAfterFailure(comm, 1, interrupted);
 }
 
 }  // namespace quarzblume

@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Parts of one image made on many ranks over MPI. Rank 0 writes the file
-// (part_render.h) and makes parts too; every other rank asks rank 0 for
-// parts, makes them on all its cores and sends them back compressed. No
-// rank spins while it waits: each polls for messages and sleeps a little
-// between polls, so ranks that share cores leave them to the work.
+// Parts of one image made on many ranks over MPI (the messages are
+// mpi_protocol.h's). Rank 0 writes the file (image_render.h) and makes
+// parts too; every other rank asks rank 0 for parts, makes them as one
+// process does (local_parts.h) and sends them back compressed. No rank
+// spins while it waits: each polls for messages and naps between polls
+// (backoff.h), so ranks that share cores leave them to the work.
 #pragma once
 
 #include <mpi.h>
 
 #include <atomic>
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <vector>
 
-#include "output/part_render.h"
+#include "output/image_render.h"
 #include "tools/render_options.h"
 
 namespace quarzblume {
@@ -30,23 +31,24 @@ public:
     MpiPartHelpers(MPI_Comm comm, const std::atomic<bool>& interrupted);
     ~MpiPartHelpers() override;  // releases the ranks if no one did
 
-    bool exchange(PartDeal& deal, std::vector<ArrivedPart>& arrived) override;
+    void begin(const PartLayout& layout) override;
+    bool exchange(PartDeal& deal, std::vector<MadePart>& arrived) override;
     bool release() override;
     std::int64_t window() const override { return 2 * std::int64_t(ranks_ - 1); }
-    std::optional<FileRenderOutcome> failure() const override { return failure_; }
+    std::optional<Outcome> failure() const override { return failure_; }
 
 private:
-    bool receiveAll(std::vector<ArrivedPart>& arrived);
-    void receive(int source, int tag, int size, std::vector<ArrivedPart>& arrived);
+    bool receiveAll(std::vector<MadePart>& arrived);
+    void receive(int source, int tag, int size, std::vector<MadePart>& arrived);
 
     MPI_Comm comm_;
     const std::atomic<bool>& interrupted_;
     int ranks_ = 1;
-    std::vector<int> asking_;   // parts each rank has asked for and not been given
-    std::vector<bool> told_;    // told that no part is left for it
-    std::vector<bool> gone_;    // said goodbye
+    std::vector<int> asking_;  // parts each rank has asked for and not been given
+    std::vector<bool> told_;   // told that no part is left for it
+    std::vector<bool> gone_;   // said goodbye
     bool released_ = false;
-    std::optional<FileRenderOutcome> failure_;  // the first rank that could not go on
+    std::optional<Outcome> failure_;  // the first rank that could not go on
 };
 
 // A rank other than 0: makes the parts rank 0 hands it until told to stop.

@@ -9,25 +9,28 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <sstream>
 #include <string>
 #include <system_error>
 
 #include "engine/fpu_mode.h"
-#include "output/part_render.h"
+#include "output/memory_plan.h"
+#include "tools/film_run.h"
+#include "tools/image_run.h"
+#include "tools/messages.h"
 #include "tools/mpi_parts.h"
-#include "tools/render_run.h"
+#include "tools/mpi_protocol.h"
+#include "tools/outcome_words.h"
+#include "tools/progress.h"
+#include "tools/signals.h"
 
 using namespace quarzblume;
 
 namespace {
-
-constexpr int kFilmOutcomeTag = 20;  // to rank 0: a rank's share of a film, as OutcomeText
-constexpr int kFilmCutTag = 21;      // from rank 0: the film ends before frames after this one
 
 struct Ranks {
     int rank = 0;
@@ -53,50 +56,20 @@ void Report(const Ranks& ranks, const SentBytes& sent, double talkSeconds, std::
                  talkSeconds, wall.count());
 }
 
-int RenderStill(const RenderOptions& options, const Ranks& ranks)
+int RenderStillShare(const RenderOptions& options, const Ranks& ranks)
 {
     SentBytes sent;
     const double start = ThreadSeconds();
     const auto began = std::chrono::steady_clock::now();
-    if (ranks.rank != 0) {
-        const int status = ServeParts(MPI_COMM_WORLD, options, StopRequested(), sent);
-        Report(ranks, sent, ThreadSeconds() - start, began);
-        return status;
-    }
-    MpiPartHelpers helpers(MPI_COMM_WORLD, StopRequested());
-    std::atomic<std::int64_t> pixelsDone{0};
-    const PartRenderJob job{options, options.format, options.output, options.resume ? ResumeKey(options) : "", Warn};
-    SayPartialBeside(options);
-    const FileRenderOutcome outcome =
-        WithProgressLine(options, std::int64_t{options.width} * options.height, pixelsDone,
-                         [&] { return RenderInParts(job, &helpers, StopRequested(), pixelsDone); });
-    Report(ranks, sent, ThreadSeconds() - start, began);
-    const int status = StillExit(options, outcome);
-    if (status == 0) RemoveObsoletePartial(options);
-    return status;
-}
-
-// A film's outcome as a few lines of text, and back.
-std::string OutcomeText(const FilmOutcome& outcome)
-{
-    std::ostringstream text;
-    text << int(outcome.last.status) << ' ' << outcome.last.exitStatus << ' ' << outcome.frame << '\n'
-         << outcome.name << '\n'
-         << outcome.last.message;
-    return text.str();
-}
-
-FilmOutcome OutcomeOf(const std::string& text)
-{
-    std::istringstream lines(text);
-    FilmOutcome outcome;
     int status = 0;
-    lines >> status >> outcome.last.exitStatus >> outcome.frame;
-    outcome.last.status = static_cast<FileRenderOutcome::Status>(status);
-    lines.ignore(1);
-    std::getline(lines, outcome.name);
-    std::getline(lines, outcome.last.message, '\0');
-    return outcome;
+    if (ranks.rank != 0) {
+        status = ServeParts(MPI_COMM_WORLD, options, StopRequested(), sent);
+    } else {
+        MpiPartHelpers helpers(MPI_COMM_WORLD, StopRequested());
+        status = RenderStill(options, &helpers);
+    }
+    Report(ranks, sent, ThreadSeconds() - start, began);
+    return status;
 }
 
 // This rank's share of the film's frames. What the rank cannot get (the
@@ -104,27 +77,25 @@ FilmOutcome OutcomeOf(const std::string& text)
 // -1 standing for the film as a whole.
 FilmOutcome DrawFilmShare(const RenderOptions& options, const Ranks& ranks)
 {
-    const MemoryPlan plan = PlanMemory(options, options.format, AvailableMemory());
     FilmOutcome outcome;
-    if (!plan.refusal.empty()) {
-        outcome.last = {FileRenderOutcome::Refused, 1, ENOMEM, plan.refusal};
+    const MemoryPlan plan = PlanMemory(options, options.format, PartsHeld(0), AvailableMemory());
+    if (!plan.fits()) {
+        outcome.last = Outcome{Outcome::End::NoMemory};
+        outcome.last.memory = plan.need;
         return outcome;
     }
-    if (!plan.note.empty()) Warn(plan.note);
-    const FilmJob job = MakeFilmJob(options, plan, ranks.rank, ranks.count);
+    if (const std::string note = RowsCutNote(options, plan); !note.empty()) Warn(note);
+    const FilmJob job = MakeFilmJob(options, ranks.rank, ranks.count);
     std::atomic<std::int64_t> pixelsDone{0};
-    const std::int64_t frames =
-        job.firstFrame > job.lastFrame ? 0 : (std::int64_t{job.lastFrame} - job.firstFrame) / ranks.count + 1;
     try {
-        if (ranks.rank != 0) return RenderFilm(job, StopRequested(), pixelsDone);
-        return WithProgressLine(options, frames * options.width * options.height, pixelsDone,
+        return WithProgressLine(options.quiet || ranks.rank != 0, FramesOf(job) * options.width * options.height,
+                                std::int64_t{options.width} * options.height, pixelsDone,
                                 [&] { return RenderFilm(job, StopRequested(), pixelsDone); });
     } catch (const std::bad_alloc&) {
-        outcome.last = {FileRenderOutcome::Refused, 1, ENOMEM,
-                        "out of memory: the system would not give the memory this image needs"};
+        outcome.last = Outcome{Outcome::End::NoMemory};
     } catch (const std::system_error& error) {
-        outcome.last = {FileRenderOutcome::Refused, 1, error.code().value(),
-                        std::string("the system refused a resource: ") + error.what()};
+        outcome.last = Outcome{Outcome::End::NoResource};
+        outcome.last.error = error.code().value();
     }
     return outcome;
 }
@@ -139,48 +110,54 @@ void RemoveFramesAfter(const FilmOutcome& mine, std::int32_t cut, const RenderOp
         if (frame > cut) std::remove(names->name(frame).c_str());
 }
 
+// Rank 0: every other rank's share of the film, and the first frame that
+// failed among them all; or nothing when interrupted first.
+std::optional<FilmOutcome> FirstFailure(const FilmOutcome& mine, const Ranks& ranks)
+{
+    FilmOutcome first = mine;
+    for (int rank = 1; rank < ranks.count; ++rank) {
+        MPI_Status status;
+        MPI_Request request;
+        if (!ProbeQuietly(MPI_COMM_WORLD, rank, mpi::kFilmOutcome, status, StopRequested())) return std::nullopt;
+        int size = 0;
+        MPI_Get_count(&status, MPI_CHAR, &size);
+        std::string text(std::size_t(size), '\0');
+        MPI_Irecv(text.data(), size, MPI_CHAR, rank, mpi::kFilmOutcome, MPI_COMM_WORLD, &request);
+        if (!WaitQuietly(request, StopRequested())) return std::nullopt;
+        const FilmOutcome theirs = mpi::FilmOutcomeOf(text).value_or(FilmOutcome{Outcome{Outcome::End::HelperLost}});
+        if (!theirs.last.done() && (first.last.done() || theirs.frame < first.frame)) first = theirs;
+    }
+    return first;
+}
+
 // Every rank's outcome goes to rank 0, which finds the first frame that
 // failed, tells every rank where the film ends and reports that frame.
 int RenderFilmShare(const RenderOptions& options, const Ranks& ranks)
 {
     const FilmOutcome mine = DrawFilmShare(options, ranks);
-    if (mine.last.status == FileRenderOutcome::Cancelled)
-        return ranks.rank == 0 ? FilmExit(mine) : 128 + StopSignal();
+    if (mine.last.end == Outcome::End::Cancelled) return ranks.rank == 0 ? FilmExit(mine) : 128 + StopSignal();
     const auto interrupted = [&] {
         return ranks.rank == 0 ? Interrupted("the frames not yet complete were not written") : 128 + StopSignal();
     };
+    std::int32_t cut = INT32_MAX;
     if (ranks.rank != 0) {
-        const std::string text = OutcomeText(mine);
+        const std::string text = mpi::FilmOutcomeText(mine);
         MPI_Request request;
-        MPI_Isend(text.data(), int(text.size()), MPI_CHAR, 0, kFilmOutcomeTag, MPI_COMM_WORLD, &request);
-        if (!WaitQuietly(request, StopRequested())) return interrupted();
-        std::int32_t cut = 0;
+        MPI_Isend(text.data(), int(text.size()), MPI_CHAR, 0, mpi::kFilmOutcome, MPI_COMM_WORLD, &request);
         MPI_Status status;
-        if (!ProbeQuietly(MPI_COMM_WORLD, 0, kFilmCutTag, status, StopRequested())) return interrupted();
-        MPI_Recv(&cut, 1, MPI_INT32_T, 0, kFilmCutTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        if (!WaitQuietly(request, StopRequested()) ||
+            !ProbeQuietly(MPI_COMM_WORLD, 0, mpi::kFilmCut, status, StopRequested()))
+            return interrupted();
+        MPI_Recv(&cut, 1, MPI_INT32_T, 0, mpi::kFilmCut, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
         RemoveFramesAfter(mine, cut, options);
         return 0;
     }
-    FilmOutcome first = mine;
-    for (int rank = 1; rank < ranks.count; ++rank) {
-        MPI_Status status;
-        MPI_Request request;
-        if (!ProbeQuietly(MPI_COMM_WORLD, rank, kFilmOutcomeTag, status, StopRequested())) return interrupted();
-        int size = 0;
-        MPI_Get_count(&status, MPI_CHAR, &size);
-        std::string text(std::size_t(size), '\0');
-        MPI_Irecv(text.data(), size, MPI_CHAR, rank, kFilmOutcomeTag, MPI_COMM_WORLD, &request);
-        if (!WaitQuietly(request, StopRequested())) return interrupted();
-        const FilmOutcome theirs = OutcomeOf(text);
-        if (theirs.last.status != FileRenderOutcome::Done &&
-            (first.last.status == FileRenderOutcome::Done || theirs.frame < first.frame))
-            first = theirs;
-    }
-    const std::int32_t cut = first.last.status == FileRenderOutcome::Done ? INT32_MAX : first.frame;
-    for (int rank = 1; rank < ranks.count; ++rank)
-        MPI_Send(&cut, 1, MPI_INT32_T, rank, kFilmCutTag, MPI_COMM_WORLD);
+    const auto first = FirstFailure(mine, ranks);
+    if (!first) return interrupted();
+    if (!first->last.done()) cut = first->frame;
+    for (int rank = 1; rank < ranks.count; ++rank) MPI_Send(&cut, 1, MPI_INT32_T, rank, mpi::kFilmCut, MPI_COMM_WORLD);
     RemoveFramesAfter(mine, cut, options);
-    return FilmExit(first);
+    return FilmExit(*first);
 }
 
 }  // namespace
@@ -195,7 +172,7 @@ int main(int argc, char** argv)
     SetProgramName("quarzblume-render-mpi");
     SetQuiet(ranks.rank != 0);  // rank 0 speaks for the job
 
-    // Every rank reads the same command line; rank 0 alone speaks.
+    // Every rank reads the same command line.
     const auto read = ReadCommandLine(argc, argv, ranks.rank != 0);
     if (const int* status = std::get_if<int>(&read)) {
         MPI_Finalize();
@@ -205,7 +182,7 @@ int main(int argc, char** argv)
     // mpirun hands a rank's standard output on through a terminal of its
     // own, which would alter an image's bytes.
     if (options.output == "-") {
-        if (ranks.rank == 0) Fail("OUTPUT - (standard output) passes through mpirun, which alters the bytes: name a file", 2);
+        Fail("OUTPUT - (standard output) passes through mpirun, which alters the bytes: name a file", 2);
         MPI_Finalize();
         return 2;
     }
@@ -213,7 +190,7 @@ int main(int argc, char** argv)
     CatchInterrupts();
     const int status = Guarded([&] {
         if (options.listViews) return ranks.rank == 0 ? ListViews(options) : 0;
-        return options.filmFrames > 0 ? RenderFilmShare(options, ranks) : RenderStill(options, ranks);
+        return options.filmFrames > 0 ? RenderFilmShare(options, ranks) : RenderStillShare(options, ranks);
     });
     // A stopped run ends at once: the others are stopping too, or are
     // ended by mpirun when this rank is gone.

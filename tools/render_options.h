@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line of quarzblume-render, parsed into plain values.
+// The command line of quarzblume-render (and quarzblume-render-mpi): the
+// recipe's options (recipe.h) and the renderer's own, each one row of a
+// table with its help; the usage is made from the rows.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "output/film.h"
+#include "output/image_format.h"
 #include "output/render_request.h"
 
 namespace quarzblume {
@@ -30,28 +33,22 @@ struct RenderOptions : RenderRequest {
 };
 
 struct UsageError {
-    std::string message;  // empty for --help and --version
+    std::string message;   // empty for --help and --version
     bool version = false;  // --version rather than --help
 };
 
-extern const char* const kRenderUsage;
+// The usage text, for the program named program.
+std::string RenderUsage(const std::string& program);
 
 // Parses the arguments after the program name. Numbers use a decimal point
 // whatever the locale and read to the nearest 80-bit value.
 std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<std::string>& args);
 
+// The options, or the exit status when the run ends here: after --help or
+// --version (printed unless silent) or a usage error (said unless silent).
+std::variant<RenderOptions, int> ReadCommandLine(int argc, char** argv, bool silent = false);
+
 // The film the options ask for (when filmFrames > 0).
 Film MakeFilm(const RenderOptions& options);
-
-// 21 significant digits with a decimal point: enough to read back the very
-// same 80-bit value, whatever the locale.
-std::string ExactReal(long double value);
-
-// The command that renders request into output: the inverse of the parser,
-// every number exact (21 significant digits with a decimal point), colours
-// by their list names or as #RRGGBB, program and output quoted for a POSIX
-// shell.
-std::string RenderCommandLine(const RenderRequest& request, const std::string& output,
-                              const std::string& program = "quarzblume-render");
 
 }  // namespace quarzblume

@@ -76,16 +76,8 @@ QIcon ButtonGlyph(GlyphKind kind)
 
 QImage IconImage(int size)
 {
-    const std::vector<TColor> pixels = IconPixels(size);
-    const std::vector<std::uint8_t> coverage = IconCoverage(size);
-    QImage image(size, size, QImage::Format_ARGB32);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const std::size_t i = std::size_t(y) * size + x;
-            const QRgb colour = ToQRgb(pixels[i]);
-            image.setPixel(x, y, qRgba(qRed(colour), qGreen(colour), qBlue(colour), coverage[i]));
-        }
-    return image;
+    const std::vector<std::uint32_t> argb = IconArgb(size);
+    return QImage(reinterpret_cast<const uchar*>(argb.data()), size, size, size * 4, QImage::Format_ARGB32).copy();
 }
 
 QIcon ApplicationIcon()

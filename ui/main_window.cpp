@@ -348,14 +348,14 @@ void TGrafik_Test::saveImage()
         if (!choice) return;
         offer.again = choice;
         const MemoryPlan plan = RenderSession::PlanSave(choice->request, choice->path);
-        if (!plan.refusal.empty()) {
-            dialogs_->showError(MemoryRefusalText(choice->request, plan));
+        if (!plan.fits()) {
+            dialogs_->showError(MemoryRefusalText(plan.need));
             continue;
         }
-        const FileRenderOutcome outcome = renders_.save(this, QStringLiteral("Das Bild wird gespeichert …"),
-                                                        choice->request, choice->path, plan.bandRows);
-        if (outcome.status == FileRenderOutcome::Cancelled) return;
-        if (outcome.status == FileRenderOutcome::Done) {
+        const Outcome outcome =
+            renders_.save(this, QStringLiteral("Das Bild wird gespeichert …"), choice->request, choice->path);
+        if (outcome.end == Outcome::End::Cancelled) return;
+        if (outcome.done()) {
             saveFolder_ = QFileInfo(choice->path).absolutePath();
             return;
         }

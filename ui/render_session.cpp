@@ -6,6 +6,7 @@
 
 
 #include "engine/scan.h"
+#include "output/image_render.h"
 #include "ui/image_view.h"
 #include "ui/colour_list.h"
 #include "ui/render_progress.h"
@@ -49,9 +50,7 @@ RenderRequest RenderSession::DrawnRequest(ImageView& image, const Ausschnitt& vi
     request.width = image.surface().width();
     request.height = image.surface().height();
     request.settings = settings;
-    for (TColor Farbeinstellungen::*colour :
-         {&Farbeinstellungen::farbeBereich1, &Farbeinstellungen::farbeBereich2, &Farbeinstellungen::farbeBereich3,
-          &Farbeinstellungen::farbeBereich4, &Farbeinstellungen::farbe1, &Farbeinstellungen::farbe2})
+    for (TColor Farbeinstellungen::*colour : kColourFields)
         request.settings.*colour = ResolveColour(settings.*colour, palette);
     return request;
 }
@@ -59,18 +58,16 @@ RenderRequest RenderSession::DrawnRequest(ImageView& image, const Ausschnitt& vi
 MemoryPlan RenderSession::PlanSave(const RenderRequest& request, const QString& path)
 {
     const auto format = FormatOf(QFile::encodeName(path).toStdString());
-    return PlanMemory(request, format.value_or(ImageFormat::Png), AvailableMemory());
+    return PlanMemory(request, format.value_or(ImageFormat::Png), PartsHeld(0), AvailableMemory());
 }
 
-FileRenderOutcome RenderSession::save(QWidget* window, const QString& what, const RenderRequest& request,
-                                      const QString& path, std::int32_t bandRows)
+Outcome RenderSession::save(QWidget* window, const QString& what, const RenderRequest& request, const QString& path)
 {
     const std::string file = QFile::encodeName(path).toStdString();  // as the file system spells names
-    const auto format = FormatOf(file);
-    if (!format) return {FileRenderOutcome::Refused, 2, 0, "OUTPUT must end in .png, .ppm or .bmp"};
-    FileRenderOutcome outcome;
+    Outcome outcome;
     run(window, what, std::int64_t{request.width} * request.height, [&](const ScanOptions& options) {
-        outcome = RenderToFile(request, bandRows, file, *format, *options.cancel, *options.progress);
+        outcome = RenderImage({request, FormatOf(file).value_or(ImageFormat::Png), file, {}, {}}, nullptr,
+                              *options.cancel, *options.progress);
     });
     return outcome;
 }

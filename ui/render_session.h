@@ -10,7 +10,8 @@
 #include <functional>
 
 #include "engine/types.h"
-#include "output/file_render.h"
+#include "output/memory_plan.h"
+#include "output/outcome.h"
 #include "output/render_request.h"
 
 class QWidget;
@@ -38,11 +39,10 @@ public:
     // What a save of request into path needs in memory (see PlanMemory).
     static MemoryPlan PlanSave(const RenderRequest& request, const QString& path);
 
-    // Renders request into path (bands of bandRows rows, as planned) as a
-    // long render runs: after a second with the progress box (what names
-    // the work there), stopped by its "Abbrechen" or by closing the window.
-    FileRenderOutcome save(QWidget* window, const QString& what, const RenderRequest& request, const QString& path,
-                           std::int32_t bandRows);
+    // Renders request into path as a long render runs: after a second with
+    // the progress box (what names the work there), stopped by its
+    // "Abbrechen" or by closing the window.
+    Outcome save(QWidget* window, const QString& what, const RenderRequest& request, const QString& path);
 
     // Whether a render or a save runs now.
     bool running() const { return cancel_ != nullptr; }

@@ -23,8 +23,8 @@
 
 #include <limits>
 
-#include "output/image_file.h"
-#include "tools/render_options.h"
+#include "output/image_format.h"
+#include "output/recipe.h"
 
 namespace quarzblume {
 
@@ -232,7 +232,7 @@ std::optional<SaveChoice> SaveDialog::choice(QString* problem) const
     SaveChoice chosen{chosenImage(), QFileInfo(path).absoluteFilePath()};
     chosen.request.width = width_->value();
     chosen.request.height = height_->value();
-    if (SizeRefusal(*format, chosen.request.width, chosen.request.height))
+    if (SizeProblemOf(*format, chosen.request.width, chosen.request.height) != SizeProblem::None)
         return refuse(QStringLiteral("Ein Bild von %1 Pixeln ist für dieses Dateiformat zu groß.")
                           .arg(SizeText(chosen.request.width, chosen.request.height)));
     return chosen;
@@ -251,7 +251,7 @@ void SaveDialog::copyCommand()
 {
     if (const auto chosen = shownChoice())
         QApplication::clipboard()->setText(QString::fromStdString(
-            RenderCommandLine(chosen->request, chosen->path.toStdString(), RendererCommand().toStdString())));
+            RecipeCommand(RendererCommand().toStdString(), chosen->request, chosen->path.toStdString())));
 }
 
 bool SaveDialog::mayReplace(const QString& path)

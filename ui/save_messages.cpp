@@ -3,6 +3,8 @@
 
 #include <QFileInfo>
 
+#include "engine/faults.h"
+
 #include <cerrno>
 
 namespace quarzblume {
@@ -56,30 +58,35 @@ QString FolderOf(const QString& path)
 }
 
 // What stood in the way of the file, in German.
-QString OutputReason(const FileRenderOutcome& outcome, const QString& path)
+QString FileReason(const Outcome& outcome, const QString& path)
 {
-    switch (outcome.fault) {
-    case OutputFault::Folder:
+    switch (outcome.problem) {
+    case FileProblem::Folder:
         return QStringLiteral("„%1“ ist ein Ordner; bitte einen Dateinamen angeben").arg(path);
-    case OutputFault::NotAFile:
+    case FileProblem::NotAFile:
+    case FileProblem::NotOwn:
         return QStringLiteral("„%1“ ist keine gewöhnliche Datei (ein Gerät, eine FIFO oder ein Socket) und wird nie "
                               "überschrieben")
             .arg(path);
-    case OutputFault::NoFolder:
+    case FileProblem::NoFolder:
         return QStringLiteral("den Ordner „%1“ gibt es nicht").arg(FolderOf(path));
-    case OutputFault::NotAFolder:
+    case FileProblem::NotAFolder:
         return QStringLiteral("„%1“ ist kein Ordner").arg(FolderOf(path));
-    case OutputFault::NameTooLong:
+    case FileProblem::NameTooLong:
+    case FileProblem::NoRoomBeside:
         return QStringLiteral("der Name ist länger, als das Dateisystem erlaubt");
-    case OutputFault::LinkLoop:
+    case FileProblem::LinkLoop:
+    case FileProblem::LinkUnreadable:
         return QStringLiteral("zu viele symbolische Verknüpfungen im Pfad");
-    case OutputFault::FolderMoved:
+    case FileProblem::FolderMoved:
         return QStringLiteral("der Ordner „%1“ wurde verschoben oder ersetzt, während das Bild geschrieben wurde")
             .arg(FolderOf(path));
-    case OutputFault::InUse:
+    case FileProblem::InUse:
+    case FileProblem::Unsettled:
         return QStringLiteral("ein anderes Programm schreibt gerade dieselbe Datei");
-    case OutputFault::System:
-    case OutputFault::None:
+    case FileProblem::NoPermission:
+    case FileProblem::System:
+    case FileProblem::None:
         break;
     }
     return outcome.error ? SystemReason(outcome.error) : QStringLiteral("ein unbekannter Fehler");
@@ -87,21 +94,29 @@ QString OutputReason(const FileRenderOutcome& outcome, const QString& path)
 
 }  // namespace
 
-QString MemoryRefusalText(const RenderRequest& request, const MemoryPlan& plan)
+QString MemoryRefusalText(const MemoryNeed& need)
 {
     const auto mib = [](std::uint64_t bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); };
     return QStringLiteral("Für ein Bild von %1 × %2 Pixeln reicht der Arbeitsspeicher nicht: es braucht mindestens "
                           "%3 MiB, zu haben sind höchstens %4 MiB. Bitte eine kleinere Größe wählen")
-        .arg(request.width)
-        .arg(request.height)
-        .arg(mib(plan.needed), mib(plan.available));
+        .arg(need.width)
+        .arg(need.height)
+        .arg(mib(need.total()), mib(need.available));
 }
 
-QString SaveFailureText(const FileRenderOutcome& outcome, const QString& path)
+QString SaveFailureText(const Outcome& outcome, const QString& path)
 {
-    // An arithmetic fault of the image: the window's own message.
-    if (outcome.status == FileRenderOutcome::Fault) return QString::fromStdString(outcome.message);
-    return QStringLiteral("%1 wurde nicht gespeichert: %2").arg(path, OutputReason(outcome, path));
+    switch (outcome.end) {
+    case Outcome::End::Fault:  // an arithmetic fault of the image: the window's own message
+        return QString::fromUtf8(FaultMessage(outcome.fault));
+    case Outcome::End::NoMemory:
+        if (outcome.memory.total() > 0) return MemoryRefusalText(outcome.memory);
+        return QStringLiteral("%1 wurde nicht gespeichert: nicht genug Arbeitsspeicher").arg(path);
+    case Outcome::End::NoResource:
+        return QStringLiteral("%1 wurde nicht gespeichert: das System gab keinen weiteren Thread her").arg(path);
+    default:
+        return QStringLiteral("%1 wurde nicht gespeichert: %2").arg(path, FileReason(outcome, path));
+    }
 }
 
 }  // namespace quarzblume

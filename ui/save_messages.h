@@ -5,18 +5,18 @@
 
 #include <QString>
 
-#include "output/file_render.h"
-#include "output/stream_render.h"
+#include "output/memory_plan.h"
+#include "output/outcome.h"
 
 namespace quarzblume {
 
 // The error box's text for a save of path that ended with outcome (neither
 // done nor cancelled).
-QString SaveFailureText(const FileRenderOutcome& outcome, const QString& path);
+QString SaveFailureText(const Outcome& outcome, const QString& path);
 
-// Why an image of request's size cannot be saved: the memory it needs and
-// what can be had (plan is a refusal).
-QString MemoryRefusalText(const RenderRequest& request, const MemoryPlan& plan);
+// Why an image of that size cannot be saved: the memory it needs and what
+// can be had.
+QString MemoryRefusalText(const MemoryNeed& need);
 
 // Why the system refused, in German, from its error number.
 QString SystemReason(int error);

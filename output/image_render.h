@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One image rendered part by part (image_parts.h) and written in order:
-// the way to spread an image over processes, and to take up a stopped
-// image where it was left. This process makes parts on a thread of its
-// own; helpers (other processes) may make more, asking for them and
-// sending them back. At most a window of parts is ever out beyond the
-// first one not yet written, so memory stays bounded whatever the size.
+// One image into one file, the one road every program takes: the memory
+// plan, a safe output (the file appears only when complete, or is kept to
+// resume), the parts made in this process (local_parts.h) and by helpers
+// (other processes), and the ordered writer (ordered_file.h). At most a
+// window of parts is ever out beyond the first one not yet written, so
+// memory stays bounded whatever the image's size.
 #pragma once
 
 #include <atomic>
@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "output/file_render.h"
-#include "output/image_parts.h"
+#include "output/local_parts.h"
+#include "output/memory_plan.h"
+#include "output/ordered_file.h"
+#include "output/outcome.h"
 
 namespace quarzblume {
 
@@ -45,21 +47,16 @@ private:
     bool stopped_ = false;
 };
 
-// A part made elsewhere, as it arrived: made is false when its scan faulted.
-struct ArrivedPart {
-    std::int64_t part = 0;
-    bool made = false;
-    EncodedPart data;
-};
-
 // Other processes that make parts, as the writing process sees them.
 class PartHelpers {
 public:
     virtual ~PartHelpers() = default;
-    // Without waiting: adds what has arrived to arrived, and gives helpers
-    // that asked for work a part from deal (or tells them to stop when
-    // there is none). True when anything came or went.
-    virtual bool exchange(PartDeal& deal, std::vector<ArrivedPart>& arrived) = 0;
+    // The image's parts are laid out so, before any part is dealt.
+    virtual void begin(const PartLayout& layout) = 0;
+    // Without waiting: adds the parts that have arrived to arrived, and
+    // gives helpers that asked for work a part from deal (or tells them to
+    // stop when there is none). True when anything came or went.
+    virtual bool exchange(PartDeal& deal, std::vector<MadePart>& arrived) = 0;
     // The image is complete or given up: every helper is told to stop, and
     // what they still send is dropped. False when a helper could not be
     // reached (it is gone).
@@ -67,28 +64,28 @@ public:
     // How many parts the helpers together may hold at once (asked for
     // ahead): the window of parts out grows by that.
     virtual std::int64_t window() const = 0;
-    // Why a helper could not go on (it refused the image, or ran out of
-    // memory): the render ends with that outcome. Nothing while all is well.
-    virtual std::optional<FileRenderOutcome> failure() const = 0;
+    // Why a helper could not go on (a HelperFailed outcome): the render
+    // ends with it. Nothing while all is well.
+    virtual std::optional<Outcome> failure() const = 0;
 };
 
-struct PartRenderJob {
+struct ImageJob {
     RenderRequest request;
     ImageFormat format = ImageFormat::Png;
     std::string path;       // "-" for standard output
     std::string resumeKey;  // not empty: keep a partial file under this key, and take it up again
-    // Told, in one line, why a partial file found was not taken up.
-    std::function<void(const std::string&)> warn;
+    std::function<void(const PartialNotTaken&)> notTaken;  // told why a partial file found was not taken up
 };
 
-// The parts this process holds at most while it writes: its own window of
-// parts waiting to be written, for helpers that may hold helperWindow.
+// The parts the writing process holds at most: its window of parts made
+// and not yet written, for helpers that may hold helperWindow.
 std::int64_t PartsHeld(std::int64_t helperWindow);
 
 // Renders job into its file. A fault, a write error or cancel leaves
 // nothing (without resume) or the partial file and its note (with resume,
-// for a stop or a write error). helpers may be null.
-FileRenderOutcome RenderInParts(const PartRenderJob& job, PartHelpers* helpers, const std::atomic<bool>& cancel,
-                                std::atomic<std::int64_t>& pixelsDone);
+// for anything but a fault). helpers may be null. progress counts the
+// pixels finished.
+Outcome RenderImage(const ImageJob& job, PartHelpers* helpers, const std::atomic<bool>& cancel,
+                    std::atomic<std::int64_t>& progress);
 
 }  // namespace quarzblume

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "output/local_parts.h"
+
+#include <cerrno>
+#include <new>
+#include <system_error>
+
+namespace quarzblume {
+
+LocalParts::LocalParts(PartMaker& maker, std::function<std::int64_t()> next, std::function<void()> unblock,
+                       std::atomic<std::int64_t>* progress)
+    : free_{&buffers_[0], &buffers_[1]}, unblock_(std::move(unblock))
+{
+    encoding_ = std::jthread([this, &maker] { guarded([&] { encodeLoop(maker); }); });
+    scanning_ = std::jthread([this, &maker, next = std::move(next), progress] {
+        guarded([&] { scanLoop(maker, next, progress); });
+    });
+}
+
+LocalParts::~LocalParts()
+{
+    stop();
+    scanning_ = {};
+    encoding_ = {};
+}
+
+void LocalParts::stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (unblock_) unblock_();
+}
+
+template <typename Body>
+void LocalParts::guarded(Body body)
+{
+    try {
+        body();
+        return;
+    } catch (const std::bad_alloc&) {
+        std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = Outcome{Outcome::End::NoMemory};
+    } catch (const std::system_error& error) {
+        std::lock_guard lock(mutex_);
+        if (!failure_) {
+            failure_ = Outcome{Outcome::End::NoResource};
+            failure_->error = error.code().value();
+        }
+    }
+    stop();
+}
+
+void LocalParts::scanLoop(PartMaker& maker, const std::function<std::int64_t()>& next,
+                          std::atomic<std::int64_t>* progress)
+{
+    for (;;) {
+        const std::int64_t part = stop_ ? -1 : next();
+        std::vector<TColor>* colours = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return !free_.empty() || stop_; });
+            if (part < 0 || stop_) {
+                scanningDone_ = true;
+                changed_.notify_all();
+                return;
+            }
+            colours = free_.back();
+            free_.pop_back();
+        }
+        const auto stop = maker.scan(part, *colours, &stop_, progress);
+        {
+            std::lock_guard lock(mutex_);
+            scanned_.push_back({part, stop, colours});
+        }
+        changed_.notify_all();
+        if (stop) {  // a fault ends the image there (a cancel ends the making anyway)
+            std::lock_guard lock(mutex_);
+            scanningDone_ = true;
+            return;
+        }
+    }
+}
+
+void LocalParts::encodeLoop(PartMaker& maker)
+{
+    for (;;) {
+        Scanned next;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return !scanned_.empty() || scanningDone_ || stop_; });
+            if (stop_ || scanned_.empty()) return;
+            next = scanned_.front();
+            scanned_.pop_front();
+        }
+        MadePart made{next.part, !next.stop, maker.faultAtOnce().value_or(FaultKind::Overflow), {}};
+        if (made.made) maker.encode(next.part, *next.colours, made.data);
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(next.colours);
+            if (!stop_ && !(next.stop && next.stop->cancelled)) made_.push_back(std::move(made));
+        }
+        changed_.notify_all();
+    }
+}
+
+void LocalParts::collect(std::vector<MadePart>& into)
+{
+    std::lock_guard lock(mutex_);
+    for (MadePart& part : made_) into.push_back(std::move(part));
+    made_.clear();
+}
+
+void LocalParts::wait(std::chrono::microseconds nap)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, nap, [&] { return !made_.empty() || failure_; });
+}
+
+std::optional<Outcome> LocalParts::failure()
+{
+    std::lock_guard lock(mutex_);
+    return failure_;
+}
+
+}  // namespace quarzblume

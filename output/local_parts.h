@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The parts this process makes: one thread scans them (on all cores), one
+// after another, and a second packs and encodes each scanned part while
+// the next one is scanned. Used alike by a process that writes the image
+// and by one that sends its parts to another.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "output/outcome.h"
+#include "output/part_maker.h"
+
+namespace quarzblume {
+
+// A part as it comes out: made is false when its scan faulted (the image
+// ends there).
+struct MadePart {
+    std::int64_t part = 0;
+    bool made = false;
+    FaultKind fault = FaultKind::Overflow;
+    EncodedPart data;
+};
+
+class LocalParts {
+public:
+    // next() gives the number of the part to make next, waiting as long as
+    // it must, or a negative number when there is none; unblock() makes a
+    // waiting next() return (it is called by stop()). progress counts the
+    // pixels scanned.
+    LocalParts(PartMaker& maker, std::function<std::int64_t()> next, std::function<void()> unblock,
+               std::atomic<std::int64_t>* progress);
+    ~LocalParts();  // stops, and waits for both threads
+
+    // The scan stops within milliseconds; what is made from then on is dropped.
+    void stop();
+    // Moves the parts made so far into into.
+    void collect(std::vector<MadePart>& into);
+    // Waits until a part is made or the making failed, at most nap.
+    void wait(std::chrono::microseconds nap);
+    // Why the making could not go on (the system would not give memory or
+    // a thread); nothing while all is well.
+    std::optional<Outcome> failure();
+
+private:
+    struct Scanned {
+        std::int64_t part;
+        std::optional<ScanStop> stop;
+        std::vector<TColor>* colours;
+    };
+    void scanLoop(PartMaker& maker, const std::function<std::int64_t()>& next, std::atomic<std::int64_t>* progress);
+    void encodeLoop(PartMaker& maker);
+    // Runs body, turning what the system refused into the failure.
+    template <typename Body>
+    void guarded(Body body);
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::atomic<bool> stop_{false};
+    std::vector<TColor> buffers_[2];
+    std::vector<std::vector<TColor>*> free_;  // colour buffers not in use
+    std::deque<Scanned> scanned_;             // waiting to be encoded
+    bool scanningDone_ = false;
+    std::vector<MadePart> made_;
+    std::optional<Outcome> failure_;
+    std::function<void()> unblock_;
+    std::jthread encoding_;  // last: started once the rest is there
+    std::jthread scanning_;
+};
+
+}  // namespace quarzblume

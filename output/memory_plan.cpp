@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "output/memory_plan.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "output/png_strips.h"
+
+namespace quarzblume {
+
+namespace {
+
+std::uint64_t Headroom(int resource, std::uint64_t used)
+{
+    struct rlimit limit;
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+}
+
+// Stacks of the scanning and encoding threads and one worker; more workers
+// are started only as far as the system allows.
+constexpr std::uint64_t kStackBytes = std::uint64_t{16} << 20;
+
+// What a render with parts of rows rows needs.
+MemoryNeed Need(const RenderRequest& request, ImageFormat format, std::int64_t heldParts, std::int64_t rows,
+                std::uint64_t available)
+{
+    const std::uint64_t width = static_cast<std::uint64_t>(request.width);
+    const std::uint64_t filteredRow = width * 3 + 1;
+    const std::uint64_t stripBytes = std::uint64_t(PngStripRows(request.width)) * filteredRow;
+    // A part's encoded bytes: its packed rows, or for PNG its filtered rows
+    // deflated (a little more than them, for data that does not compress).
+    const std::uint64_t packed = std::uint64_t(rows) * FileRowBytes(format, request.width);
+    const std::uint64_t encoded =
+        format == ImageFormat::Png ? std::uint64_t(rows) * filteredRow + std::uint64_t(rows) * filteredRow / 512 + 4096
+                                   : packed;
+    MemoryNeed need;
+    need.coordinates = 2 * (width + std::uint64_t(request.height)) * sizeof(long double);
+    // PNG: a strip filtered and deflated, with zlib's state.
+    need.encoder = format == ImageFormat::Png ? 2 * stripBytes + (std::uint64_t{1} << 20) : 0;
+    need.stacks = kStackBytes;
+    // Two parts' colours (one scanned, one encoded), the packed rows and the
+    // part being encoded.
+    need.making = 2 * std::uint64_t(rows) * width * sizeof(TColor) + (format == ImageFormat::Png ? packed : 0) + encoded;
+    need.held = std::uint64_t(std::max<std::int64_t>(heldParts, 1)) * encoded;
+    need.partRows = static_cast<std::int32_t>(rows);
+    need.width = request.width;
+    need.height = request.height;
+    need.available = available;
+    return need;
+}
+
+}  // namespace
+
+MemoryPlan PlanMemory(const RenderRequest& request, ImageFormat format, std::int64_t heldParts, std::uint64_t available,
+                      std::optional<std::int32_t> partRows)
+{
+    MemoryPlan plan;
+    if (partRows) {
+        plan.layout = {format, request.width, request.height, *partRows};
+        plan.need = Need(request, format, heldParts, *partRows, available);
+        return plan;
+    }
+    plan.layout = MakePartLayout(format, request.width, request.height, request.partRows);
+    const std::int64_t stripRows = PngStripRows(request.width);
+    const std::int64_t budgetRows = std::max<std::int64_t>(
+        stripRows, std::int64_t(kPartBudgetBytes / (std::uint64_t(std::max(request.width, 1)) * sizeof(TColor))) /
+                       stripRows * stripRows);
+    std::int64_t rows = std::min<std::int64_t>(plan.layout.partRows, budgetRows);
+    // Fewer rows a part, in whole strips, until the plan fits or a part is
+    // one strip.
+    plan.need = Need(request, format, heldParts, rows, available);
+    while (!plan.fits() && rows > stripRows) {
+        rows = std::max(stripRows, rows / 2 / stripRows * stripRows);
+        plan.need = Need(request, format, heldParts, rows, available);
+    }
+    plan.rowsCut = request.partRows > 0 && rows < std::min<std::int64_t>(request.partRows, request.height);
+    if (rows != plan.layout.partRows) plan.layout = MakePartLayout(format, request.width, request.height, std::int32_t(rows));
+    plan.need.partRows = plan.layout.partRows;
+    return plan;
+}
+
+std::uint64_t AvailableMemory()
+{
+    const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    std::uint64_t available = static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * page;
+    // What the process holds now: its address space and its data.
+    unsigned long long size = 0, resident = 0, shared = 0, text = 0, library = 0, data = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu %llu %llu %llu %llu %llu", &size, &resident, &shared, &text, &library, &data) != 6)
+            size = data = 0;
+        std::fclose(statm);
+    }
+    available = std::min(available, Headroom(RLIMIT_AS, size * page));
+    available = std::min(available, Headroom(RLIMIT_DATA, data * page));
+    return available;
+}
+
+}  // namespace quarzblume

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a render needs in memory, worked out before it starts, for the one
+// shape every render has: the image's coordinates, two parts being scanned
+// and encoded, the encoder, and encoded parts waiting to be written (or
+// sent). Parts get fewer rows where memory is short.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "output/outcome.h"
+#include "output/part_layout.h"
+#include "output/render_request.h"
+
+namespace quarzblume {
+
+struct MemoryPlan {
+    PartLayout layout;     // the parts the render makes
+    bool rowsCut = false;  // the rows asked for a part (request.partRows) were cut to fit
+    MemoryNeed need;       // what it needs, with the parts of layout
+
+    bool fits() const { return need.total() <= need.available; }
+};
+
+// A part's colours never take more than this, whatever is asked.
+inline constexpr std::uint64_t kPartBudgetBytes = std::uint64_t{256} << 20;
+
+// The plan for request in format, with heldParts encoded parts waiting at
+// the most, where available bytes can be had; with partRows, for parts of
+// exactly that many rows (as another process chose them).
+MemoryPlan PlanMemory(const RenderRequest& request, ImageFormat format, std::int64_t heldParts, std::uint64_t available,
+                      std::optional<std::int32_t> partRows = std::nullopt);
+
+// The memory this process may still take: the least of the physical memory
+// and the headroom under its address-space and data limits.
+std::uint64_t AvailableMemory();
+
+}  // namespace quarzblume

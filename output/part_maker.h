@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Makes the parts of one image: scans a part's pixels, then packs its rows
+// as the file holds them and encodes them into the file's very bytes. The
+// two steps run on different threads, one part apart, so that encoding
+// hides behind the next part's scan.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/scan.h"
+#include "output/part_layout.h"
+#include "output/png_strips.h"
+#include "output/render_request.h"
+
+namespace quarzblume {
+
+// A part as the file holds it: its bytes, and for PNG the checksum and
+// length of its filtered rows, for the combined checksum at the end.
+struct EncodedPart {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t adler = 1;
+    std::uint64_t length = 0;
+};
+
+class PartMaker {
+public:
+    // The image's coordinates are worked out once, here.
+    PartMaker(const RenderRequest& request, const PartLayout& layout);
+
+    const PartLayout& layout() const { return layout_; }
+    // The arithmetic fault that ends the image before its first pixel (a
+    // coordinate left the finite range): then no part can be made.
+    std::optional<FaultKind> faultAtOnce() const { return faultAtOnce_; }
+
+    // Scans part p into colours (resized to fit). Where the scan stopped
+    // short: a fault in the part, or cancel.
+    std::optional<ScanStop> scan(std::int64_t part, std::vector<TColor>& colours, const std::atomic<bool>* cancel,
+                                 std::atomic<std::int64_t>* progress) const;
+    // Packs and encodes the colours scan() made of part p into out. One
+    // thread at a time.
+    void encode(std::int64_t part, const std::vector<TColor>& colours, EncodedPart& out);
+
+private:
+    RenderRequest request_;
+    PartLayout layout_;
+    ScanGrid grid_;
+    std::optional<FaultKind> faultAtOnce_;
+    std::vector<std::uint8_t> packed_;
+    PngStripEncoder encoder_;
+    PngStrip strip_;
+};
+
+}  // namespace quarzblume

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/film_run.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/faults.h"
+#include "output/image_render.h"
+#include "output/memory_plan.h"
+#include "output/recipe.h"
+#include "tools/messages.h"
+#include "tools/outcome_words.h"
+#include "tools/progress.h"
+#include "tools/signals.h"
+
+namespace quarzblume {
+
+FilmJob MakeFilmJob(const RenderOptions& options, std::int32_t share, std::int32_t shares)
+{
+    std::string why;
+    return FilmJob{MakeFilm(options),
+                   *FramePattern::Parse(options.output, why),
+                   options.format,
+                   static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{options.firstFrame} + share,
+                                                                    std::int64_t{options.lastFrame} + 1)),
+                   options.lastFrame,
+                   options.resume,
+                   shares};
+}
+
+std::int64_t FramesOf(const FilmJob& job)
+{
+    return job.firstFrame > job.lastFrame ? 0 : (std::int64_t{job.lastFrame} - job.firstFrame) / job.stride + 1;
+}
+
+int ListViews(const RenderOptions& options)
+{
+    const Film film = MakeFilm(options);
+    for (std::int32_t k = options.firstFrame; k <= options.lastFrame; ++k) {
+        try {
+            const RenderRequest frame = FrameRequest(film, k);
+            const Ausschnitt& v = frame.view;
+            std::printf("%d --view %s %s %s %s", k, ExactReal(v.links).c_str(), ExactReal(v.rechts).c_str(),
+                        ExactReal(v.unten).c_str(), ExactReal(v.oben).c_str());
+            if (frame.iteration.julia)
+                std::printf(" --julia %s %s", ExactReal(frame.iteration.cr).c_str(),
+                            ExactReal(frame.iteration.ci).c_str());
+            std::printf("\n");
+        } catch (const ArithmeticFault& fault) {
+            FlushStandardOutput();
+            return Fail("frame " + std::to_string(k) + ": " + FaultMessage(fault.kind()));
+        }
+    }
+    return FlushStandardOutput();
+}
+
+int RenderWholeFilm(const RenderOptions& options)
+{
+    const MemoryPlan plan = PlanMemory(options, options.format, PartsHeld(0), AvailableMemory());
+    if (!plan.fits()) {
+        Outcome refused{Outcome::End::NoMemory};
+        refused.memory = plan.need;
+        return StillExit(refused, options.output, false);
+    }
+    if (const std::string note = RowsCutNote(options, plan); !note.empty()) Warn(note);
+    const FilmJob job = MakeFilmJob(options);
+    std::atomic<std::int64_t> pixelsDone{0};
+    return FilmExit(WithProgressLine(options.quiet, FramesOf(job) * options.width * options.height,
+                                     std::int64_t{options.width} * options.height, pixelsDone,
+                                     [&] { return RenderFilm(job, StopRequested(), pixelsDone); }));
+}
+
+}  // namespace quarzblume

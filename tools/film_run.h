@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A film from the command line: which frames a process draws, and the
+// list of every frame's view.
+#pragma once
+
+#include <cstdint>
+
+#include "output/film.h"
+#include "tools/render_options.h"
+
+namespace quarzblume {
+
+// One process's share of a film: the frames from options.firstFrame + share
+// on, every shares-th (all of them for share 0 of 1).
+FilmJob MakeFilmJob(const RenderOptions& options, std::int32_t share = 0, std::int32_t shares = 1);
+
+// The frames a share holds.
+std::int64_t FramesOf(const FilmJob& job);
+
+// Each frame's number, view and C, with every digit, one line a frame.
+int ListViews(const RenderOptions& options);
+
+// Draws the film options ask for in this process; the exit status.
+int RenderWholeFilm(const RenderOptions& options);
+
+}  // namespace quarzblume

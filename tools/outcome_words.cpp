@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/outcome_words.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "tools/messages.h"
+#include "tools/signals.h"
+
+namespace quarzblume {
+
+namespace {
+
+std::string Megabytes(std::uint64_t bytes)
+{
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB";
+}
+
+// What the system's refusal says: "what: why".
+std::string Reason(const std::string& what, int error)
+{
+    if (error == 0) return what;
+    if (error == EROFS) return what + ": the file system is mounted read-only";
+    return what + ": " + std::strerror(error);
+}
+
+std::string Shown(const Outcome& o)
+{
+    if (o.path == "-") return "standard output";
+    return o.target.empty() ? o.path : o.path + " (a link to " + o.target + ")";
+}
+
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string NoteOf(const Outcome& o)
+{
+    return o.partial.substr(0, o.partial.size() - std::strlen(".partial")) + ".partial-state";
+}
+
+std::string MemoryWords(const MemoryNeed& m)
+{
+    return "not enough memory for a " + std::to_string(m.width) + "x" + std::to_string(m.height) + " image: it needs " + Megabytes(m.total()) + " (" +
+           Megabytes(m.coordinates) + " of row and column coordinates, " + Megabytes(m.encoder) +
+           " for the encoder, " + Megabytes(m.stacks) + " for the thread stacks, " + Megabytes(m.making) +
+           " to make parts of " + std::to_string(m.partRows) + " rows and " + Megabytes(m.held) +
+           " for the parts waiting to be written), and at most " + Megabytes(m.available) +
+           " can be had (the physical memory or this process's memory limit)";
+}
+
+// What stood in the way of OUTPUT, its partial file or note.
+Said FileWords(const Outcome& o)
+{
+    const std::string shown = Shown(o);
+    const std::string link = o.target.empty() ? o.path : o.target;
+    const int systemStatus = o.checking && o.error != EACCES ? 2 : 1;
+    switch (o.problem) {
+    case FileProblem::LinkUnreadable:
+        return {"cannot read the link " + link + ": " + std::strerror(o.error), 1};
+    case FileProblem::LinkLoop:
+        return {"too many levels of symbolic links in " + link, 2};
+    case FileProblem::NameTooLong:
+        if (o.most == 0) return {"cannot write " + shown + ": the name is longer than the file system allows", 2};
+        return {"cannot write " + shown + ": the file name is longer than the " + std::to_string(o.most) +
+                    " characters the file system allows",
+                2};
+    case FileProblem::NoRoomBeside:
+        return {"cannot write " + shown + " with --resume: the files kept beside it (" +
+                    NameOf(o.target.empty() ? o.path : o.target) +
+                    ".partial-state.new) would have names longer than the " + std::to_string(o.most + 18) +
+                    " characters the file system allows; use a name of at most " + std::to_string(o.most) +
+                    " characters",
+                2};
+    case FileProblem::Folder:
+        return {"cannot write " + shown + ": it is a directory", 2};
+    case FileProblem::NotAFile:
+        if (o.about == Concerning::Partial)
+            return {"cannot write " + o.partial + ": it is not a regular file, and is left as it is", 2};
+        if (o.about == Concerning::Note)
+            return {"cannot use " + NoteOf(o) + ": it is not a regular file, and is left as it is", 2};
+        return {"cannot write " + shown +
+                    ": it is not a regular file (a device, a FIFO or a socket), and nothing is ever written over one",
+                2};
+    case FileProblem::NotOwn:
+        return {"cannot write " + o.partial + ": it is not a file of this user's with one name, and is left as it is",
+                2};
+    case FileProblem::NoFolder:
+        return {"cannot write " + shown + ": the directory " + o.folder + " does not exist", 2};
+    case FileProblem::NotAFolder:
+        return {"cannot write " + shown + ": " + o.folder + " is not a directory", 2};
+    case FileProblem::NoPermission:
+        return {Reason("cannot write " + shown + ": no permission to write in " + o.folder, o.error), 1};
+    case FileProblem::InUse:
+        return {"cannot write " + o.path + ": " + o.partial +
+                    " is in use by another run on the same OUTPUT; it is left as it is",
+                1};
+    case FileProblem::Unsettled:
+        return {"cannot write " + o.partial + ": it keeps changing under another run", 1};
+    case FileProblem::FolderMoved:
+        return {"cannot write " + o.path + ": the directory " + o.folder +
+                    " was moved or replaced while the image was being written; nothing was written" +
+                    (o.about == Concerning::Partial ? " (the complete image stays as " + NameOf(o.partial) +
+                                                          " in the moved directory: move it back and rerun with "
+                                                          "--resume)"
+                                                    : std::string()),
+                1};
+    case FileProblem::System:
+    case FileProblem::None:
+        break;
+    }
+    switch (o.about) {
+    case Concerning::Folder:
+        if (o.checking) return {Reason("cannot write " + shown + ": the directory " + o.folder, o.error), systemStatus};
+        return {Reason("cannot create a file in " + o.folder, o.error), 1};
+    case Concerning::Partial:
+        return {Reason("cannot write " + o.partial, o.error), 1};
+    case Concerning::Note:
+        return {Reason("cannot read " + NoteOf(o), o.error), 1};
+    case Concerning::Output:
+        break;
+    }
+    return {Reason("cannot write " + (o.checking ? shown : o.path == "-" ? "standard output" : o.path), o.error),
+            o.checking ? systemStatus : 1};
+}
+
+}  // namespace
+
+Said Words(const Outcome& o)
+{
+    switch (o.end) {
+    case Outcome::End::Done:
+    case Outcome::End::Cancelled:
+        return {};
+    case Outcome::End::Fault:
+        return {FaultMessage(o.fault), 1};
+    case Outcome::End::FileRefused:
+    case Outcome::End::WriteFailed:
+        return FileWords(o);
+    case Outcome::End::NoMemory:
+        if (o.memory.total() == 0) return {"out of memory: the system would not give the memory this image needs", 1};
+        return {MemoryWords(o.memory), 1};
+    case Outcome::End::NoResource:
+        return {std::string("the system refused a resource: ") + std::strerror(o.error), 1};
+    case Outcome::End::HelperFailed: {
+        const Said cause = o.cause ? Words(*o.cause) : Said{"it failed", 1};
+        return {"rank " + std::to_string(o.rank) + ": " + cause.message, cause.status};
+    }
+    case Outcome::End::HelperLost:
+        return {"a rank was lost; " + Shown(o) + " not written", 1};
+    }
+    return {"failed", 1};
+}
+
+int StillExit(const Outcome& outcome, const std::string& output, bool resume)
+{
+    if (outcome.done()) return 0;
+    if (outcome.end == Outcome::End::Cancelled) {
+        if (output == "-") return Interrupted("the image on standard output is incomplete");
+        return Interrupted(output + (resume ? " not written; rerun with --resume to go on from where it stopped"
+                                            : " not written"));
+    }
+    const Said said = Words(outcome);
+    return Fail(said.message, said.status);
+}
+
+int FilmExit(const FilmOutcome& outcome)
+{
+    if (outcome.last.done()) return 0;
+    const Said said = Words(outcome.last);
+    // Frame -1: the film as a whole could not be made.
+    if (outcome.frame < 0 && outcome.last.end != Outcome::End::Cancelled) return Fail(said.message, said.status);
+    const std::string frame = "frame " + std::to_string(outcome.frame) + " (" + outcome.name + ")";
+    if (outcome.last.end == Outcome::End::Cancelled)
+        return Interrupted(frame + " not written; the frames before it are complete");
+    return Fail(frame + ": " + said.message, said.status);
+}
+
+std::string RowsCutNote(const RenderRequest& request, const MemoryPlan& plan)
+{
+    if (!plan.rowsCut) return {};
+    const std::uint64_t rowColours = std::uint64_t(request.width) * sizeof(TColor);
+    const std::uint64_t asked = std::min<std::uint64_t>(std::uint64_t(request.partRows), std::uint64_t(request.height));
+    return "--band-rows " + std::to_string(request.partRows) + " would need " + Megabytes(asked * rowColours) +
+           " a band; using " + std::to_string(plan.layout.partRows) + " rows (" +
+           Megabytes(std::uint64_t(plan.layout.partRows) * rowColours) + ") instead";
+}
+
+std::string NotTakenNote(const PartialNotTaken& notTaken)
+{
+    const char* why = notTaken.why == PartialFlaw::NoteDamaged    ? "its note is damaged"
+                      : notTaken.why == PartialFlaw::OtherOptions ? "it was begun with other options"
+                                                                   : "it does not hold what its note says";
+    return notTaken.partial + " was not taken up (" + why + "): the image starts over";
+}
+
+}  // namespace quarzblume

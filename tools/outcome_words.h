@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The renderers' words for how a render ended: an English message and the
+// documented exit status (0 done, 1 a fault, a write error, not enough
+// memory or no permission, 2 an OUTPUT that can never be written, 128 + the
+// signal when stopped by one).
+#pragma once
+
+#include <string>
+
+#include "output/film.h"
+#include "output/memory_plan.h"
+#include "output/ordered_file.h"
+#include "output/outcome.h"
+
+namespace quarzblume {
+
+struct Said {
+    std::string message;
+    int status = 0;
+};
+
+// The message and exit status of an outcome that is neither done nor
+// cancelled.
+Said Words(const Outcome& outcome);
+
+// What one image's outcome says, and its exit status: output is OUTPUT as
+// given, resume whether the run keeps a partial file.
+int StillExit(const Outcome& outcome, const std::string& output, bool resume);
+// The same for a film: the frame that ended it is named.
+int FilmExit(const FilmOutcome& outcome);
+
+// A note when the rows asked for a part (--band-rows) were cut to fit.
+std::string RowsCutNote(const RenderRequest& request, const MemoryPlan& plan);
+// Why a partial file found was not taken up.
+std::string NotTakenNote(const PartialNotTaken& notTaken);
+
+}  // namespace quarzblume
