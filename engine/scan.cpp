@@ -222,79 +222,87 @@ int WorkerCount(const ScanOptions& options, std::int64_t pixels)
 
 }  // namespace
 
-std::optional<ScanStop> ScanColours(const Picture& picture, const ScanGrid& grid, std::int64_t first,
-                                    std::span<TColor> out, const ScanOptions& options)
-{
-    const std::int32_t limit = picture.limit;
-    const Funktionstyp kind = picture.kind;
-    const Iteration& iteration = picture.iteration;
-    const Farbeinstellungen& settings = picture.settings;
-    RequireValidKind(kind);
-    const auto width = static_cast<std::int32_t>(grid.columns.size());
-    SharedWork work{first, first + static_cast<std::int64_t>(out.size()), first, options.cancel, options.progress};
-    if (out.empty() || width == 0) return std::nullopt;
+namespace {
 
+// Which loops a scan's pixels run: C held as two doubles when every C of
+// them splits exactly (split then holds the grid so split, for the
+// parameter plane), and three z^2 orbits in blocks of steps when every C
+// part lies in [-4, 4], which keeps escapes final. A real C on the dynamic
+// plane keeps the two-orbit loop, whose cycle proof its captive orbits need.
+struct LoopChoice {
+    bool splitC = false;
+    bool triples = false;
+};
+
+LoopChoice ChooseLoops(const Picture& picture, const ScanGrid& grid, const SharedWork& work, SplitGrid& split)
+{
+    const Iteration& iteration = picture.iteration;
+    const auto width = static_cast<std::int64_t>(grid.columns.size());
+    const auto height = static_cast<std::int64_t>(grid.rows.size());
+    const std::int64_t topRow = height - 1 - (work.end - 1) / width;
+    const std::int64_t bottomRow = height - 1 - work.first / width;
     // Whether test holds for both parts of every C of these pixels: the one
     // C of the dynamic plane, or the columns and the rows that the range
     // touches.
-    const auto height = static_cast<std::int64_t>(grid.rows.size());
-    const std::int64_t topRow = height - 1 - (work.end - 1) / width;
-    const std::int64_t bottomRow = height - 1 - first / width;
     const auto everyC = [&](bool (*test)(long double)) {
         if (iteration.julia) return test(iteration.cr) && test(iteration.ci);
         return std::all_of(grid.columns.begin(), grid.columns.end(), test) &&
                std::all_of(grid.rows.begin() + topRow, grid.rows.begin() + bottomRow + 1, test);
     };
-    // C is held as two doubles when every C splits exactly.
-    const bool splitC = everyC(detail::SplitReal::Exact);
-    // z^2 with every C part in [-4, 4] keeps escapes final, which lets three
-    // orbits run in blocks of steps. A real C on the dynamic plane keeps the
-    // two-orbit loop, whose cycle proof its captive orbits need.
-    const bool triples = kind == Grad2 && splitC && everyC(detail::KeepsEscapesFinal) &&
-                         !(iteration.julia && detail::UsesRealCProof(kind, iteration.ci));
-
-    SplitGrid split;
-    if (splitC && !iteration.julia) {
+    LoopChoice choice;
+    choice.splitC = everyC(detail::SplitReal::Exact);
+    choice.triples = picture.kind == Grad2 && choice.splitC && everyC(detail::KeepsEscapesFinal) &&
+                     !(iteration.julia && detail::UsesRealCProof(picture.kind, iteration.ci));
+    if (choice.splitC && !iteration.julia) {
         split.columns.reserve(grid.columns.size());
         for (const long double x : grid.columns) split.columns.push_back(detail::SplitReal::Of(x));
         split.firstRow = topRow;
         for (std::int64_t row = topRow; row <= bottomRow; ++row) split.rows.push_back(detail::SplitReal::Of(grid.rows[row]));
     }
+    return choice;
+}
 
-    const ColourBands bands(limit, settings);
-    const auto worker = [&] {
-        EnsureExtendedPrecision();  // every worker computes in the program's one mode
-        PixelStream stream(work, grid, split, width);
-        ColourSink sink(work, out, bands);
-        detail::DispatchKind(kind, [&]<Funktionstyp K>() {
-            const long double cr = iteration.cr;
-            const long double ci = iteration.ci;
-            // Every orbit runs its first steps in the short-orbit loop; the
-            // ones that live on continue in the long loops.
-            const auto run = [&]<bool kJulia, bool kSplit>() {
-                detail::ShortOrbits<K, kJulia, kSplit, PixelStream, ColourSink> shortOrbits(stream, sink, cr, ci, limit);
-                if constexpr (K == Grad2 && kSplit) {
-                    if (triples) return detail::RunOrbitTriples<kJulia>(shortOrbits, sink, cr, ci, limit);
-                }
-                if constexpr (kJulia) {
-                    detail::DispatchRealC<K>(ci, [&]<bool kRealC>() {
-                        detail::RunOrbits<K, kRealC, true, kSplit>(shortOrbits, sink, cr, ci, limit);
-                    });
-                } else {
-                    detail::RunOrbits<K, false, false, kSplit>(shortOrbits, sink, cr, ci, limit);
-                }
-            };
-            if (iteration.julia) {
-                if (splitC) run.template operator()<true, true>();
-                else run.template operator()<true, false>();
-            } else {
-                if (splitC) run.template operator()<false, true>();
-                else run.template operator()<false, false>();
+// One worker's share: pixels run by run through the loops chosen.
+void RunWorker(const Picture& picture, const ScanGrid& grid, const SplitGrid& split, LoopChoice loops,
+               SharedWork& work, std::span<TColor> out, const ColourBands& bands)
+{
+    EnsureExtendedPrecision();  // every worker computes in the program's one mode
+    const std::int32_t limit = picture.limit;
+    PixelStream stream(work, grid, split, static_cast<std::int32_t>(grid.columns.size()));
+    ColourSink sink(work, out, bands);
+    detail::DispatchKind(picture.kind, [&]<Funktionstyp K>() {
+        const long double cr = picture.iteration.cr;
+        const long double ci = picture.iteration.ci;
+        // Every orbit runs its first steps in the short-orbit loop; the
+        // ones that live on continue in the long loops.
+        const auto run = [&]<bool kJulia, bool kSplit>() {
+            detail::ShortOrbits<K, kJulia, kSplit, PixelStream, ColourSink> shortOrbits(stream, sink, cr, ci, limit);
+            if constexpr (K == Grad2 && kSplit) {
+                if (loops.triples) return detail::RunOrbitTriples<kJulia>(shortOrbits, sink, cr, ci, limit);
             }
-        });
-    };
+            if constexpr (kJulia) {
+                detail::DispatchRealC<K>(ci, [&]<bool kRealC>() {
+                    detail::RunOrbits<K, kRealC, true, kSplit>(shortOrbits, sink, cr, ci, limit);
+                });
+            } else {
+                detail::RunOrbits<K, false, false, kSplit>(shortOrbits, sink, cr, ci, limit);
+            }
+        };
+        if (picture.iteration.julia) {
+            if (loops.splitC) run.template operator()<true, true>();
+            else run.template operator()<true, false>();
+        } else {
+            if (loops.splitC) run.template operator()<false, true>();
+            else run.template operator()<false, false>();
+        }
+    });
+}
 
-    const int workers = WorkerCount(options, static_cast<std::int64_t>(out.size()));
+// Runs worker on this thread and workers - 1 more (as far as the system
+// starts them), and waits for all.
+template <typename Worker>
+void OnWorkers(int workers, const Worker& worker)
+{
     std::vector<std::thread> threads;
     threads.reserve(workers - 1);
     try {
@@ -304,6 +312,22 @@ std::optional<ScanStop> ScanColours(const Picture& picture, const ScanGrid& grid
     }
     worker();
     for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
+std::optional<ScanStop> ScanColours(const Picture& picture, const ScanGrid& grid, std::int64_t first,
+                                    std::span<TColor> out, const ScanOptions& options)
+{
+    RequireValidKind(picture.kind);
+    SharedWork work{first, first + static_cast<std::int64_t>(out.size()), first, options.cancel, options.progress};
+    if (out.empty() || grid.columns.empty()) return std::nullopt;
+
+    SplitGrid split;
+    const LoopChoice loops = ChooseLoops(picture, grid, work, split);
+    const ColourBands bands(picture.limit, picture.settings);
+    OnWorkers(WorkerCount(options, static_cast<std::int64_t>(out.size())),
+              [&] { RunWorker(picture, grid, split, loops, work, out, bands); });
 
     // Pixels never handed out are unfinished too (a cancel stopped the
     // workers, or a fault made them needless).

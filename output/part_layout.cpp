@@ -16,7 +16,7 @@ RowRange PartLayout::scanRows(std::int64_t part) const
 
 PartLayout MakePartLayout(ImageFormat format, std::int32_t width, std::int32_t height, std::int32_t rowsAtMost)
 {
-    constexpr std::int64_t kPartPixels = std::int64_t{1} << 20;
+    constexpr std::int64_t kPartPixels = std::int64_t{1} << 18;
     const std::int64_t stripRows = PngStripRows(width);
     const std::int64_t strips = rowsAtMost > 0
                                     ? std::max<std::int64_t>(1, rowsAtMost / stripRows)

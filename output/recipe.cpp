@@ -197,15 +197,20 @@ std::optional<std::string> ReadRecipe(const std::vector<std::string>& args, Reci
     return std::nullopt;
 }
 
+std::string PlaceText(const Picture& picture)
+{
+    const Ausschnitt& v = picture.view;
+    std::string text = "--view " + ExactReal(v.links) + " " + ExactReal(v.rechts) + " " + ExactReal(v.unten) + " " +
+                       ExactReal(v.oben);
+    if (picture.iteration.julia)
+        text += " --julia " + ExactReal(picture.iteration.cr) + " " + ExactReal(picture.iteration.ci);
+    return text;
+}
+
 std::string RecipeText(const Picture& picture)
 {
     const Farbeinstellungen& s = picture.settings;
-    const Ausschnitt& v = picture.view;
-    std::string text = "--kind " + std::to_string(picture.kind);
-    if (picture.iteration.julia)
-        text += " --julia " + ExactReal(picture.iteration.cr) + " " + ExactReal(picture.iteration.ci);
-    text += " --view " + ExactReal(v.links) + " " + ExactReal(v.rechts) + " " + ExactReal(v.unten) + " " +
-            ExactReal(v.oben);
+    std::string text = "--kind " + std::to_string(picture.kind) + " " + PlaceText(picture);
     text += " --limit " + std::to_string(picture.limit);
     text += " --size " + std::to_string(picture.width) + "x" + std::to_string(picture.height);
     text += " --bands";

@@ -119,8 +119,12 @@ std::span<const OptionRow<RecipeFields>> RecipeOptions();
 // cannot.
 std::optional<std::string> ReadRecipe(const std::vector<std::string>& args, RecipeFields& fields);
 
-// The recipe of picture as options ("--kind 1 --view ... --colours ..."),
-// and as the command that renders it into output with program.
+// The place picture shows: "--view L R U O", and " --julia CR CI" for the
+// dynamic plane.
+std::string PlaceText(const Picture& picture);
+// The recipe of picture as options ("--kind 1 --julia ... --view ...
+// --colours ..."), and as the command that renders it into output with
+// program.
 std::string RecipeText(const Picture& picture);
 std::string RecipeCommand(const std::string& program, const Picture& picture, const std::string& output);
 

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a screen reader sees it: every control a user can reach has
-// the name and description of the table of texts, and each field is tied
-// to its label.
+// the name and description of its layout row, and each field is tied to its
+// label.
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QSet>
 
 #include "tests/window_fixture.h"
-#include "ui/accessible_texts.h"
 #include "ui/layout.h"
 
 using namespace quarzblume;
@@ -33,21 +32,21 @@ QString LabelledBy(QWidget* widget)
 
 TEST_F(WindowTest, ScreenReadersHearANameForEveryControl)
 {
-    // Each control of the table of texts carries its name and description,
-    // as the accessibility interface reports them.
+    // Each row that speaks gives its control its name and description, as
+    // the accessibility interface reports them.
     QSet<QString> listed;
-    for (const AccessibleText& text : AccessibleTexts()) {
-        QWidget* widget = control(text.control);
-        ASSERT_NE(widget, nullptr) << text.control;
-        listed << text.control;
-        EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(text.name)) << text.control;
+    for (const ControlSpec& item : WindowLayout()) {
+        if (!item.spokenName) continue;
+        QWidget* widget = control(item.name);
+        ASSERT_NE(widget, nullptr) << item.name;
+        listed << item.name;
+        EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(item.spokenName)) << item.name;
         // On Linux, Qt reports a combo box's selection as its name, and a
         // screen reader names the box by its label (checked below).
         if (!qobject_cast<QComboBox*>(widget)) {
-            EXPECT_EQ(ReportedText(widget, QAccessible::Name), QString::fromUtf8(text.name)) << text.control;
+            EXPECT_EQ(ReportedText(widget, QAccessible::Name), QString::fromUtf8(item.spokenName)) << item.name;
         }
-        EXPECT_EQ(ReportedText(widget, QAccessible::Description), QString::fromUtf8(text.description))
-            << text.control;
+        EXPECT_EQ(ReportedText(widget, QAccessible::Description), QString::fromUtf8(item.spokenRole)) << item.name;
     }
 
     // Each label of the layout names the control it stands beside.

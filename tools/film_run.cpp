@@ -38,14 +38,7 @@ int ListViews(const RenderOptions& options)
     const Film film = MakeFilm(options);
     for (std::int32_t k = options.firstFrame; k <= options.lastFrame; ++k) {
         try {
-            const RenderRequest frame = FrameRequest(film, k);
-            const Ausschnitt& v = frame.view;
-            std::printf("%d --view %s %s %s %s", k, ExactReal(v.links).c_str(), ExactReal(v.rechts).c_str(),
-                        ExactReal(v.unten).c_str(), ExactReal(v.oben).c_str());
-            if (frame.iteration.julia)
-                std::printf(" --julia %s %s", ExactReal(frame.iteration.cr).c_str(),
-                            ExactReal(frame.iteration.ci).c_str());
-            std::printf("\n");
+            std::printf("%d %s\n", k, PlaceText(FrameRequest(film, k)).c_str());
         } catch (const ArithmeticFault& fault) {
             FlushStandardOutput();
             return Fail("frame " + std::to_string(k) + ": " + FaultMessage(fault.kind()));

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "tools/messages.h"
 #include "tools/signals.h"
@@ -51,41 +52,71 @@ std::string MemoryWords(const MemoryNeed& m)
            " can be had (the physical memory or this process's memory limit)";
 }
 
-// What stood in the way of OUTPUT, its partial file or note.
-Said FileWords(const Outcome& o)
+// What stood in the way of the partial file a resumable run keeps, or of
+// its note.
+std::optional<Said> KeptFileWords(const Outcome& o)
+{
+    if (o.about == Concerning::Note) {
+        if (o.problem == FileProblem::NotAFile)
+            return Said{"cannot use " + NoteOf(o) + ": it is not a regular file, and is left as it is", 2};
+        return Said{Reason("cannot read " + NoteOf(o), o.error), 1};
+    }
+    if (o.about != Concerning::Partial || o.problem == FileProblem::FolderMoved) return std::nullopt;
+    switch (o.problem) {
+    case FileProblem::NotAFile:
+        return Said{"cannot write " + o.partial + ": it is not a regular file, and is left as it is", 2};
+    case FileProblem::NotOwn:
+        return Said{"cannot write " + o.partial + ": it is not a file of this user's with one name, and is left as it is",
+                    2};
+    case FileProblem::InUse:
+        return Said{"cannot write " + o.path + ": " + o.partial +
+                        " is in use by another run on the same OUTPUT; it is left as it is",
+                    1};
+    case FileProblem::Unsettled:
+        return Said{"cannot write " + o.partial + ": it keeps changing under another run", 1};
+    default:
+        return Said{Reason("cannot write " + o.partial, o.error), 1};
+    }
+}
+
+// What stood in the way of OUTPUT's name: its links, and its length.
+std::optional<Said> NameWords(const Outcome& o)
 {
     const std::string shown = Shown(o);
     const std::string link = o.target.empty() ? o.path : o.target;
-    const int systemStatus = o.checking && o.error != EACCES ? 2 : 1;
     switch (o.problem) {
     case FileProblem::LinkUnreadable:
-        return {"cannot read the link " + link + ": " + std::strerror(o.error), 1};
+        return Said{"cannot read the link " + link + ": " + std::strerror(o.error), 1};
     case FileProblem::LinkLoop:
-        return {"too many levels of symbolic links in " + link, 2};
+        return Said{"too many levels of symbolic links in " + link, 2};
     case FileProblem::NameTooLong:
-        if (o.most == 0) return {"cannot write " + shown + ": the name is longer than the file system allows", 2};
-        return {"cannot write " + shown + ": the file name is longer than the " + std::to_string(o.most) +
-                    " characters the file system allows",
-                2};
+        if (o.most == 0) return Said{"cannot write " + shown + ": the name is longer than the file system allows", 2};
+        return Said{"cannot write " + shown + ": the file name is longer than the " + std::to_string(o.most) +
+                        " characters the file system allows",
+                    2};
     case FileProblem::NoRoomBeside:
-        return {"cannot write " + shown + " with --resume: the files kept beside it (" +
-                    NameOf(o.target.empty() ? o.path : o.target) +
-                    ".partial-state.new) would have names longer than the " + std::to_string(o.most + 18) +
-                    " characters the file system allows; use a name of at most " + std::to_string(o.most) +
-                    " characters",
-                2};
+        return Said{"cannot write " + shown + " with --resume: the files kept beside it (" + NameOf(link) +
+                        ".partial-state.new) would have names longer than the " + std::to_string(o.most + 18) +
+                        " characters the file system allows; use a name of at most " + std::to_string(o.most) +
+                        " characters",
+                    2};
+    default:
+        return std::nullopt;
+    }
+}
+
+// What stood in the way of OUTPUT, its folder, its partial file or note.
+Said FileWords(const Outcome& o)
+{
+    if (auto said = KeptFileWords(o)) return *said;
+    if (auto said = NameWords(o)) return *said;
+    const std::string shown = Shown(o);
+    switch (o.problem) {
     case FileProblem::Folder:
         return {"cannot write " + shown + ": it is a directory", 2};
     case FileProblem::NotAFile:
-        if (o.about == Concerning::Partial)
-            return {"cannot write " + o.partial + ": it is not a regular file, and is left as it is", 2};
-        if (o.about == Concerning::Note)
-            return {"cannot use " + NoteOf(o) + ": it is not a regular file, and is left as it is", 2};
         return {"cannot write " + shown +
                     ": it is not a regular file (a device, a FIFO or a socket), and nothing is ever written over one",
-                2};
-    case FileProblem::NotOwn:
-        return {"cannot write " + o.partial + ": it is not a file of this user's with one name, and is left as it is",
                 2};
     case FileProblem::NoFolder:
         return {"cannot write " + shown + ": the directory " + o.folder + " does not exist", 2};
@@ -93,12 +124,6 @@ Said FileWords(const Outcome& o)
         return {"cannot write " + shown + ": " + o.folder + " is not a directory", 2};
     case FileProblem::NoPermission:
         return {Reason("cannot write " + shown + ": no permission to write in " + o.folder, o.error), 1};
-    case FileProblem::InUse:
-        return {"cannot write " + o.path + ": " + o.partial +
-                    " is in use by another run on the same OUTPUT; it is left as it is",
-                1};
-    case FileProblem::Unsettled:
-        return {"cannot write " + o.partial + ": it keeps changing under another run", 1};
     case FileProblem::FolderMoved:
         return {"cannot write " + o.path + ": the directory " + o.folder +
                     " was moved or replaced while the image was being written; nothing was written" +
@@ -107,23 +132,18 @@ Said FileWords(const Outcome& o)
                                                           "--resume)"
                                                     : std::string()),
                 1};
-    case FileProblem::System:
-    case FileProblem::None:
+    default:
         break;
     }
-    switch (o.about) {
-    case Concerning::Folder:
-        if (o.checking) return {Reason("cannot write " + shown + ": the directory " + o.folder, o.error), systemStatus};
+    // The system refused: before anything was written, for the folder or
+    // OUTPUT itself (2 unless for want of permission), or on the way (1).
+    const int status = o.checking && o.error != EACCES ? 2 : 1;
+    if (o.about == Concerning::Folder) {
+        if (o.checking) return {Reason("cannot write " + shown + ": the directory " + o.folder, o.error), status};
         return {Reason("cannot create a file in " + o.folder, o.error), 1};
-    case Concerning::Partial:
-        return {Reason("cannot write " + o.partial, o.error), 1};
-    case Concerning::Note:
-        return {Reason("cannot read " + NoteOf(o), o.error), 1};
-    case Concerning::Output:
-        break;
     }
     return {Reason("cannot write " + (o.checking ? shown : o.path == "-" ? "standard output" : o.path), o.error),
-            o.checking ? systemStatus : 1};
+            status};
 }
 
 }  // namespace

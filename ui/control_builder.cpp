@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "ui/colour_list.h"
-#include "ui/accessible_texts.h"
 #include "ui/colour_box.h"
 #include "ui/image_view.h"
 #include "ui/up_down.h"
@@ -144,11 +143,11 @@ QHash<QString, QWidget*> BuildControls(QWidget* window, QObject* inputFilter)
     for (const ControlSpec& item : WindowLayout())
         if (auto* label = qobject_cast<QLabel*>(made.value(QString::fromLatin1(item.name))); label && item.buddy)
             label->setBuddy(made.value(QString::fromLatin1(item.buddy)));
-    for (const AccessibleText& text : AccessibleTexts()) {
-        QWidget* control = made.value(QString::fromLatin1(text.control));
-        Q_ASSERT(control);
-        control->setAccessibleName(QString::fromUtf8(text.name));
-        control->setAccessibleDescription(QString::fromUtf8(text.description));
+    for (const ControlSpec& item : WindowLayout()) {
+        if (!item.spokenName) continue;
+        QWidget* control = made.value(QString::fromLatin1(item.name));
+        control->setAccessibleName(QString::fromUtf8(item.spokenName));
+        control->setAccessibleDescription(QString::fromUtf8(item.spokenRole));
     }
 
     std::vector<const ControlSpec*> stops;

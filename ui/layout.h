@@ -1,13 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window's layout as data: every control with its name, kind, parent,
-// place in its parent's tab order, geometry, caption and own font.
+// The window's layout as data: every control one row, with its name, kind,
+// parent, place in its parent's tab order, geometry, caption and own font,
+// what a screen reader announces for it, and the window's member that
+// holds it.
 #pragma once
 
 #include <span>
 
 #include "ui/glyphs.h"
 
+class QWidget;
+
 namespace quarzblume {
+
+class TGrafik_Test;
+
+// Stores a control in the window's member (or the index-th element of an
+// array member) of its exact type.
+template <auto member>
+void TakeInto(TGrafik_Test& window, QWidget* control);
+template <auto member, int index>
+void TakeInto(TGrafik_Test& window, QWidget* control);
 
 enum class ControlKind { PushButton, Panel, GroupBox, Edit, CheckBox, ColourBox, UpDown, Label, WrappedLabel, Image };
 
@@ -29,6 +42,28 @@ struct ControlSpec {
     GlyphKind glyph{};            // push buttons
     int value = 0;                // check boxes: ticked; spin buttons: position
     const char* buddy = nullptr;  // spin buttons: the edit field they write; labels: the control they name
+    // What a screen reader announces for a control a user can reach: a name
+    // taken from the caption or the label beside it (with its group where
+    // the same word stands in two groups) and its role (UTF-8).
+    const char* spokenName = nullptr;
+    const char* spokenRole = nullptr;
+    // Stores the control made of the row in the window's member.
+    void (*take)(TGrafik_Test&, QWidget*) = nullptr;
+
+    constexpr ControlSpec speaks(const char* name, const char* role) const
+    {
+        ControlSpec row = *this;
+        row.spokenName = name;
+        row.spokenRole = role;
+        return row;
+    }
+    template <auto member, int... index>
+    constexpr ControlSpec into() const
+    {
+        ControlSpec row = *this;
+        row.take = &TakeInto<member, index...>;
+        return row;
+    }
 };
 
 inline constexpr int kWindowLeft = 205;
@@ -39,7 +74,8 @@ inline constexpr FontSpec kWindowFont{11, false, false};
 inline constexpr const char* kWindowCaption = "Sternwirbel";
 inline constexpr const char* kFontFamily = "MS Sans Serif";
 
-// Parents come before their children.
+// Parents come before their children. (A friend of the window, whose
+// members its rows name.)
 std::span<const ControlSpec> WindowLayout();
 
 }  // namespace quarzblume

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "engine/types.h"
 #include "output/render_request.h"
@@ -28,7 +29,9 @@ namespace quarzblume {
 
 class ColourBox;
 class ImageView;
+struct ControlSpec;
 struct Iteration;
+std::span<const ControlSpec> WindowLayout();
 
 struct Eckpunkt {
     std::int32_t x = 0;
@@ -86,6 +89,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The layout's rows name the members that hold their controls.
+    friend std::span<const ControlSpec> WindowLayout();
+    template <auto member>
+    friend void TakeInto(TGrafik_Test&, QWidget*);
+    template <auto member, int index>
+    friend void TakeInto(TGrafik_Test&, QWidget*);
+
     void takeControls(const QHash<QString, QWidget*>& made);
     void bindHandlers();
     // The one place where events enter handlers: an error ends the handler

@@ -74,7 +74,23 @@ SaveDialog::SaveDialog(const SaveOffer& offer, QWidget* parent) : QDialog(parent
 {
     setObjectName(QStringLiteral("SaveDialog"));
     setWindowTitle(QStringLiteral("Bild speichern"));
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("SaveProblem"));
+    problem_->setWordWrap(true);
+    problem_->hide();
 
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(makeImageChoice());
+    column->addLayout(makeSizeAndFile());
+    column->addWidget(problem_);
+    column->addWidget(makeButtons());
+    imageChosen();
+    if (offer_.again) restore(*offer_.again);
+}
+
+// Which image: the large one unless only the small one is drawn.
+QWidget* SaveDialog::makeImageChoice()
+{
     auto* images = new QGroupBox(QStringLiteral("Bild"), this);
     julia_ = new QRadioButton(QStringLiteral("&Großes Bild (Juliamenge)"), images);
     mandel_ = new QRadioButton(QStringLiteral("&Kleines Bild (Mandelbrotmenge)"), images);
@@ -86,21 +102,27 @@ SaveDialog::SaveDialog(const SaveOffer& offer, QWidget* parent) : QDialog(parent
     auto* imageColumn = new QVBoxLayout(images);
     imageColumn->addWidget(julia_);
     imageColumn->addWidget(mandel_);
+    connect(julia_, &QRadioButton::toggled, this, &SaveDialog::imageChosen);
+    return images;
+}
 
+// The size (a factor of the image's own, or one's own) and the file.
+QLayout* SaveDialog::makeSizeAndFile()
+{
     size_ = new QComboBox(this);
     size_->setObjectName(QStringLiteral("SaveSize"));
     width_ = new QSpinBox(this);
     height_ = new QSpinBox(this);
     width_->setObjectName(QStringLiteral("SaveWidth"));
     height_->setObjectName(QStringLiteral("SaveHeight"));
-    for (QSpinBox* side : {width_, height_}) side->setRange(1, std::numeric_limits<int>::max());
     auto* ownSize = new QHBoxLayout;
-    ownSize->addWidget(new QLabel(QStringLiteral("&Breite:"), this));
-    ownSize->addWidget(width_);
-    ownSize->addWidget(new QLabel(QStringLiteral("&Höhe:"), this));
-    ownSize->addWidget(height_);
-    static_cast<QLabel*>(ownSize->itemAt(0)->widget())->setBuddy(width_);
-    static_cast<QLabel*>(ownSize->itemAt(2)->widget())->setBuddy(height_);
+    for (const auto& [text, side] : {std::pair{"&Breite:", width_}, std::pair{"&Höhe:", height_}}) {
+        side->setRange(1, std::numeric_limits<int>::max());
+        auto* label = new QLabel(QString::fromUtf8(text), this);
+        label->setBuddy(side);
+        ownSize->addWidget(label);
+        ownSize->addWidget(side);
+    }
 
     file_ = new QLineEdit(DefaultSavePath(julia_->isChecked(), offer_.folder), this);
     file_->setObjectName(QStringLiteral("SaveFile"));
@@ -115,32 +137,22 @@ SaveDialog::SaveDialog(const SaveOffer& offer, QWidget* parent) : QDialog(parent
     form->addRow(QString(), ownSize);
     form->addRow(QStringLiteral("&Datei:"), fileRow);
     static_cast<QLabel*>(form->labelForField(fileRow))->setBuddy(file_);
+    connect(size_, &QComboBox::currentIndexChanged, this, &SaveDialog::sizeChosen);
+    connect(browse, &QPushButton::clicked, this, &SaveDialog::browse);
+    return form;
+}
 
-    problem_ = new QLabel(this);
-    problem_->setObjectName(QStringLiteral("SaveProblem"));
-    problem_->setWordWrap(true);
-    problem_->hide();
-
+QWidget* SaveDialog::makeButtons()
+{
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&Speichern"), QDialogButtonBox::AcceptRole)->setDefault(true);
     auto* copy = buttons->addButton(QStringLiteral("Befehl k&opieren"), QDialogButtonBox::ActionRole);
     copy->setObjectName(QStringLiteral("CopyCommand"));
     buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(images);
-    column->addLayout(form);
-    column->addWidget(problem_);
-    column->addWidget(buttons);
-
-    connect(julia_, &QRadioButton::toggled, this, &SaveDialog::imageChosen);
-    connect(size_, &QComboBox::currentIndexChanged, this, &SaveDialog::sizeChosen);
-    connect(browse, &QPushButton::clicked, this, &SaveDialog::browse);
     connect(copy, &QPushButton::clicked, this, &SaveDialog::copyCommand);
     connect(buttons, &QDialogButtonBox::accepted, this, &SaveDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SaveDialog::reject);
-    imageChosen();
-    if (offer_.again) restore(*offer_.again);
+    return buttons;
 }
 
 void SaveDialog::restore(const SaveChoice& again)

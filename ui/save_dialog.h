@@ -12,6 +12,7 @@
 #include "output/render_request.h"
 
 class QComboBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -50,6 +51,9 @@ public:
     void accept() override;
 
 private:
+    QWidget* makeImageChoice();
+    QLayout* makeSizeAndFile();
+    QWidget* makeButtons();
     void imageChosen();
     void sizeChosen();
     void browse();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window's wiring: which control of the layout table each member is,
-// and which event handler each control's event runs, through dispatch.
+// The window's wiring: the members the layout table's rows name, and which
+// event handler each control's event runs, through dispatch.
 #include "ui/main_window.h"
 
 #include <QCheckBox>
@@ -12,51 +12,16 @@
 
 #include "ui/colour_box.h"
 #include "ui/image_view.h"
+#include "ui/layout.h"
 
 namespace quarzblume {
 
-// The controls the handlers use, once, from the ones the table made.
+// The controls the handlers use, once, from the ones the table made: each
+// row names its member.
 void TGrafik_Test::takeControls(const QHash<QString, QWidget*>& made)
 {
-    const auto control = [&made]<typename T>(T*& member, const char* name) {
-        member = qobject_cast<T*>(made.value(QString::fromLatin1(name)));
-        Q_ASSERT(member);
-    };
-    control(Start, "Start");
-    control(JuliaStart, "JuliaStart");
-    control(Beenden, "Beenden");
-    control(AnfangswerteBitBtn, "AnfangswerteBitBtn");
-    control(InfoBitBtn, "InfoBitBtn");
-    control(Info2BitBtn, "Info2BitBtn");
-    control(Bild, "Bild");
-    control(Bild2, "Bild2");
-    control(linksEdit, "linksEdit");
-    control(rechtsEdit, "rechtsEdit");
-    control(untenEdit, "untenEdit");
-    control(obenEdit, "obenEdit");
-    control(itermaxEdit, "itermaxEdit");
-    control(j_linksEdit, "j_linksEdit");
-    control(j_rechtsEdit, "j_rechtsEdit");
-    control(j_untenEdit, "j_untenEdit");
-    control(j_obenEdit, "j_obenEdit");
-    control(j_itermaxEdit, "j_itermaxEdit");
-    control(Cr_Edit, "Cr_Edit");
-    control(Ci_Edit, "Ci_Edit");
-    control(HoehenlinienEdit, "HoehenlinienEdit");
-    control(Bereich1Edit, "Bereich1Edit");
-    control(Bereich2Edit, "Bereich2Edit");
-    control(Bereich3Edit, "Bereich3Edit");
-    control(UpDown1, "UpDown1");
-    control(Bereich1UpDown, "Bereich1UpDown");
-    control(Bereich2UpDown, "Bereich2UpDown");
-    control(Bereich3UpDown, "Bereich3UpDown");
-    control(ColorBox1, "ColorBox1");
-    control(ColorBox2, "ColorBox2");
-    control(ColorBox3, "ColorBox3");
-    control(Farbe1ColorBox, "Farbe1ColorBox");
-    control(Farbe2ColorBox, "Farbe2ColorBox");
-    const char* boxes[] = {"Grad2Box", "Grad3Box", "Grad4Box", "Grad5Box", "Grad6Box", "ExpoBox"};
-    for (int i = 0; i < 6; ++i) control(funktionBoxes_[i], boxes[i]);
+    for (const ControlSpec& item : WindowLayout())
+        if (item.take) item.take(*this, made.value(QString::fromLatin1(item.name)));
 }
 
 // Which handler each control's event runs.

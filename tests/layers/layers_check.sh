@@ -1,0 +1,30 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The build holds the layers: each probe includes a header across a line
+# that no folder may cross, and must fail to compile for that header alone;
+# a probe whose header is "builds" includes what its folder may, and must build.
+#   layers_check.sh BUILD_DIR PROBE HEADER ...   (pairs of a probe target and the header it reaches for)
+set -u
+build=$1
+shift
+failures=0
+while [ $# -ge 2 ]; do
+    probe=$1 header=$2
+    shift 2
+    if output=$(cmake --build "$build" --target "$probe" 2>&1); then
+        if [ "$header" = builds ]; then
+            echo "$probe: built, as it may"
+            continue
+        fi
+        echo "FAIL: $probe built: $header was reachable"
+        failures=$((failures + 1))
+    elif [ "$header" != builds ] && grep -q "fatal error: $header: No such file or directory" <<<"$output"; then
+        echo "$probe: refused, $header not found"
+    else
+        echo "FAIL: $probe failed for another reason:"
+        echo "$output" | tail -n 5
+        failures=$((failures + 1))
+    fi
+done
+[ "$failures" = 0 ] || exit 1
+echo "all passed"
