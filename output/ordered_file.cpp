@@ -27,7 +27,7 @@ Outcome OrderedFile::failed() const
     Outcome outcome{Outcome::End::WriteFailed};
     outcome.problem = FileProblem::System;
     outcome.error = errno;
-    outcome.path = "-";
+    outcome.path = std::string(1, '-');  // standard output
     return outcome;
 }
 

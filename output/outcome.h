@@ -67,6 +67,8 @@ struct Outcome {
         HelperLost,   // another process that made parts is gone
     };
 
+    Outcome(End ending = End::Done) : end(ending) {}
+
     End end = End::Done;
     FaultKind fault = FaultKind::Overflow;
     FileProblem problem = FileProblem::None;
@@ -83,10 +85,10 @@ struct Outcome {
     std::shared_ptr<const Outcome> cause;  // HelperFailed: that process's own outcome
 
     bool done() const { return end == End::Done; }
-    static Outcome Cancel() { return {End::Cancelled}; }
+    static Outcome Cancel() { return Outcome(End::Cancelled); }
     static Outcome Faulted(FaultKind kind)
     {
-        Outcome outcome{End::Fault};
+        Outcome outcome(End::Fault);
         outcome.fault = kind;
         return outcome;
     }

@@ -243,7 +243,7 @@ TEST(SaveDialogTest, OffersTheLargeImageFirstItsSizesAndAFileInThePicturesFolder
     RenderRequest mandel = julia;
     mandel.width = 160;
     mandel.height = 120;
-    SaveDialog dialog(SaveOffer{julia, mandel});
+    SaveDialog dialog(SaveOffer{julia, mandel, {}, std::nullopt});
     auto* size = dialog.findChild<QComboBox*>("SaveSize");
     auto* name = dialog.findChild<QLineEdit*>("SaveFile");
     EXPECT_EQ(dialog.windowTitle(), "Bild speichern");

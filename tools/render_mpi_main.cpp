@@ -124,7 +124,9 @@ std::optional<FilmOutcome> FirstFailure(const FilmOutcome& mine, const Ranks& ra
         std::string text(std::size_t(size), '\0');
         MPI_Irecv(text.data(), size, MPI_CHAR, rank, mpi::kFilmOutcome, MPI_COMM_WORLD, &request);
         if (!WaitQuietly(request, StopRequested())) return std::nullopt;
-        const FilmOutcome theirs = mpi::FilmOutcomeOf(text).value_or(FilmOutcome{Outcome{Outcome::End::HelperLost}});
+        FilmOutcome lost;
+        lost.last = Outcome(Outcome::End::HelperLost);
+        const FilmOutcome theirs = mpi::FilmOutcomeOf(text).value_or(lost);
         if (!theirs.last.done() && (first.last.done() || theirs.frame < first.frame)) first = theirs;
     }
     return first;
