@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 #include "engine/scan.h"
@@ -89,10 +90,17 @@ protected:
     {
         windowManager.setProcessEnvironment(environment());
         windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        windowManager.start(QStringLiteral("openbox"), {"--sm-disable"});
-        ASSERT_TRUE(windowManager.waitForStarted(CeilingMs())) << "openbox could not be started";
-        ASSERT_TRUE(WaitUntil([this] { return !run(QStringLiteral("wmctrl"), {"-m"}).isEmpty(); }))
-            << "openbox does not manage the display";
+        const auto manages = [this] { return !run(QStringLiteral("wmctrl"), {"-m"}).isEmpty(); };
+        // Now and then openbox ends at start-up on a busy machine; a second
+        // start has always taken the display.
+        for (int attempt = 1; attempt <= 3 && !manages(); ++attempt) {
+            if (attempt > 1)
+                std::cerr << "openbox ended at start-up (exit " << windowManager.exitCode() << "); starting it again\n";
+            windowManager.start(QStringLiteral("openbox"), {"--sm-disable"});
+            ASSERT_TRUE(windowManager.waitForStarted(CeilingMs())) << "openbox could not be started";
+            WaitUntil([&] { return manages() || windowManager.state() == QProcess::NotRunning; });
+        }
+        ASSERT_TRUE(manages()) << "openbox does not manage the display";
     }
 
     void startProgram()
@@ -117,6 +125,21 @@ protected:
     {
         return WaitUntil([&] { return run("xdotool", {"search", "--onlyvisible", "--name", name}).isEmpty() != shown; },
                          quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(100));
+    }
+
+    // A window is mapped a moment before it has the keyboard; a key sent in
+    // between goes to the window below it, which a modal dialog blocks.
+    bool waitForKeyboard(const char* name, const QString& besides = {}) const
+    {
+        return WaitUntil(
+            [&] {
+                const QString focused = QString::fromLatin1(run("xdotool", {"getwindowfocus"})).trimmed();
+                const QStringList named =
+                    QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", name}))
+                        .split('\n', Qt::SkipEmptyParts);
+                return focused != besides && named.contains(focused);
+            },
+            quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(100));
     }
 
     QImage screenshot() const
@@ -183,10 +206,11 @@ TEST_F(LiveWindow, AfterACancelTheKeyboardIsTheWindowsAgain)
     typeInto(origin + QPoint(472 + 88 + 20, 8 + 88 + 12), "2000000000");  // j_itermaxEdit
     run("xdotool", {"key", "Return"});                                     // Start
     clickAt(origin + QPoint(720 + 36, 104 + 12));                          // JuliaStart
-    ASSERT_TRUE(waitForWindow("^Quarzblume$")) << "no progress box";
-    run("xdotool", {"key", "Escape"});  // the box has the keyboard
+    ASSERT_TRUE(waitForKeyboard("^Quarzblume$")) << "no progress box with the keyboard";
+    run("xdotool", {"key", "Escape"});
     ASSERT_TRUE(waitForWindow("^Quarzblume$", false)) << "the box stays";
-    run("xdotool", {"key", "alt+i"});  // Info1, if the window has the keyboard again
+    EXPECT_TRUE(waitForKeyboard("^Sternwirbel$")) << "the keyboard did not come back to the window";
+    run("xdotool", {"key", "alt+i"});  // Info1
     EXPECT_TRUE(waitForWindow("^Quarzblume$")) << "Alt+I opened no help box";
     EXPECT_EQ(program.state(), QProcess::Running);
 }
@@ -199,7 +223,7 @@ TEST_F(LiveWindow, TheCopiedCommandRunsAsPastedAndTheSaveDialogKeepsTheKeyboard)
     const QPoint origin(205, 125);
     clickAt(origin + QPoint(8 + 192 + 30, 40 + 32 + 10));  // linksEdit: the window has the keyboard
     run("xdotool", {"key", "ctrl+s"});
-    ASSERT_TRUE(waitForWindow("^Bild speichern$")) << "no save dialog";
+    ASSERT_TRUE(waitForKeyboard("^Bild speichern$")) << "no save dialog with the keyboard";
     const QString dialog = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "^Bild speichern$"}))
                                .section('\n', 0, 0);
 
@@ -212,6 +236,7 @@ TEST_F(LiveWindow, TheCopiedCommandRunsAsPastedAndTheSaveDialogKeepsTheKeyboard)
     };
     run("xdotool", {"key", "alt+u"});
     ASSERT_TRUE(WaitUntil([&] { return dialogs() == 2; })) << "no file dialog";
+    ASSERT_TRUE(waitForKeyboard("^Bild speichern$", dialog)) << "the file dialog never had the keyboard";
     run("xdotool", {"key", "Escape"});
     ASSERT_TRUE(WaitUntil([&] { return dialogs() == 1; })) << "the file dialog stays";
     EXPECT_TRUE(WaitUntil([&] { return QString::fromLatin1(run("xdotool", {"getwindowfocus"})).trimmed() == dialog; }))
