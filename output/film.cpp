@@ -145,8 +145,9 @@ FilmOutcome RenderFilm(const FilmJob& job, const std::atomic<bool>& cancel, std:
             outcome.last = Outcome::Cancel();
         } else {
             try {
-                outcome.last = RenderImage({FrameRequest(job.film, k), job.format, name, {}, {}}, nullptr, cancel,
-                                           pixelsDone);
+                ImageJob image(FrameRequest(job.film, k), job.format, name);
+                image.software = job.software;
+                outcome.last = RenderImage(image, nullptr, cancel, pixelsDone);
             } catch (const ArithmeticFault& fault) {
                 outcome.last = Outcome::Faulted(fault.kind());
             }

@@ -62,6 +62,7 @@ struct FilmJob {
     std::int32_t lastFrame = 0;
     bool resume = false;  // skip frames whose file exists (files appear only when complete)
     std::int32_t stride = 1;  // more than 1 where other processes draw the frames between
+    std::string software = "quarzblume-render " QUARZBLUME_VERSION;  // as each frame's PNG says
 };
 
 struct FilmOutcome {

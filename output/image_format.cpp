@@ -83,11 +83,12 @@ bool BottomRowFirst(ImageFormat format)
     return format == ImageFormat::Bmp;
 }
 
-std::vector<std::uint8_t> ImageStartBytes(ImageFormat format, std::int32_t width, std::int32_t height)
+std::vector<std::uint8_t> ImageStartBytes(ImageFormat format, std::int32_t width, std::int32_t height,
+                                          const std::vector<PngText>& texts)
 {
     switch (format) {
     case ImageFormat::Png:
-        return PngStartBytes(width, height);
+        return PngStartBytes(width, height, texts);
     case ImageFormat::Ppm: {
         const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
         return {header.begin(), header.end()};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/types.h"
+#include "output/png_texts.h"
 
 namespace quarzblume {
 
@@ -35,7 +36,9 @@ bool BottomRowFirst(ImageFormat format);
 
 // The file's bytes before the rows: PPM's or BMP's header, or PNG's
 // signature, header and start of the compressed data.
-std::vector<std::uint8_t> ImageStartBytes(ImageFormat format, std::int32_t width, std::int32_t height);
+// PNG carries texts (png_texts.h); PPM and BMP stay raw.
+std::vector<std::uint8_t> ImageStartBytes(ImageFormat format, std::int32_t width, std::int32_t height,
+                                          const std::vector<PngText>& texts = {});
 // The bytes after the rows: for PNG the end of the data, with the checksum
 // of all filtered rows (see CombinePngAdler), and the end chunk; nothing
 // for the others.

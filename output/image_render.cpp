@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "output/backoff.h"
+#include "output/recipe.h"
 #include "output/safe_output.h"
 
 namespace quarzblume {
@@ -105,6 +106,14 @@ Outcome Finish(OrderedFile& file, SafeOutput* output)
 
 }  // namespace
 
+std::vector<PngText> ImageTexts(const RenderRequest& request, const std::string& software,
+                                const std::vector<PngText>& extra)
+{
+    std::vector<PngText> texts{{kSoftwareKeyword, software}, {kRecipeKeyword, RecipeText(request)}};
+    texts.insert(texts.end(), extra.begin(), extra.end());
+    return texts;
+}
+
 Outcome RenderImage(const ImageJob& job, PartHelpers* helpers, const std::atomic<bool>& cancel,
                     std::atomic<std::int64_t>& progress)
 {
@@ -132,7 +141,8 @@ Outcome RenderImage(const ImageJob& job, PartHelpers* helpers, const std::atomic
         output = SafeOutput::Create(job.path, refused, job.resumeKey.empty() ? OutputKind::Fresh : OutputKind::Resumable);
         if (!output) return give(refused);
     }
-    OrderedFile file(output.get(), plan.layout, output ? job.resumeKey : std::string(), job.notTaken);
+    OrderedFile file(output.get(), plan.layout, ImageTexts(job.request, job.software, job.extraTexts),
+                     output ? job.resumeKey : std::string(), job.notTaken);
     if (auto failed = file.begin(progress)) {
         if (file.resumes()) output->keep();  // taken up again from its note, or started over
         return give(*failed);

@@ -69,13 +69,28 @@ public:
     virtual std::optional<Outcome> failure() const = 0;
 };
 
+// The program that makes a file, as its PNG says (a renderer, unless the
+// window says otherwise).
+inline constexpr char kRendererSoftware[] = "quarzblume-render " QUARZBLUME_VERSION;
+
 struct ImageJob {
+    ImageJob(const RenderRequest& image, ImageFormat fileFormat, std::string file)
+        : request(image), format(fileFormat), path(std::move(file))
+    {
+    }
+
     RenderRequest request;
     ImageFormat format = ImageFormat::Png;
     std::string path;       // "-" for standard output
     std::string resumeKey;  // not empty: keep a partial file under this key, and take it up again
     std::function<void(const PartialNotTaken&)> notTaken;  // told why a partial file found was not taken up
+    std::string software = kRendererSoftware;
+    std::vector<PngText> extraTexts;  // a PNG's texts after its recipe
 };
+
+// The texts a PNG of request carries: the program, the recipe, and extra.
+std::vector<PngText> ImageTexts(const RenderRequest& request, const std::string& software,
+                                const std::vector<PngText>& extra = {});
 
 // The parts the writing process holds at most: its window of parts made
 // and not yet written, for helpers that may hold helperWindow.

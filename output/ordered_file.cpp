@@ -11,11 +11,12 @@
 
 namespace quarzblume {
 
-OrderedFile::OrderedFile(SafeOutput* output, const PartLayout& layout, std::string resumeKey,
-                         std::function<void(const PartialNotTaken&)> notTaken)
+OrderedFile::OrderedFile(SafeOutput* output, const PartLayout& layout, std::vector<PngText> texts,
+                         std::string resumeKey, std::function<void(const PartialNotTaken&)> notTaken)
     : output_(output),
       file_(output ? output->file() : stdout),
       layout_(layout),
+      texts_(std::move(texts)),
       resumeKey_(std::move(resumeKey)),
       notTaken_(std::move(notTaken))
 {
@@ -33,7 +34,7 @@ Outcome OrderedFile::failed() const
 
 std::optional<Outcome> OrderedFile::begin(std::atomic<std::int64_t>& progress)
 {
-    const std::vector<std::uint8_t> start = ImageStartBytes(layout_.format, layout_.width, layout_.height);
+    const std::vector<std::uint8_t> start = ImageStartBytes(layout_.format, layout_.width, layout_.height, texts_);
     if (resumes()) {
         const Resumption found = CheckPartial(fileno(file_), output_->note(), resumeKey_, layout_, start);
         if (found.notTaken && notTaken_) notTaken_({output_->partialName(), *found.notTaken});

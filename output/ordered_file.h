@@ -28,9 +28,10 @@ struct PartialNotTaken {
 
 class OrderedFile {
 public:
-    // Into output's file, or standard output when output is null; with a
-    // resumeKey, output is a resumable one and a note is kept under it.
-    OrderedFile(SafeOutput* output, const PartLayout& layout, std::string resumeKey,
+    // Into output's file, or standard output when output is null, with
+    // texts in its start (a PNG's); with a resumeKey, output is a resumable
+    // one and a note is kept under it.
+    OrderedFile(SafeOutput* output, const PartLayout& layout, std::vector<PngText> texts, std::string resumeKey,
                 std::function<void(const PartialNotTaken&)> notTaken);
 
     // Begins the file: after the parts a partial file of this image holds,
@@ -56,6 +57,7 @@ private:
     SafeOutput* output_;
     std::FILE* file_;
     PartLayout layout_;
+    std::vector<PngText> texts_;
     std::string resumeKey_;
     std::function<void(const PartialNotTaken&)> notTaken_;
     PartialNote done_;

@@ -105,7 +105,7 @@ std::uint32_t CombinePngAdler(std::uint32_t sofar, std::uint32_t adler, std::uin
     return static_cast<std::uint32_t>(adler32_combine64(sofar, adler, static_cast<z_off64_t>(length)));
 }
 
-std::vector<std::uint8_t> PngStartBytes(std::int32_t width, std::int32_t height)
+std::vector<std::uint8_t> PngStartBytes(std::int32_t width, std::int32_t height, const std::vector<PngText>& texts)
 {
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::uint8_t header[13] = {};
@@ -117,6 +117,7 @@ std::vector<std::uint8_t> PngStartBytes(std::int32_t width, std::int32_t height)
     static const std::uint8_t kZlibHeader[2] = {0x78, 0x5E};
     std::vector<std::uint8_t> bytes(std::begin(kSignature), std::end(kSignature));
     AppendChunk(bytes, "IHDR", header, sizeof header);
+    for (const PngText& text : texts) AppendPngText(text, bytes);
     AppendChunk(bytes, "IDAT", kZlibHeader, sizeof kZlibHeader);
     return bytes;
 }

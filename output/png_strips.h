@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "output/png_texts.h"
+
 struct z_stream_s;
 
 namespace quarzblume {
@@ -49,7 +51,8 @@ void AppendPngStrip(const PngStrip& strip, std::vector<std::uint8_t>& bytes);
 // The file around the strips: the signature, the header and the start of
 // the compressed data; then the end of the data with every strip's
 // checksum combined in order, and the end chunk.
-std::vector<std::uint8_t> PngStartBytes(std::int32_t width, std::int32_t height);
+// Texts go between the header and the data, in the order given.
+std::vector<std::uint8_t> PngStartBytes(std::int32_t width, std::int32_t height, const std::vector<PngText>& texts);
 std::vector<std::uint8_t> PngEndBytes(std::uint32_t adler);
 
 // The checksum of the data so far followed by a strip's (or a part's, of

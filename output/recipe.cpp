@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <sstream>
 #include <string_view>
 
 #include "engine/colour_names.h"
@@ -197,6 +198,53 @@ std::optional<std::string> ReadRecipe(const std::vector<std::string>& args, Reci
     return std::nullopt;
 }
 
+std::optional<std::string> ReadRecipeText(const std::string& text, RecipeFields& fields)
+{
+    if (text.size() > kMostRecipeBytes)
+        return "the recipe is longer than the " + std::to_string(kMostRecipeBytes) + " characters a recipe may have";
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
+        return std::string("the recipe holds a character that no recipe has");
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at) words.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    if (auto refused = ReadRecipe(words, fields)) return refused;
+    if (!fields.size) return std::string("the recipe names no size");
+    return std::nullopt;
+}
+
+FileRecipe ReadRecipeOf(const std::string& path)
+{
+    FileRecipe found;
+    found.facts = ReadPngFacts(path);
+    switch (found.facts.problem) {
+    case PngFacts::Problem::Unreadable:
+        found.problem = RecipeProblem::Unreadable;
+        found.error = found.facts.error;
+        return found;
+    case PngFacts::Problem::NotPng:
+        found.problem = RecipeProblem::NotPng;
+        return found;
+    case PngFacts::Problem::Damaged:
+        found.problem = RecipeProblem::Damaged;
+        return found;
+    case PngFacts::Problem::None:
+        break;
+    }
+    const auto text = found.facts.text(kRecipeKeyword);
+    if (!text) {
+        found.problem = RecipeProblem::NoRecipe;
+    } else if (auto refused = ReadRecipeText(*text, found.fields)) {
+        found.problem = RecipeProblem::Malformed;
+        found.refusal = *refused;
+    } else if (found.fields.size != std::pair{found.facts.width, found.facts.height}) {
+        found.problem = RecipeProblem::OtherSize;
+    }
+    return found;
+}
+
 std::string PlaceText(const Picture& picture)
 {
     const Ausschnitt& v = picture.view;
@@ -222,9 +270,13 @@ std::string RecipeText(const Picture& picture)
 
 std::string RecipeCommand(const std::string& program, const Picture& picture, const std::string& output)
 {
-    // An output that starts with a dash would read as an option.
-    return ShellWord(program) + " " + RecipeText(picture) + " " +
-           ShellWord(!output.empty() && output.front() == '-' ? "./" + output : output);
+    // The recipe's words are plain but for a colour's "#", which would
+    // start a comment; an output that starts with a dash would read as an
+    // option.
+    std::string command = ShellWord(program);
+    std::istringstream words(RecipeText(picture));
+    for (std::string word; words >> word;) command += " " + ShellWord(word);
+    return command + " " + ShellWord(!output.empty() && output.front() == '-' ? "./" + output : output);
 }
 
 std::string OptionUsageLine(const char* name, const char* values, const char* help)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/picture.h"
+#include "output/png_texts.h"
 
 namespace quarzblume {
 
@@ -45,6 +46,12 @@ public:
     bool done() const { return next_ >= args_.size(); }
     const std::string& take() { return args_[next_++]; }
     bool has(std::size_t count) const { return args_.size() - next_ >= count; }
+    // The words from word number from up to the next to be taken.
+    std::vector<std::string> since(std::size_t from) const
+    {
+        return {args_.begin() + std::ptrdiff_t(from), args_.begin() + std::ptrdiff_t(next_)};
+    }
+    std::size_t position() const { return next_; }
 
 private:
     const std::vector<std::string>& args_;
@@ -118,6 +125,34 @@ std::span<const OptionRow<RecipeFields>> RecipeOptions();
 // Reads the options of a recipe from args, nothing else; why not, when it
 // cannot.
 std::optional<std::string> ReadRecipe(const std::vector<std::string>& args, RecipeFields& fields);
+
+// A recipe as text, read: at most kMostRecipeBytes of printable ASCII,
+// words split at blanks, nothing but the recipe's options, and its size
+// named. Why not, when it cannot be read.
+inline constexpr std::size_t kMostRecipeBytes = 4096;
+std::optional<std::string> ReadRecipeText(const std::string& text, RecipeFields& fields);
+
+// Why the recipe of a PNG file cannot be taken up.
+enum class RecipeProblem {
+    None,
+    Unreadable,  // the file cannot be read (error says why), or is no regular file
+    NotPng,      // it is no PNG
+    Damaged,     // a chunk before its image data is cut short or fails its checksum
+    NoRecipe,    // it carries no recipe (not made by this program)
+    Malformed,   // its recipe does not read (refusal says why)
+    OtherSize,   // its recipe is for another size than the image
+};
+
+struct FileRecipe {
+    RecipeProblem problem = RecipeProblem::None;
+    int error = 0;
+    std::string refusal;
+    RecipeFields fields;
+    PngFacts facts;  // the file's header and texts
+};
+
+// The recipe inside the PNG file at path, checked against the file.
+FileRecipe ReadRecipeOf(const std::string& path);
 
 // The place picture shows: "--view L R U O", and " --julia CR CI" for the
 // dynamic plane.

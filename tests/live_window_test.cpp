@@ -15,6 +15,8 @@
 #include <functional>
 #include <iostream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/scan.h"
 #include "tests/wait_until.h"
@@ -148,6 +150,74 @@ protected:
             .convertToFormat(QImage::Format_RGB32);
     }
 
+    // The client area once it has stopped changing (two screenshots alike).
+    QImage settled(const QRect& client) const
+    {
+        QImage last, shot;
+        WaitUntil([&] { return !(shot = screenshot().copy(client)).isNull() && shot == std::exchange(last, shot); },
+                  quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(300));
+        return shot;
+    }
+
+    // Five steps (three mouse zooms into the small image with Start, two
+    // JuliaStarts for the new centre), then back through all of them with
+    // Alt+Left and the mouse's back button and forward again with Alt+Right:
+    // each step shows the client area exactly as it was the first time.
+    // (The pointer rests outside the window for every screenshot, so that
+    // no button shows it hovering; clicking Start or JuliaStart leaves no
+    // blinking cursor in a field.)
+    void walkBackAndForth(const QRect& client)
+    {
+        const QPoint origin = client.topLeft();
+        const auto press = [&](QPoint at, const char* button) {
+            const QPoint point = origin + at;
+            run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click",
+                            QString::fromLatin1(button)});
+        };
+        const auto rest = [&] { run("xdotool", {"mousemove", "--sync", "10", "10"}); };
+        rest();
+        std::vector<QImage> shots{settled(client)};
+        ASSERT_FALSE(shots.front().isNull());
+        const QPoint start(16 + 36, 224 + 12), juliaStart(720 + 36, 104 + 12), small(288, 8);
+        const struct {
+            QPoint corner;
+            int height;  // none: JuliaStart alone
+        } steps[] = {{{30, 25}, 60}, {{}, 0}, {{60, 40}, 45}, {{20, 10}, 60}, {{}, 0}};
+        for (const auto& step : steps) {
+            if (step.height > 0) {
+                press(small + step.corner, "1");
+                press(small + step.corner + QPoint(step.height * 4 / 3, step.height), "3");
+            }
+            press(step.height > 0 ? start : juliaStart, "1");
+            rest();
+            QImage shot;
+            WaitUntil([&] { return (shot = settled(client)) != shots.back(); });
+            shots.push_back(shot);
+        }
+        const auto shows = [&](const QImage& expected) {
+            return WaitUntil([&] { return screenshot().copy(client) == expected; },
+                             quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200));
+        };
+        for (int step = 4; step >= 0; --step) {
+            // Every other step with the mouse's back button (8) over an image.
+            if (step % 2) {
+                run("xdotool", {"key", "alt+Left"});
+            } else {
+                press(small + QPoint(80, 60), "8");
+                rest();
+            }
+            EXPECT_TRUE(shows(shots[step])) << "back to place " << step;
+        }
+        for (int step = 1; step <= 5; ++step) {
+            run("xdotool", {"key", "alt+Right"});
+            EXPECT_TRUE(shows(shots[step])) << "forward to place " << step;
+        }
+        const QByteArray keep = qgetenv("QUARZBLUME_SCREENSHOTS");
+        for (std::size_t i = 0; !keep.isEmpty() && i < shots.size(); ++i)
+            shots[i].save(QString::fromLocal8Bit(keep) + QStringLiteral("/place-%1.png").arg(i));
+        EXPECT_EQ(program.state(), QProcess::Running);
+    }
+
     QProcess server;
     QProcess windowManager;
     QProcess program;
@@ -260,6 +330,14 @@ TEST_F(LiveWindow, TheCopiedCommandRunsAsPastedAndTheSaveDialogKeepsTheKeyboard)
     ASSERT_TRUE(shell.waitForFinished(CeilingMs()));
     EXPECT_EQ(shell.exitCode(), 0) << command.toStdString() << "\n" << shell.readAllStandardError().toStdString();
     EXPECT_FALSE(QImage(folder.filePath("kopiert.png")).isNull()) << command.toStdString();
+}
+
+TEST_F(LiveWindow, AltLeftAndAltRightWalkThePlacesDrawn)
+{
+    startProgram();
+    ASSERT_TRUE(WaitUntil([this] { return ImagesShown(screenshot(), QPoint(205, 125), nullptr); },
+                          quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200)));
+    walkBackAndForth(QRect(205, 125, 1019, 709));  // no frame: the client is the window
 }
 
 TEST(NoDisplay, TheWindowSaysSoInOneLine)
@@ -394,6 +472,16 @@ TEST_F(ManagedWindow, EveryWayOfClosingExitsWithZero)
         program.kill();
         program.waitForFinished();
     }
+}
+
+TEST_F(ManagedWindow, AltLeftAndAltRightWalkThePlacesDrawn)
+{
+    startProgram();
+    const Placement placed = waitUntilPlaced();
+    ASSERT_FALSE(placed.window.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return ImagesShown(screenshot(), placed.client.topLeft(), nullptr); },
+                          quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200)));
+    walkBackAndForth(placed.client);
 }
 
 }  // namespace

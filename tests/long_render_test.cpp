@@ -12,6 +12,7 @@
 #include "engine/kernels.h"
 #include "tests/box_watcher.h"
 #include "tests/window_fixture.h"
+#include "ui/places.h"
 
 using namespace quarzblume;
 
@@ -99,6 +100,32 @@ TEST_F(LongRender, EveryWayOfStoppingKeepsTheFinishedPixelsAndTheStoredValues)
     click("JuliaStart");
     EXPECT_EQ(bild2(), EngineRender(700, 525, kJuliaStartView, 40, Grad2, Iteration::DynamicPlane(-0.25L, 0)));
     EXPECT_EQ(watcher.shown, 0);
+}
+
+// A stopped render drew no place: the way back leaves it out.
+TEST_F(LongRender, AStoppedRenderRecordsNoPlace)
+{
+    const Place drawn = window->drawnPlace();
+    const std::size_t places = window->history().size();
+    BoxWatcher watcher([](QProgressDialog* box) { QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton); });
+    click("JuliaStart");
+    ASSERT_EQ(watcher.shown, 1);
+    EXPECT_EQ(window->history().size(), places);
+    EXPECT_TRUE(window->drawnPlace() == drawn);
+    QApplication::setActiveWindow(window.get());  // as the box gives it back under a window manager
+
+    // Back: the start-up place, both images as they were drawn then.
+    QTest::keyClick(control("linksEdit"), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(bild(), startUpMandel());
+    EXPECT_EQ(bild2(), startUpJulia());
+    EXPECT_EQ(text("j_itermaxEdit"), "40");
+    // And forward: the small image of this test, the large one as it was
+    // before the stopped render.
+    QTest::keyClick(control("linksEdit"), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(bild2(), before);
+    EXPECT_EQ(text("linksEdit"), "-0,5");
+    EXPECT_EQ(text("j_linksEdit"), "-2");
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
 }
 
 TEST_F(LongRender, ClosingTheWindowStopsTheRenderAndCloses)

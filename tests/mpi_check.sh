@@ -47,10 +47,14 @@ cases=(
     "film-fault-ppm|--film 2 --to -1e4932 1e4932 -1 1 --size 8x6 f%d.ppm"
     "film-frames-bmp|--film 9 --to 0.7 0.8 0.05 0.15 --frames 2-6 --limit 150 --size 64x48 part-%d.bmp"
     "film-first-frame-faults-ppm|--film 3 --julia 2e2466 0.5 --julia-to 0 0.5 --limit 20 --size 8x6 mpi-%d.ppm"
+    "from-recipe-png|--from ../source.png --size 210x157 from.png"
+    "from-recipe-over-ppm|--from ../source.png --kind 3 --limit 33 from.ppm"
 )
 
 same() {
     local np=$1 entry name args
+    # The image whose recipe the --from cases read.
+    "$RENDER" --quiet --julia 0.123 0.745 --limit 70 --size 140x105 source.png || fail "no source image"
     for entry in "${cases[@]}"; do
         name=${entry%%|*}
         read -r -a args <<<"${entry#*|}"
@@ -72,6 +76,8 @@ same() {
         fi
         for file in $files_one; do
             [ -f "many/$file" ] && ! cmp -s "one/$file" "many/$file" && fail "$name at $np ranks: $file differs"
+            # Every PNG carries its recipe.
+            [[ $file != *.png ]] || grep -q -a -F "Quarzblume recipe" "many/$file" || fail "$name: $file has no recipe"
         done
         [ "$(cat one/status)" = 0 ] && [ -z "$files_one" ] && fail "$name: one process wrote nothing"
         echo "$name at $np ranks: exit $(cat many/status), files: $(echo $files_many)"

@@ -104,13 +104,13 @@ TEST_F(PartRender, PartsMadeElsewhereAndReturnedOutOfOrderGiveTheFileOfOneProces
         std::atomic<std::int64_t> pixels{0};
         RenderRequest odd = request;
         odd.partRows = 97;  // parts of another size: the same bytes
-        ASSERT_TRUE(RenderImage({odd, c.format, alone, {}, {}}, nullptr, cancel, pixels).done());
+        ASSERT_TRUE(RenderImage(ImageJob(odd, c.format, alone), nullptr, cancel, pixels).done());
 
         const PartLayout layout = MakePartLayout(c.format, c.width, c.height);
         for (std::int64_t inHand : {1, 3}) {
             ReversingHelpers helpers(request, inHand);
             pixels = 0;
-            ASSERT_TRUE(RenderImage({request, c.format, parted, {}, {}}, &helpers, cancel, pixels).done());
+            ASSERT_TRUE(RenderImage(ImageJob(request, c.format, parted), &helpers, cancel, pixels).done());
             EXPECT_EQ(Contents(parted), Contents(alone))
                 << c.extension << " " << c.width << "x" << c.height << ", " << inHand << " parts in hand";
             EXPECT_EQ(pixels.load(), std::int64_t{c.width} * c.height) << "every pixel counted once";
@@ -157,7 +157,7 @@ TEST_F(PartRender, AFaultInAPartMadeElsewhereLeavesNoFile)
     std::atomic<bool> cancel{false};
     std::atomic<std::int64_t> pixels{0};
     const std::string path = (folder_ / "fault.png").string();
-    const Outcome outcome = RenderImage({request, ImageFormat::Png, path, {}, {}}, &helpers, cancel, pixels);
+    const Outcome outcome = RenderImage(ImageJob(request, ImageFormat::Png, path), &helpers, cancel, pixels);
     EXPECT_EQ(outcome.end, Outcome::End::Fault);
     EXPECT_EQ(outcome.fault, FaultKind::Overflow);
     EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "nothing left behind";

@@ -19,6 +19,7 @@
 
 #include "engine/scan.h"
 #include "output/image_format.h"
+#include "output/image_render.h"
 #include "output/png_strips.h"
 #include "output/recipe.h"
 #include "tests/wait_until.h"
@@ -237,7 +238,14 @@ TEST(PngStrips, TheBytesDependOnTheImageAloneAndStripsJoinInOrder)
             encoder.encode(rgb.data() + std::size_t(c) * rows * width * 3, std::min(rows, height - c * rows), width,
                            strips[c]);
         }
-        std::vector<std::uint8_t> joined = ImageStartBytes(ImageFormat::Png, width, height);
+        RenderRequest request;
+        request.iteration = Iteration::DynamicPlane(0.3L, 0.5L);
+        request.view = {-2, 2, -1.5L, 1.5L};
+        request.limit = 60;
+        request.width = width;
+        request.height = height;
+        std::vector<std::uint8_t> joined =
+            ImageStartBytes(ImageFormat::Png, width, height, ImageTexts(request, kRendererSoftware));
         std::uint32_t adler = 1;
         for (const PngStrip& strip : strips) {
             AppendPngStrip(strip, joined);

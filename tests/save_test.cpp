@@ -26,6 +26,7 @@
 #include "tests/box_watcher.h"
 #include "tests/window_fixture.h"
 #include "ui/colour_box.h"
+#include "output/png_texts.h"
 #include "ui/save_dialog.h"
 #include "ui/save_messages.h"
 
@@ -58,6 +59,18 @@ QByteArray Contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a file holds for its image: a PNG's bytes from its image data on
+// (its texts differ between the window's files and the renderer's), with
+// its recipe; a PPM's or BMP's bytes whole.
+QByteArray ImageBytes(const QString& path)
+{
+    const QByteArray bytes = Contents(path);
+    if (!path.endsWith(".png")) return bytes;
+    const auto facts = ReadPngFacts(QFile::encodeName(path).toStdString());
+    const qsizetype data = bytes.indexOf("IDAT") - 4;
+    return QByteArray::fromStdString(facts.text(kRecipeKeyword).value_or("no recipe")) + bytes.mid(data);
 }
 
 class SaveImage : public WindowTest {
@@ -116,7 +129,7 @@ TEST_F(SaveImage, AtItsOwnSizeTheFileIsTheWindowsImage)
     EXPECT_EQ(files(), QStringList({"julia.png", "mandel.png"})) << "no temporary file stays";
 }
 
-TEST_F(SaveImage, AtFourTimesTheFileIsTheRenderersByteForByte)
+TEST_F(SaveImage, AtFourTimesTheFileHoldsTheRenderersImageByteForByte)
 {
     const struct {
         bool julia;
@@ -132,7 +145,7 @@ TEST_F(SaveImage, AtFourTimesTheFileIsTheRenderersByteForByte)
         QProcess renderer;
         renderer.start(QStringLiteral(QUARZBLUME_RENDER), QStringList(c.arguments) << "--quiet" << expected);
         ASSERT_TRUE(renderer.waitForFinished(120000) && renderer.exitCode() == 0) << c.name;
-        EXPECT_EQ(Contents(file(c.name)), Contents(expected)) << c.name;
+        EXPECT_EQ(ImageBytes(file(c.name)), ImageBytes(expected)) << c.name;
     }
 }
 
@@ -161,8 +174,8 @@ TEST_F(SaveImage, TheCopiedCommandMakesTheSavedFileAfterAMouseZoom)
         EXPECT_TRUE(command.startsWith(QFileInfo(QUARZBLUME_RENDER).canonicalFilePath() + " "))
             << command.toStdString();
         ASSERT_EQ(runCommand(command), 0) << command.toStdString();
-        EXPECT_EQ(Contents(file(julia ? "again julia.png" : "again-mandel.ppm")),
-                  Contents(file(julia ? "julia.png" : "mandel.ppm")))
+        EXPECT_EQ(ImageBytes(file(julia ? "again julia.png" : "again-mandel.ppm")),
+                  ImageBytes(file(julia ? "julia.png" : "mandel.ppm")))
             << command.toStdString();
     }
 }

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
@@ -34,10 +35,18 @@ public:
         offers.push_back(offer);
         return answerSave ? answerSave(offer) : std::nullopt;
     }
+    // "Bild öffnen" answers what the test set, cancelled by default.
+    std::optional<QString> askOpen(QWidget*, const QString& folder) override
+    {
+        openFolders << folder;
+        return answerOpen;
+    }
     QStringList errors;
     QStringList messages;
     std::vector<quarzblume::SaveOffer> offers;
     std::function<std::optional<quarzblume::SaveChoice>(const quarzblume::SaveOffer&)> answerSave;
+    QStringList openFolders;
+    std::optional<QString> answerOpen;
 };
 
 inline QImage EngineRender(int width, int height, const quarzblume::Ausschnitt& view, int limit,
@@ -47,6 +56,17 @@ inline QImage EngineRender(int width, int height, const quarzblume::Ausschnitt& 
     quarzblume::ImageSurface surface(width, height);
     quarzblume::ScanView(surface, view, limit, kind, iteration, settings);
     return surface.image();
+}
+
+// A press and release at a pixel. (QTest takes the point (0, 0) for the
+// widget's centre, so the events are made here.)
+inline void Press(QWidget* image, Qt::MouseButton button, QPoint at)
+{
+    const QPointF global = image->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, button, button, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &press);
+    QApplication::sendEvent(image, &release);
 }
 
 inline const quarzblume::Ausschnitt kMandelStartView{-1.5L, 2.5L, -1.5L, 1.5L};

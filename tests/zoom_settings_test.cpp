@@ -2,7 +2,6 @@
 // The mouse zoom, the settings controls, the reset command and the help
 // boxes, driven through real input events.
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -32,17 +31,6 @@ QImage WithFrame(QImage before, int left, int top, int right, int bottom)
 {
     for (const QPoint& p : FramePixels(left, top, right, bottom)) before.setPixel(p, qRgb(255, 255, 255));
     return before;
-}
-
-// A press and release at a pixel. (QTest takes the point (0, 0) for the
-// widget's centre, so the events are made here.)
-void Press(QWidget* image, Qt::MouseButton button, QPoint at)
-{
-    const QPointF global = image->mapToGlobal(QPointF(at));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, button, button, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, button, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(image, &press);
-    QApplication::sendEvent(image, &release);
 }
 
 TEST_F(Zoom, LeftThenRightClickWritesA43ViewAndFramesIt)

@@ -2,6 +2,7 @@
 #include "tools/image_run.h"
 
 #include <sys/stat.h>
+#include <cstdio>
 #include <unistd.h>
 
 #include "output/partial_note.h"
@@ -53,8 +54,9 @@ int RenderStill(const RenderOptions& options, PartHelpers* helpers)
         PlanMemory(options, options.format, PartsHeld(helpers ? helpers->window() : 0), AvailableMemory());
     if (const std::string note = RowsCutNote(options, plan); plan.fits() && !note.empty()) Warn(note);
     SayPartialBeside(options);
-    const ImageJob job{options, options.format, options.output, options.resume ? ResumeKey(options) : std::string(),
-                       [](const PartialNotTaken& notTaken) { Warn(NotTakenNote(notTaken)); }};
+    ImageJob job(options, options.format, options.output);
+    if (options.resume) job.resumeKey = ResumeKey(options);
+    job.notTaken = [](const PartialNotTaken& notTaken) { Warn(NotTakenNote(notTaken)); };
     std::atomic<std::int64_t> pixelsDone{0};
     const Outcome outcome =
         WithProgressLine(options.quiet, std::int64_t{options.width} * options.height, 0, pixelsDone,
@@ -62,6 +64,14 @@ int RenderStill(const RenderOptions& options, PartHelpers* helpers)
     const int status = StillExit(outcome, options.output, options.resume);
     if (status == 0) RemoveObsoletePartial(options);
     return status;
+}
+
+int PrintRecipe(const std::string& file)
+{
+    const FileRecipe found = ReadRecipeOf(file);
+    if (found.problem != RecipeProblem::None) return Fail(RecipeProblemWords("--recipe", file, found), 2);
+    std::printf("%s\n", RecipeCommand("quarzblume-render", found.fields.picture(), "OUTPUT.png").c_str());
+    return FlushStandardOutput();
 }
 
 }  // namespace quarzblume

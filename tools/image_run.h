@@ -19,4 +19,8 @@ std::string ResumeKey(const RenderOptions& options);
 // may be null); returns the exit status, its message said.
 int RenderStill(const RenderOptions& options, PartHelpers* helpers);
 
+// Prints the recipe inside file as a command line to paste; the exit
+// status.
+int PrintRecipe(const std::string& file);
+
 }  // namespace quarzblume

@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     EnsureExtendedPrecision();
     CatchInterrupts();
     return Guarded([&] {
+        if (!options.recipeOf.empty()) return PrintRecipe(options.recipeOf);
         if (options.listViews) return ListViews(options);
         return options.filmFrames > 0 ? RenderWholeFilm(options) : RenderStill(options, nullptr);
     });

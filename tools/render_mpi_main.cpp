@@ -191,6 +191,7 @@ int main(int argc, char** argv)
     EnsureExtendedPrecision();
     CatchInterrupts();
     const int status = Guarded([&] {
+        if (!options.recipeOf.empty()) return ranks.rank == 0 ? PrintRecipe(options.recipeOf) : 0;
         if (options.listViews) return ranks.rank == 0 ? ListViews(options) : 0;
         return options.filmFrames > 0 ? RenderFilmShare(options, ranks) : RenderStillShare(options, ranks);
     });

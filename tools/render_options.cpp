@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -26,6 +27,8 @@ struct Parsed {
     std::optional<std::pair<std::int32_t, std::int32_t>> frames;
     std::vector<std::string> filmOnly;  // the film's options given, for the message without --film
     std::optional<ImageFormat> format;
+    std::optional<std::string> from;         // --from FILE
+    std::vector<std::string> recipeWords;    // the recipe's options given, which change FILE's recipe
     bool help = false;
     bool version = false;
 };
@@ -59,8 +62,24 @@ using Reals2 = std::array<long double, 2>;
 using Reals4 = std::array<long double, 4>;
 using Int1 = std::array<std::int32_t, 1>;
 
+// An option that names a file.
+template <typename Store>
+auto FileOption(Store store)
+{
+    return [store](ArgumentReader& reader, const std::string& option, Parsed& parsed) -> Refusal {
+        if (!reader.has(1)) return option + " needs FILE";
+        store(parsed, reader.take());
+        return std::nullopt;
+    };
+}
+
 // The renderer's own options, after the recipe's in the usage.
 const OptionRow<Parsed> kRendererOptions[] = {
+    {"--from", "FILE",
+     "take the recipe (every option above) from FILE, a PNG made by Quarzblume; the options given here change it",
+     FileOption([](Parsed& p, const std::string& file) { p.from = file; })},
+    {"--recipe", "FILE", "print the recipe inside FILE as a command line, and exit",
+     FileOption([](Parsed& p, const std::string& file) { p.options.recipeOf = file; })},
     {"--film", "N",
      "a zoom film of N frames from --view (frame 0) to --to (frame N-1) at a constant rate; PATTERN names the frames "
      "with one integer conversion, such as film/frame-%05d.png",
@@ -163,9 +182,15 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
             const auto recipe = std::find_if(RecipeOptions().begin(), RecipeOptions().end(),
                                              [&](const auto& row) { return name == row.name; });
             Refusal refused;
-            if (own != std::end(kRendererOptions)) refused = own->read(reader, name, parsed);
-            else if (recipe != RecipeOptions().end()) refused = recipe->read(reader, name, parsed.recipe);
-            else refused = "unknown option '" + arg + "'";
+            const std::size_t at = reader.position() - 1;
+            if (own != std::end(kRendererOptions)) {
+                refused = own->read(reader, name, parsed);
+            } else if (recipe != RecipeOptions().end()) {
+                refused = recipe->read(reader, name, parsed.recipe);
+                for (const std::string& word : reader.since(at)) parsed.recipeWords.push_back(word);
+            } else {
+                refused = "unknown option '" + arg + "'";
+            }
             if (refused) return UsageError{*refused};
             if (parsed.help) return UsageError{};
             if (parsed.version) return UsageError{"", true};
@@ -231,9 +256,22 @@ std::optional<std::string> SettleOutput(Parsed& parsed, const std::string& outpu
     return std::nullopt;
 }
 
+// With --from, FILE's recipe, changed by the recipe's options given.
+std::optional<std::string> SettleRecipe(Parsed& parsed)
+{
+    if (!parsed.from) return std::nullopt;
+    FileRecipe found = ReadRecipeOf(*parsed.from);
+    if (found.problem != RecipeProblem::None) return RecipeProblemWords("--from", *parsed.from, found);
+    if (auto refused = ReadRecipe(parsed.recipeWords, found.fields)) return refused;
+    parsed.recipe = found.fields;
+    return std::nullopt;
+}
+
 std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::optional<std::string>& output)
 {
     RenderOptions& options = parsed.options;
+    if (!options.recipeOf.empty()) return options;  // nothing else is asked
+    if (auto refused = SettleRecipe(parsed)) return UsageError{*refused};
     const bool film = options.filmFrames > 0;
     if (!film && !parsed.filmOnly.empty()) return UsageError{parsed.filmOnly.front() + " needs --film N"};
     if (parsed.juliaTo && !parsed.recipe.iteration.julia) return UsageError{"--julia-to needs --julia CR CI"};
@@ -269,6 +307,27 @@ std::variant<RenderOptions, int> ReadCommandLine(int argc, char** argv, bool sil
         return 2;
     }
     return std::get<RenderOptions>(parsed);
+}
+
+std::string RecipeProblemWords(const std::string& option, const std::string& file, const FileRecipe& found)
+{
+    switch (found.problem) {
+    case RecipeProblem::Unreadable:
+        return option + ": cannot read " + file + ": " + std::strerror(found.error);
+    case RecipeProblem::NotPng:
+        return option + ": " + file + " is no PNG";
+    case RecipeProblem::Damaged:
+        return option + ": " + file + " is damaged (a chunk before its image data is cut short or fails its checksum)";
+    case RecipeProblem::NoRecipe:
+        return option + ": " + file + " carries no recipe (it was not made by Quarzblume)";
+    case RecipeProblem::Malformed:
+        return option + ": the recipe in " + file + " does not read: " + found.refusal;
+    case RecipeProblem::OtherSize:
+        return option + ": the recipe in " + file + " is for another size than its image";
+    case RecipeProblem::None:
+        break;
+    }
+    return {};
 }
 
 Film MakeFilm(const RenderOptions& options)

@@ -11,6 +11,7 @@
 
 #include "output/film.h"
 #include "output/image_format.h"
+#include "output/recipe.h"
 #include "output/render_request.h"
 
 namespace quarzblume {
@@ -30,6 +31,7 @@ struct RenderOptions : RenderRequest {
     std::int32_t lastFrame = 0;
     bool resume = false;
     bool listViews = false;
+    std::string recipeOf;  // --recipe FILE: print FILE's recipe, and nothing else
 };
 
 struct UsageError {
@@ -50,5 +52,8 @@ std::variant<RenderOptions, int> ReadCommandLine(int argc, char** argv, bool sil
 
 // The film the options ask for (when filmFrames > 0).
 Film MakeFilm(const RenderOptions& options);
+
+// Why the recipe of file cannot be taken up, for option (--from, --recipe).
+std::string RecipeProblemWords(const std::string& option, const std::string& file, const FileRecipe& found);
 
 }  // namespace quarzblume

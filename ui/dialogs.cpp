@@ -2,7 +2,10 @@
 #include "ui/dialogs.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QWidget>
 
 namespace quarzblume {
 
@@ -35,6 +38,17 @@ std::optional<SaveChoice> MessageBoxDialogs::askSave(const SaveOffer& offer, QWi
     SaveDialog dialog(offer, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.choice();
+}
+
+std::optional<QString> MessageBoxDialogs::askOpen(QWidget* parent, const QString& folder)
+{
+    const QString start = QFileInfo(DefaultSavePath(true, folder)).absolutePath();
+    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Bild öffnen"), start,
+                                                      QStringLiteral("PNG-Bild (*.png)"));
+    // The keyboard comes back to the window, also without a window manager.
+    if (parent) parent->activateWindow();
+    if (path.isEmpty()) return std::nullopt;
+    return path;
 }
 
 QString ErrorBoxText(const QString& message)

@@ -23,6 +23,9 @@ public:
     // "Bild speichern" over parent: the image, size and file to save, or
     // nothing when the user cancels.
     virtual std::optional<SaveChoice> askSave(const SaveOffer& offer, QWidget* parent) = 0;
+    // "Bild öffnen" over parent, in folder (the pictures folder when empty):
+    // a PNG file, or nothing when the user cancels.
+    virtual std::optional<QString> askOpen(QWidget* parent, const QString& folder) = 0;
 };
 
 class MessageBoxDialogs final : public Dialogs {
@@ -30,6 +33,7 @@ public:
     void showError(const QString& message) override;
     void showMessage(const QString& text) override;
     std::optional<SaveChoice> askSave(const SaveOffer& offer, QWidget* parent) override;
+    std::optional<QString> askOpen(QWidget* parent, const QString& folder) override;
 };
 
 // An error's message as the error box shows it: with a full stop appended

@@ -37,6 +37,11 @@ TGrafik_Test::TGrafik_Test(Dialogs* dialogs, QWidget* parent)
     setFont(MakeFont(kWindowFont));
     setContextMenuPolicy(Qt::PreventContextMenu);
     takeControls(BuildControls(this, this));
+    // The mouse's back and forward buttons go back and forth over the
+    // images too, and a PNG dropped anywhere opens.
+    Bild->installEventFilter(this);
+    Bild2->installEventFilter(this);
+    setAcceptDrops(true);
     // The start-up numbers are written with a decimal comma; the fields
     // show them as the user's locale writes numbers, so that they read back.
     for (QLineEdit* field : findChildren<QLineEdit*>())
@@ -88,7 +93,7 @@ bool TGrafik_Test::eventFilter(QObject* watched, QEvent* event)
 {
     // Events reach the filter while the controls are being built, before
     // the keys know their buttons.
-    return (keys_ && keys_->handle(watched, event)) || QWidget::eventFilter(watched, event);
+    return (keys_ && keys_->handle(watched, event)) || handlePlaceEvent(event) || QWidget::eventFilter(watched, event);
 }
 
 void TGrafik_Test::changeEvent(QEvent* event)
@@ -129,13 +134,14 @@ void TGrafik_Test::writeReal(QLineEdit* field, long double value)
 
 // Field by field, so a text that cannot be read leaves the edges before it
 // stored.
-void TGrafik_Test::readView(Ausschnitt& view, const QLineEdit* links, const QLineEdit* rechts,
-                            const QLineEdit* unten, const QLineEdit* oben) const
+void TGrafik_Test::readView(Ausschnitt& view, QLineEdit* const (&edges)[4], std::array<QString, 4>& texts) const
 {
-    view.links = readReal(links);
-    view.rechts = readReal(rechts);
-    view.unten = readReal(unten);
-    view.oben = readReal(oben);
+    long double Ausschnitt::*const parts[] = {&Ausschnitt::links, &Ausschnitt::rechts, &Ausschnitt::unten,
+                                              &Ausschnitt::oben};
+    for (int i = 0; i < 4; ++i) {
+        view.*parts[i] = readReal(edges[i]);
+        texts[i] = NeutralText(edges[i]->text(), decimalSeparator_);
+    }
 }
 
 // ---- Start-up and shut-down ----------------------------------------------
@@ -180,10 +186,14 @@ void TGrafik_Test::render(ImageView& image, const QString& what, const Ausschnit
 void TGrafik_Test::StartClick(QObject*)
 {
     const Funktionstyp kind = resolveFunktionstyp();
-    readView(mandelAusschnitt_, linksEdit, rechtsEdit, untenEdit, obenEdit);
+    readView(mandelAusschnitt_, {linksEdit, rechtsEdit, untenEdit, obenEdit}, startTexts_);
     itermax_ = TextToInt(itermaxEdit->text());
+    const DrawnImage drawn{startTexts_, itermaxEdit->text(), kind, farbeinstellungen_};
     render(*Bild, QStringLiteral("Das kleine Bild (Mandelbrotmenge) wird berechnet …"), mandelAusschnitt_, itermax_,
            kind, Iteration::ParameterPlane());
+    drawn_.mandel = drawn;
+    drawn_.juliaLast = false;
+    recordPlace();
 }
 
 void TGrafik_Test::JuliaStartClick(QObject*)
@@ -192,12 +202,19 @@ void TGrafik_Test::JuliaStartClick(QObject*)
     writeReal(Cr_Edit, RequireFinite((m.rechts - m.links) * 0.5L + m.links));
     writeReal(Ci_Edit, RequireFinite(m.oben - (m.oben - m.unten) * 0.5L));
     const Funktionstyp kind = resolveFunktionstyp();
-    readView(juliaAusschnitt_, j_linksEdit, j_rechtsEdit, j_untenEdit, j_obenEdit);
+    DrawnImage drawn{{}, {}, kind, farbeinstellungen_};
+    readView(juliaAusschnitt_, {j_linksEdit, j_rechtsEdit, j_untenEdit, j_obenEdit}, drawn.view);
     j_itermax_ = TextToInt(j_itermaxEdit->text());
+    drawn.limit = j_itermaxEdit->text();
     const long double cr = readReal(Cr_Edit);
     const long double ci = readReal(Ci_Edit);
+    const std::array<QString, 4> cFrom = startTexts_;
     render(*Bild2, QStringLiteral("Das große Bild (Juliamenge) wird berechnet …"), juliaAusschnitt_, j_itermax_, kind,
            Iteration::DynamicPlane(cr, ci));
+    drawn_.julia = drawn;
+    drawn_.cFrom = cFrom;
+    drawn_.juliaLast = true;
+    recordPlace();
 }
 
 // ---- Mouse zoom ----------------------------------------------------------
@@ -352,8 +369,10 @@ void TGrafik_Test::saveImage()
             dialogs_->showError(MemoryRefusalText(plan.need));
             continue;
         }
-        const Outcome outcome =
-            renders_.save(this, QStringLiteral("Das Bild wird gespeichert …"), choice->request, choice->path);
+        // A PNG carries what the window shows, to be opened again.
+        const std::vector<PngText> state{{kWindowKeyword, WindowStateText(drawn_).toStdString()}};
+        const Outcome outcome = renders_.save(this, QStringLiteral("Das Bild wird gespeichert …"), choice->request,
+                                              choice->path, state);
         if (outcome.end == Outcome::End::Cancelled) return;
         if (outcome.done()) {
             saveFolder_ = QFileInfo(choice->path).absolutePath();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,11 +18,15 @@
 #include "output/render_request.h"
 #include "ui/dialogs.h"
 #include "ui/outer_size.h"
+#include "ui/places.h"
 #include "ui/render_session.h"
 #include "ui/up_down.h"
 #include "ui/window_keys.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QMouseEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -31,6 +36,7 @@ class ColourBox;
 class ImageView;
 struct ControlSpec;
 struct Iteration;
+struct Picture;
 std::span<const ControlSpec> WindowLayout();
 
 struct Eckpunkt {
@@ -79,9 +85,24 @@ public:
     // Ctrl+S: saves either image as it was last drawn, at any size, into a
     // file the user chooses.
     void saveImage();
+    // Ctrl+O, or a PNG dropped on the window: opens an image this program
+    // saved, and shows what it shows.
+    void openImage();
+    void openImageFile(const QString& path);
+    // Alt+Left and Alt+Right (or the mouse's back and forward buttons): the
+    // place shown before, and after.
+    void goBack();
+    void goForward();
+
+    // What the images show now, and the places before.
+    const Place& drawnPlace() const { return drawn_; }
+    const PlaceHistory& history() const { return history_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -105,14 +126,28 @@ private:
     Funktionstyp resolveFunktionstyp();
     long double readReal(const QLineEdit* field) const;
     void writeReal(QLineEdit* field, long double value);
-    void readView(Ausschnitt& view, const QLineEdit* links, const QLineEdit* rechts, const QLineEdit* unten,
-                  const QLineEdit* oben) const;
+    // Reads the four edges into view, field by field, and their texts into
+    // texts (a full stop as the separator).
+    void readView(Ausschnitt& view, QLineEdit* const (&edges)[4], std::array<QString, 4>& texts) const;
     // Renders view onto an image (see RunWithProgress: a long render can be
     // stopped, which throws ScanCancelled); what names the image.
     void render(ImageView& image, const QString& what, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
                 const Iteration& iteration);
     long double columnToReal(long double column);
     long double rowToImaginary(long double row);
+
+    // Places: recording what a render drew, drawing a place again, and
+    // an opened file's place.
+    void recordPlace();
+    bool handlePlaceEvent(QEvent* event);
+    void restorePlace(const Place& place, bool withSettings);
+    void drawSmallImage(const DrawnImage& image, const std::array<QString, 4>& view, bool withSettings);
+    void drawLargeImage(const DrawnImage& image, bool withSettings);
+    void takeSmallView(const std::array<QString, 4>& view);
+    void tickKind(Funktionstyp kind);
+    void showSettings(const Farbeinstellungen& before);
+    std::optional<QString> placeProblem(const Place& place) const;
+    std::optional<Place> rendererPlace(const Picture& picture, QString& problem) const;
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
@@ -133,6 +168,11 @@ private:
     std::optional<RenderRequest> drawnMandel_;
     std::optional<RenderRequest> drawnJulia_;
     QString saveFolder_;  // where the last save went, for the next one
+    QString openFolder_;  // where the last image opened was
+    Place drawn_;         // what the images show, as their renders read it
+    PlaceHistory history_;
+    bool restoring_ = false;                 // a place is drawn again: its renders are no new places
+    std::array<QString, 4> startTexts_;      // the small image's view as the last Start read it
 
     // Controls the handlers use.
     QPushButton* Start = nullptr;

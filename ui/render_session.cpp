@@ -61,13 +61,16 @@ MemoryPlan RenderSession::PlanSave(const RenderRequest& request, const QString& 
     return PlanMemory(request, format.value_or(ImageFormat::Png), PartsHeld(0), AvailableMemory());
 }
 
-Outcome RenderSession::save(QWidget* window, const QString& what, const RenderRequest& request, const QString& path)
+Outcome RenderSession::save(QWidget* window, const QString& what, const RenderRequest& request, const QString& path,
+                            const std::vector<PngText>& windowTexts)
 {
     const std::string file = QFile::encodeName(path).toStdString();  // as the file system spells names
+    ImageJob job(request, FormatOf(file).value_or(ImageFormat::Png), file);
+    job.software = "quarzblume " QUARZBLUME_VERSION;
+    job.extraTexts = windowTexts;
     Outcome outcome;
     run(window, what, std::int64_t{request.width} * request.height, [&](const ScanOptions& options) {
-        outcome = RenderImage({request, FormatOf(file).value_or(ImageFormat::Png), file, {}, {}}, nullptr,
-                              *options.cancel, *options.progress);
+        outcome = RenderImage(job, nullptr, *options.cancel, *options.progress);
     });
     return outcome;
 }

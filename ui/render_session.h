@@ -8,10 +8,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/types.h"
 #include "output/memory_plan.h"
 #include "output/outcome.h"
+#include "output/png_texts.h"
 #include "output/render_request.h"
 
 class QWidget;
@@ -41,8 +43,10 @@ public:
 
     // Renders request into path as a long render runs: after a second with
     // the progress box (what names the work there), stopped by its
-    // "Abbrechen" or by closing the window.
-    Outcome save(QWidget* window, const QString& what, const RenderRequest& request, const QString& path);
+    // "Abbrechen" or by closing the window. A PNG carries the window's
+    // texts after its recipe, and names the window's program as its maker.
+    Outcome save(QWidget* window, const QString& what, const RenderRequest& request, const QString& path,
+                 const std::vector<PngText>& windowTexts = {});
 
     // Whether a render or a save runs now.
     bool running() const { return cancel_ != nullptr; }

@@ -65,9 +65,16 @@ void TGrafik_Test::bindHandlers()
             dispatch([&] { (this->*handler)(upDown, direction); });
         });
 
-    // Saving has a key only: the window's layout has no room for more.
-    auto* save = new QShortcut(QKeySequence::Save, this);
-    connect(save, &QShortcut::activated, this, [this] { dispatch([this] { saveImage(); }); });
+    // Saving, opening and the way back have keys only: the window's layout
+    // has no room for more.
+    const std::pair<QKeySequence::StandardKey, void (TGrafik_Test::*)()> keys[] = {
+        {QKeySequence::Save, &TGrafik_Test::saveImage},
+        {QKeySequence::Open, &TGrafik_Test::openImage},
+        {QKeySequence::Back, &TGrafik_Test::goBack},
+        {QKeySequence::Forward, &TGrafik_Test::goForward},
+    };
+    for (const auto& [key, handler] : keys)
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [=, this] { dispatch([=, this] { (this->*handler)(); }); });
 
     connect(Bild, &ImageView::mousePressed, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
