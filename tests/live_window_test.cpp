@@ -93,14 +93,18 @@ protected:
         windowManager.setProcessEnvironment(environment());
         windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const auto manages = [this] { return !run(QStringLiteral("wmctrl"), {"-m"}).isEmpty(); };
-        // Now and then openbox ends at start-up on a busy machine; a second
-        // start has always taken the display.
+        // Now and then, on a busy machine, openbox ends at start-up or never
+        // takes the display; a fresh start has always taken it.
         for (int attempt = 1; attempt <= 3 && !manages(); ++attempt) {
-            if (attempt > 1)
-                std::cerr << "openbox ended at start-up (exit " << windowManager.exitCode() << "); starting it again\n";
+            if (windowManager.state() != QProcess::NotRunning) {
+                windowManager.kill();
+                windowManager.waitForFinished();
+            }
+            if (attempt > 1) std::cerr << "openbox did not take the display; starting it again\n";
             windowManager.start(QStringLiteral("openbox"), {"--sm-disable"});
             ASSERT_TRUE(windowManager.waitForStarted(CeilingMs())) << "openbox could not be started";
-            WaitUntil([&] { return manages() || windowManager.state() == QProcess::NotRunning; });
+            WaitUntil([&] { return manages() || windowManager.state() == QProcess::NotRunning; },
+                      std::chrono::seconds(20));
         }
         ASSERT_TRUE(manages()) << "openbox does not manage the display";
     }
