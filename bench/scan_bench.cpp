@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -48,13 +49,40 @@ void BM_StartUpLargeImage(benchmark::State& state)
 }
 BENCHMARK(BM_StartUpLargeImage)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// Where captive pixels are proved rather than iterated: the parameter plane's
+// start-up view at 700x525 at limits 10,000 and 1,000,000 (the pixels on
+// the boundary run to the limit whatever the proof), and a Julia set whose
+// attracting fixed point has multiplier 0.98: its orbits settle slowly.
+void BM_ParameterPlaneLargeLimit(benchmark::State& state)
+{
+    NullSurface surface(700, 525);
+    for (auto _ : state)
+        ScanView(surface, kParameterPlaneStartUp.view, static_cast<std::int32_t>(state.range(0)), Grad2,
+                 Iteration::ParameterPlane(), {});
+}
+BENCHMARK(BM_ParameterPlaneLargeLimit)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_SlowlySettlingJulia(benchmark::State& state)
+{
+    // z^2 - C with the fixed point q = 0.49: multiplier 2q = 0.98, C = q*q - q.
+    NullSurface surface(700, 525);
+    for (auto _ : state)
+        ScanView(surface, kDynamicPlaneStartUp.view, 10000, Grad2, Iteration::DynamicPlane(0.49L * 0.49L - 0.49L, 0),
+                 {});
+}
+BENCHMARK(BM_SlowlySettlingJulia)->Unit(benchmark::kMillisecond);
+
 void BM_CaptiveOrbit(benchmark::State& state)
 {
     const auto kind = static_cast<Funktionstyp>(state.range(0));
     std::int32_t count = 0;
-    // A point inside each set, so every step of the limit is run.
-    const long double cr = kind == Expo ? 1.0L : 0.1L;
-    const long double ci = kind == Expo ? 0.0L : 0.1L;
+    // A parabolic point of each kind (exp: a point inside its set), where no
+    // proof ends the orbit early, so every step of the limit is run: C =
+    // q^n - q with n q^(n-1) = 1.
+    const int n = kind == Expo ? 0 : static_cast<int>(kind) + 1;
+    const long double q = n ? std::pow(1.0L / n, 1.0L / (n - 1)) : 0.0L;
+    const long double cr = kind == Expo ? 1.0L : std::pow(q, n) - q;
+    const long double ci = 0.0L;
     for (auto _ : state) benchmark::DoNotOptimize(IterateMandel(100000, kind, count, cr, ci));
     state.SetItemsProcessed(state.iterations() * 100000);
 }

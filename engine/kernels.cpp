@@ -38,6 +38,13 @@ bool Iterate(std::int32_t itermax, std::int32_t& tiefe, long double cr, long dou
 
 bool IterateMandel(std::int32_t itermax, Funktionstyp typ, std::int32_t& tiefe, long double cr, long double ci)
 {
+    // As the scan does: deep inside z^2's two largest components the orbit
+    // of 0 is proved captive before any step.
+    if (typ == Grad2 && detail::TriesTrapProof(detail::kFirstTrapProof, detail::RunLimit(itermax)) &&
+        detail::ProvedInMainComponents(cr, ci)) {
+        tiefe = detail::RunLimit(itermax);
+        return true;
+    }
     return IterateJulia(itermax, typ, tiefe, cr, ci, 0.0L, 0.0L);
 }
 

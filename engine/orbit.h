@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One orbit of z <- f(z) - C: its state, the tests after a step, exact cycle
-// detection and the real-C proof, and the forms of C the loops hold. The
+// detection, the stretches for the trapping-disc proof (trap_disc.h) and
+// the real-C proof, and the forms of C the loops hold. The
 // loops that run orbits: short_orbits.h (every orbit's first steps),
 // two_orbits.h and triple_block.h (the long loops); their bookkeeping:
 // lane_feed.h. Internal to the engine; every result equals the literal
@@ -16,6 +17,7 @@
 
 #include "engine/split_real.h"
 #include "engine/step.h"
+#include "engine/trap_disc.h"
 
 namespace quarzblume::detail {
 
@@ -26,6 +28,24 @@ enum class Outcome : std::uint8_t { Running, Escaped, Captive, Fault };
 inline constexpr std::int64_t kFirstSave = 32;
 // Longest real cycle whose proof is attempted (the proof keeps it on the stack).
 inline constexpr std::int64_t kMaxRealPeriod = 1024;
+
+// From this count on, each cycle check first tries the trapping-disc proof
+// (trap_disc.h) on a stretch of the orbit's next steps, which count as steps
+// run, as long as kStepsWorthAProof steps or more are left before the
+// limit. With fewer left, the stretches and the looks cost more than the
+// steps a proof saves (a deep zoom at limit 2000 ran 15 % slower), and
+// cheap images never pay for them.
+inline constexpr std::int64_t kFirstTrapProof = 32;
+inline constexpr std::int64_t kStepsWorthAProof = 2048;
+// The stretches together take at most this share of the steps run, so an
+// orbit that escapes after all loses little: 1/16.
+inline constexpr std::int64_t kTrapProbeShare = 16;
+
+// Whether a cycle check at this count tries the trap proof.
+constexpr bool TriesTrapProof(std::int64_t count, std::int32_t limit)
+{
+    return count >= kFirstTrapProof && limit - count >= kStepsWorthAProof;
+}
 
 // Brent's schedule for the cycle checks: after a save at count, the next is
 // due a quarter of the count later, at least kFirstSave steps. (The block
@@ -92,6 +112,8 @@ struct Orbit {
     C cr, ci;
     std::int64_t nextSave, savedAt;
     std::int32_t count, limit;
+    std::int32_t probed;     // steps run in stretches for the trap proof
+    std::int32_t nextProof;  // the count from which the next trap proof is tried
 
     // Starts at z, or resumes an orbit that has run `steps` steps to z,
     // fewer than kFirstSave: no cycle check has saved a value yet.
@@ -106,6 +128,8 @@ struct Orbit {
         savedAt = 0;
         count = steps;
         limit = RunLimit(itermax);
+        probed = 0;
+        nextProof = 0;
     }
 
     Outcome test(long double m) { return TestAfterStep<K>(m, count, limit); }
@@ -134,6 +158,12 @@ struct Orbit {
                 return Outcome::Captive;
         }
         if (count >= nextSave) [[unlikely]] {
+            if constexpr (HasTrapProof(K)) {
+                if (count >= nextProof && TriesTrapProof(count, limit)) {
+                    const Outcome proved = tryTrapProof();
+                    if (proved != Outcome::Running) return proved;
+                }
+            }
             savedX = x;
             savedY = y;
             savedAt = count;
@@ -146,6 +176,36 @@ struct Orbit {
     {
         const Outcome o = step();
         return o == Outcome::Running ? checkCycle() : o;
+    }
+
+    // Runs the orbit's next steps, literal and each tested, as a stretch
+    // for the trapping-disc proof; the orbit stays where they leave it. An
+    // exact return to the stretch's start is a cycle as above.
+    [[gnu::noinline]] Outcome tryTrapProof()
+    {
+        const std::int64_t allowed = count / kTrapProbeShare - probed;
+        const int length = static_cast<int>(std::min<std::int64_t>(kMaxTrapPeriod, allowed));
+        if (length < 1) return Outcome::Running;
+        OrbitStretch stretch;
+        stretch.x[0] = x;
+        stretch.y[0] = y;
+        for (int k = 1; k <= length; ++k) {
+            const Outcome o = step();
+            if (o != Outcome::Running) return o;
+            stretch.x[k] = x;
+            stretch.y[k] = y;
+            if (x == stretch.x[0] && y == stretch.y[0]) return Outcome::Captive;
+        }
+        stretch.length = length;
+        probed += length;
+        TrapChain chain;
+        const TrapVerdict verdict = FindTrapChain<K>(stretch, cr, ci, 1.0L, chain);
+        // An orbit that shows no attracting cycle is looked at again only
+        // once its count has doubled: most of them escape after all.
+        nextProof = verdict == TrapVerdict::Wandering
+                        ? static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{2} * count, limit))
+                        : 0;
+        return verdict == TrapVerdict::Proved ? Outcome::Captive : Outcome::Running;
     }
 
     // For z^2 with a real C (ci == 0) the imaginary part of a captive orbit

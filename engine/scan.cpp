@@ -262,6 +262,33 @@ LoopChoice ChooseLoops(const Picture& picture, const ScanGrid& grid, const Share
     return choice;
 }
 
+// z^2's parameter plane at limits where proofs pay: pixels deep inside the
+// two largest components are proved captive before any step and go straight
+// to the sink; the others go on to the loops. (A stream of its own, so that
+// the loops of every other image stay exactly as they are.)
+template <typename Stream, typename Sink>
+class MainComponentsFirst {
+public:
+    MainComponentsFirst(Stream& stream, Sink& sink, std::int32_t limit) : stream_(stream), sink_(sink), limit_(limit) {}
+
+    template <typename Real>
+    bool next(std::int64_t& index, Real& x, Real& y)
+    {
+        while (stream_.next(index, x, y)) {
+            if (!detail::ProvedInMainComponents(x, y)) return true;
+            sink_.done(index, detail::Outcome::Captive, detail::FinalCount(detail::Outcome::Captive, 0, limit_));
+        }
+        return false;
+    }
+
+    bool cancelled() const { return stream_.cancelled(); }
+
+private:
+    Stream& stream_;
+    Sink& sink_;
+    std::int32_t limit_;
+};
+
 // One worker's share: pixels run by run through the loops chosen.
 void RunWorker(const Picture& picture, const ScanGrid& grid, const SplitGrid& split, LoopChoice loops,
                SharedWork& work, std::span<TColor> out, const ColourBands& bands)
@@ -275,8 +302,8 @@ void RunWorker(const Picture& picture, const ScanGrid& grid, const SplitGrid& sp
         const long double ci = picture.iteration.ci;
         // Every orbit runs its first steps in the short-orbit loop; the
         // ones that live on continue in the long loops.
-        const auto run = [&]<bool kJulia, bool kSplit>() {
-            detail::ShortOrbits<K, kJulia, kSplit, PixelStream, ColourSink> shortOrbits(stream, sink, cr, ci, limit);
+        const auto runFrom = [&]<bool kJulia, bool kSplit, typename Points>(Points& points) {
+            detail::ShortOrbits<K, kJulia, kSplit, Points, ColourSink> shortOrbits(points, sink, cr, ci, limit);
             if constexpr (K == Grad2 && kSplit) {
                 if (loops.triples) return detail::RunOrbitTriples<kJulia>(shortOrbits, sink, cr, ci, limit);
             }
@@ -287,6 +314,16 @@ void RunWorker(const Picture& picture, const ScanGrid& grid, const SplitGrid& sp
             } else {
                 detail::RunOrbits<K, false, false, kSplit>(shortOrbits, sink, cr, ci, limit);
             }
+        };
+        const auto run = [&]<bool kJulia, bool kSplit>() {
+            if constexpr (K == Grad2 && !kJulia) {
+                const std::int32_t runLimit = detail::RunLimit(limit);
+                if (detail::TriesTrapProof(detail::kFirstTrapProof, runLimit)) {
+                    MainComponentsFirst<PixelStream, ColourSink> points(stream, sink, runLimit);
+                    return runFrom.template operator()<kJulia, kSplit>(points);
+                }
+            }
+            return runFrom.template operator()<kJulia, kSplit>(stream);
         };
         if (picture.iteration.julia) {
             if (loops.splitC) run.template operator()<true, true>();

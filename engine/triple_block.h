@@ -232,8 +232,13 @@ void RunOrbitTriples(Source& source, Sink& sink, long double cr, long double ci,
     BlockRun run;
     while (lanes[0].live && lanes[1].live && lanes[2].live) {
         run.budget = kStepsBetweenCancelChecks;
-        for (const auto& lane : lanes)
+        for (const auto& lane : lanes) {
             run.budget = std::min<std::int64_t>(run.budget, lane.orbit.limit - lane.orbit.count);
+            // Saves that come with a trap proof are made by the cycle check
+            // here, not by the block loop.
+            if (lane.orbit.nextSave >= lane.orbit.nextProof && TriesTrapProof(lane.orbit.nextSave, lane.orbit.limit))
+                run.budget = std::min<std::int64_t>(run.budget, std::max<std::int64_t>(1, lane.orbit.nextSave - lane.orbit.count));
+        }
         RunTripleBlocks(lanes, run);
         for (int k = 0; k < 3; ++k) {
             auto& orbit = lanes[k].orbit;

@@ -242,7 +242,10 @@ TEST(FastLoops, PixelsHeldByTheShortOrbitLoopAreGivenUpWhenItIsDropped)
         {
             if (handedOut == 100) return false;
             index = handedOut++;
-            x = y = 0.0L;  // C = 0: z stays 0, every orbit lives past the switch
+            // C = -0.25, the cusp: z creeps towards 1/2, every orbit lives
+            // past the switch, and no proof ends it before a step.
+            x = -0.25L;
+            y = 0.0L;
             return true;
         }
         bool cancelled() const { return false; }
