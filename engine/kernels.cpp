@@ -40,7 +40,7 @@ bool IterateMandel(std::int32_t itermax, Funktionstyp typ, std::int32_t& tiefe, 
 {
     // As the scan does: deep inside z^2's two largest components the orbit
     // of 0 is proved captive before any step.
-    if (typ == Grad2 && detail::TriesTrapProof(detail::kFirstTrapProof, detail::RunLimit(itermax)) &&
+    if (typ == Grad2 && detail::TriesProofBeforeAnyStep(detail::RunLimit(itermax)) &&
         detail::ProvedInMainComponents(cr, ci)) {
         tiefe = detail::RunLimit(itermax);
         return true;

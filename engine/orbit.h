@@ -47,6 +47,13 @@ constexpr bool TriesTrapProof(std::int64_t count, std::int32_t limit)
     return count >= kFirstTrapProof && limit - count >= kStepsWorthAProof;
 }
 
+// Whether z^2's parameter plane at this limit first tries the proof before
+// any step (ProvedInMainComponents) on each pixel.
+constexpr bool TriesProofBeforeAnyStep(std::int32_t runLimit)
+{
+    return TriesTrapProof(kFirstTrapProof, runLimit);
+}
+
 // Brent's schedule for the cycle checks: after a save at count, the next is
 // due a quarter of the count later, at least kFirstSave steps. (The block
 // loop's assembler in triple_block.h mirrors this; a test checks that both

@@ -318,7 +318,7 @@ void RunWorker(const Picture& picture, const ScanGrid& grid, const SplitGrid& sp
         const auto run = [&]<bool kJulia, bool kSplit>() {
             if constexpr (K == Grad2 && !kJulia) {
                 const std::int32_t runLimit = detail::RunLimit(limit);
-                if (detail::TriesTrapProof(detail::kFirstTrapProof, runLimit)) {
+                if (detail::TriesProofBeforeAnyStep(runLimit)) {
                     MainComponentsFirst<PixelStream, ColourSink> points(stream, sink, runLimit);
                     return runFrom.template operator()<kJulia, kSplit>(points);
                 }

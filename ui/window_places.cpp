@@ -33,6 +33,16 @@ void TGrafik_Test::recordPlace()
     history_.record(drawn_);
 }
 
+namespace {
+
+// A view's four neutral texts into its edge fields, with the locale's separator.
+void ShowView(QLineEdit* const (&edges)[4], const std::array<QString, 4>& view, QChar separator)
+{
+    for (int i = 0; i < 4; ++i) edges[i]->setText(LocalText(view[i], separator));
+}
+
+}  // namespace
+
 void TGrafik_Test::tickKind(Funktionstyp kind)
 {
     for (int i = 0; i < 6; ++i) funktionBoxes_[i]->setChecked(i == kind - 1);
@@ -43,14 +53,14 @@ void TGrafik_Test::tickKind(Funktionstyp kind)
 void TGrafik_Test::takeSmallView(const std::array<QString, 4>& view)
 {
     QLineEdit* const edges[] = {linksEdit, rechtsEdit, untenEdit, obenEdit};
-    for (int i = 0; i < 4; ++i) edges[i]->setText(LocalText(view[i], decimalSeparator_));
+    ShowView(edges, view, decimalSeparator_);
     readView(mandelAusschnitt_, edges, startTexts_);
 }
 
 void TGrafik_Test::drawSmallImage(const DrawnImage& image, const std::array<QString, 4>& view, bool withSettings)
 {
     QLineEdit* const edges[] = {linksEdit, rechtsEdit, untenEdit, obenEdit};
-    for (int i = 0; i < 4; ++i) edges[i]->setText(LocalText(view[i], decimalSeparator_));
+    ShowView(edges, view, decimalSeparator_);
     itermaxEdit->setText(image.limit);
     tickKind(image.kind);
     if (withSettings) farbeinstellungen_ = image.settings;
@@ -60,7 +70,7 @@ void TGrafik_Test::drawSmallImage(const DrawnImage& image, const std::array<QStr
 void TGrafik_Test::drawLargeImage(const DrawnImage& image, bool withSettings)
 {
     QLineEdit* const edges[] = {j_linksEdit, j_rechtsEdit, j_untenEdit, j_obenEdit};
-    for (int i = 0; i < 4; ++i) edges[i]->setText(LocalText(image.view[i], decimalSeparator_));
+    ShowView(edges, image.view, decimalSeparator_);
     j_itermaxEdit->setText(image.limit);
     tickKind(image.kind);
     if (withSettings) farbeinstellungen_ = image.settings;
