@@ -37,9 +37,13 @@ inline constexpr std::int64_t kMaxRealPeriod = 1024;
 // cheap images never pay for them.
 inline constexpr std::int64_t kFirstTrapProof = 32;
 inline constexpr std::int64_t kStepsWorthAProof = 2048;
-// The stretches together take at most this share of the steps run, so an
-// orbit that escapes after all loses little: 1/16.
+// The stretches together take about this share of the steps run, so an
+// orbit that escapes after all loses little: 1/16; but a short one that
+// shows no cycle is lengthened to kShortestStretch steps, so that an early
+// look sees cycles of a dozen steps (the bulbs along the main components'
+// edges) and their divisors.
 inline constexpr std::int64_t kTrapProbeShare = 16;
+inline constexpr std::int64_t kShortestStretch = 12;
 
 // Whether a cycle check at this count tries the trap proof.
 constexpr bool TriesTrapProof(std::int64_t count, std::int32_t limit)
@@ -187,32 +191,42 @@ struct Orbit {
 
     // Runs the orbit's next steps, literal and each tested, as a stretch
     // for the trapping-disc proof; the orbit stays where they leave it. An
-    // exact return to the stretch's start is a cycle as above.
+    // exact return to the stretch's start is a cycle as above. A short
+    // stretch (two steps at least) that shows no attracting cycle is
+    // lengthened to kShortestStretch and looked at again: a longer cycle's
+    // points, two or three at a time, look like anything.
     [[gnu::noinline]] Outcome tryTrapProof()
     {
         const std::int64_t allowed = count / kTrapProbeShare - probed;
-        const int length = static_cast<int>(std::min<std::int64_t>(kMaxTrapPeriod, allowed));
-        if (length < 1) return Outcome::Running;
+        int length = static_cast<int>(std::clamp<std::int64_t>(allowed, 2, kMaxTrapPeriod));
         OrbitStretch stretch;
         stretch.x[0] = x;
         stretch.y[0] = y;
-        for (int k = 1; k <= length; ++k) {
-            const Outcome o = step();
-            if (o != Outcome::Running) return o;
-            stretch.x[k] = x;
-            stretch.y[k] = y;
-            if (x == stretch.x[0] && y == stretch.y[0]) return Outcome::Captive;
+        stretch.length = 0;
+        for (;;) {
+            for (int k = stretch.length + 1; k <= length; ++k) {
+                const Outcome o = step();
+                if (o != Outcome::Running) return o;
+                stretch.x[k] = x;
+                stretch.y[k] = y;
+                if (x == stretch.x[0] && y == stretch.y[0]) return Outcome::Captive;
+            }
+            probed += length - stretch.length;
+            stretch.length = length;
+            TrapChain chain;
+            const TrapVerdict verdict = FindTrapChain<K>(stretch, cr, ci, 1.0L, chain);
+            if (verdict == TrapVerdict::Proved) return Outcome::Captive;
+            if (verdict == TrapVerdict::Wandering && length < kShortestStretch) {
+                length = kShortestStretch;
+                continue;
+            }
+            // An orbit that shows no attracting cycle is looked at again
+            // only once its count has doubled: most of them escape after all.
+            nextProof = verdict == TrapVerdict::Wandering
+                            ? static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{2} * count, limit))
+                            : 0;
+            return Outcome::Running;
         }
-        stretch.length = length;
-        probed += length;
-        TrapChain chain;
-        const TrapVerdict verdict = FindTrapChain<K>(stretch, cr, ci, 1.0L, chain);
-        // An orbit that shows no attracting cycle is looked at again only
-        // once its count has doubled: most of them escape after all.
-        nextProof = verdict == TrapVerdict::Wandering
-                        ? static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{2} * count, limit))
-                        : 0;
-        return verdict == TrapVerdict::Proved ? Outcome::Captive : Outcome::Running;
     }
 
     // For z^2 with a real C (ci == 0) the imaginary part of a captive orbit

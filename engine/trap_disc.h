@@ -6,18 +6,21 @@
 //
 // The argument. Let G be the step as the engine computes it (step.h, every
 // operation rounded) and g(z) = z^n - C the exact map, so G = g + e with e
-// the rounding error. Take the orbit's points z_0, ..., z_p with
-// z_{k+1} = G(z_k), and discs D_k = {|w - z_k| <= r_k}. For w in D_k
-//   |G(w) - z_{k+1}| = |G(w) - G(z_k)| <= |g(w) - g(z_k)| + |e(w)| + |e(z_k)|
-//   |g(w) - g(z_k)| = |sum_{j>=1} binom(n,j) z_k^(n-j) (w - z_k)^j|
+// the rounding error. Take centres q_0, ..., q_p with q_{k+1} = G(q_k), and
+// discs D_k = {|w - q_k| <= r_k}. For w in D_k
+//   |G(w) - q_{k+1}| = |G(w) - G(q_k)| <= |g(w) - g(q_k)| + |e(w)| + |e(q_k)|
+//   |g(w) - g(q_k)| = |sum_{j>=1} binom(n,j) q_k^(n-j) (w - q_k)^j|
 //                  <= (rho + r)^n - rho^n = r * sum_j (rho + r)^j rho^(n-1-j)
-// with rho >= |z_k| and r = r_k. So G(D_k) lies in D_{k+1} when r_{k+1} is at
+// with rho >= |q_k| and r = r_k. So G(D_k) lies in D_{k+1} when r_{k+1} is at
 // least that sum plus the two rounding bounds. If moreover
-// |z_p - z_0| + r_p <= r_0, then G(D_{p-1}) lies in D_p, inside D_0, and by
-// induction every later point of the orbit lies in one of D_0..D_{p-1}. If
-// each disc lies within |w| <= 3, every later point has x*x + y*y <= 9, and
-// computed with two roundings it stays below 9 * (1 + 2^-62) < 10: the
-// orbit never meets the escape test, nor a fault. It is captive.
+// |q_p - q_0| + r_p <= r_0, then G(D_{p-1}) lies in D_p, inside D_0, and by
+// induction every later point of an orbit that is once in D_0 lies in one of
+// D_0..D_{p-1}. If each disc lies within |w| <= 3, every such point has
+// x*x + y*y <= 9, and computed with two roundings it stays below
+// 9 * (1 + 2^-62) < 10: the orbit never meets the escape test, nor a fault.
+// It is captive. The centres are an attracting cycle's points, found near
+// the orbit by Newton's method and then stepped with G; how they were found
+// matters for nothing but whether the discs close.
 //
 // The rounding bound e. Each part of a step (step.h) is a sum of at most four
 // terms, each a product of at most six factors with its exact coefficient,
@@ -44,6 +47,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/step.h"
 #include "engine/types.h"
 
 namespace quarzblume::detail {
@@ -74,10 +78,13 @@ struct OrbitStretch {
     long double y[kMaxTrapPeriod + 1];
 };
 
-// A proved chain: discs around the stretch's first `period` points, of
-// these radii; radius[period] is the disc around z_period inside the first.
+// A proved chain: discs of these radii around the centres q_0, ..., q_period,
+// each centre the rounded step of the one before; the disc around q_period
+// lies inside the first.
 struct TrapChain {
     int period = 0;
+    long double x[kMaxTrapPeriod + 1];
+    long double y[kMaxTrapPeriod + 1];
     long double radius[kMaxTrapPeriod + 1];
 };
 
@@ -144,57 +151,191 @@ bool FollowChain(const ChainPoints& points, int period, long double r0, long dou
 // an attracting cycle but is not close enough yet, or neither.
 enum class TrapVerdict : std::uint8_t { Proved, Settling, Wandering };
 
-// Looks for a chain that proves the orbit through the stretch captive: the
-// period is the return closest to z_0, the first radius is found from the
-// cycle's multiplier. Proved, with the chain, when it holds.
+// What the search for a cycle near an orbit's point found.
+enum class CycleSearch : std::uint8_t { Found, TooFar, NoAttractingCycle };
+
+// A point of the attracting cycle of period `period` near (x, y), by
+// Newton's method on g^period(q) - q in plain 80-bit arithmetic. Only a
+// guide for the centres: the chain built around them is the proof. The
+// first correction is about the point's distance from the cycle: TooFar
+// when it exceeds `farthest`. NoAttractingCycle when the method does not
+// settle or heads for a repelling cycle.
 template <Funktionstyp K>
-TrapVerdict FindTrapChain(const OrbitStretch& orbit, long double cr, long double ci, long double scale, TrapChain& chain)
+CycleSearch NearbyCyclePoint(long double& x, long double& y, int period, long double cr, long double ci,
+                             long double farthest)
 {
-    int period = 0;
-    long double closest = 0.0L;
-    for (int k = 1; k <= orbit.length; ++k) {
-        const long double dx = orbit.x[k] - orbit.x[0];
-        const long double dy = orbit.y[k] - orbit.y[0];
-        const long double squared = dx * dx + dy * dy;
-        if (period == 0 || squared < closest) {
-            period = k;
-            closest = squared;
+    long double qx = x, qy = y;
+    long double firstCorrection = 0.0L;  // squared
+    for (int iteration = 0; iteration < 16; ++iteration) {
+        // w = g^period(q) and its derivative s, in real arithmetic.
+        long double wx = qx, wy = qy, sx = 1.0L, sy = 0.0L;
+        for (int k = 0; k < period; ++k) {
+            long double px = wx, py = wy;  // w^(n-1)
+            for (int i = 2; i < Degree(K); ++i) {
+                const long double t = px * wx - py * wy;
+                py = px * wy + py * wx;
+                px = t;
+            }
+            const long double t = Degree(K) * (sx * px - sy * py);
+            sy = Degree(K) * (sx * py + sy * px);
+            sx = t;
+            const long double nx = px * wx - py * wy - cr;
+            wy = px * wy + py * wx - ci;
+            wx = nx;
+        }
+        // correction = (w - q) / (s - 1)
+        const long double fx = wx - qx, fy = wy - qy, dx = sx - 1.0L, dy = sy;
+        const long double d = dx * dx + dy * dy;
+        const long double cx = (fx * dx + fy * dy) / d, cy = (fy * dx - fx * dy) / d;
+        qx -= cx;
+        qy -= cy;
+        const long double size = qx * qx + qy * qy;
+        if (!(size <= kTrapBound * kTrapBound)) return CycleSearch::NoAttractingCycle;
+        const long double squaredCorrection = cx * cx + cy * cy;
+        if (iteration == 0) {
+            if (squaredCorrection > farthest * farthest) return CycleSearch::TooFar;
+            firstCorrection = squaredCorrection;
+        } else if (sx * sx + sy * sy > 1.25L) {
+            return CycleSearch::NoAttractingCycle;  // closing in on a repelling cycle
+        }
+        // Newton's method doubles the correct digits each time: once a
+        // correction is 2^-12 of the first (about the orbit's distance) or
+        // 2^-36 of the point, the point is as close as the discs need.
+        if (squaredCorrection <= std::max(0x1p-24L * firstCorrection, 0x1p-72L * size) + 0x1p-16000L) {
+            x = qx;
+            y = qy;
+            return CycleSearch::Found;
         }
     }
-    if (period == 0) return TrapVerdict::Wandering;
-    // The cycle's multiplier, |(z^n)'| = n |z|^(n-1) along it, from the
-    // squared moduli: only a guide for the first radius, the chain below is
-    // the proof.
-    long double squaredMultiplier = 1.0L;
+    return CycleSearch::NoAttractingCycle;
+}
+
+// The cycle's multiplier squared, |(z^n)'|^2 = n^2 |z|^(2(n-1)) along the
+// points, in plain arithmetic: a guide, not part of the proof.
+template <Funktionstyp K>
+long double SquaredMultiplier(const long double* x, const long double* y, int period)
+{
+    long double product = 1.0L;
     for (int k = 0; k < period; ++k) {
-        const long double squaredModulus = orbit.x[k] * orbit.x[k] + orbit.y[k] * orbit.y[k];
+        const long double squaredModulus = x[k] * x[k] + y[k] * y[k];
         long double factor = Degree(K) * Degree(K);
         for (int i = 1; i < Degree(K); ++i) factor *= squaredModulus;
-        squaredMultiplier *= factor;
+        product *= factor;
     }
+    return product;
+}
+
+// Tries discs around the centres chain.x/y[0..period], each the rounded
+// step of the one before, for an orbit that is `apart` or less from the
+// first: Proved when they close, Settling when not (yet), Wandering when
+// the centres' cycle repels.
+template <Funktionstyp K>
+TrapVerdict CloseChain(int period, long double apart, long double cr, long double ci, long double scale,
+                       TrapChain& chain)
+{
+    const long double squaredMultiplier = SquaredMultiplier<K>(chain.x, chain.y, period);
     if (!(squaredMultiplier < 1.0L)) return TrapVerdict::Wandering;
     const long double multiplier = sqrtl(squaredMultiplier);
-    const long double distance = sqrtl(closest) * kUpward;
-    // Far from the cycle yet: the disc needed, about distance / (1 -
-    // multiplier), would be too wide for the squares to stay small; a later
-    // look tries again.
-    if (distance > (1.0L - multiplier) * (1.0L - multiplier)) return TrapVerdict::Settling;
+    // A disc much wider than 1 - multiplier does not contract: a later look
+    // tries again.
+    if (apart > 1.0L - multiplier) return TrapVerdict::Settling;
     ChainPoints points;
-    for (int k = 0; k < period; ++k) points.rho[k] = Modulus(orbit.x[k], orbit.y[k]);
+    for (int k = 0; k < period; ++k) points.rho[k] = Modulus(chain.x[k], chain.y[k]);
     const long double cSum = (fabsl(cr) + fabsl(ci)) * kUpward;
     long double roundings = 0.0L;
     for (int k = 0; k < period; ++k) {
         points.rounding[k] = StepRoundingBound<K>(points.rho[k], cSum, scale);
         roundings += points.rounding[k];
     }
-    // A disc of radius r returns with about multiplier * r, the distance and
-    // two roundings a step on top.
-    const long double unavoidable = distance + 2.0L * roundings;
-    for (const long double margin : {2.0L, 8.0L}) {
-        const long double r0 = margin * unavoidable / (1.0L - multiplier);
-        if (FollowChain<K>(points, period, r0, cSum, scale, chain) &&
-            (distance + chain.radius[period]) * kUpward <= r0)
-            return TrapVerdict::Proved;
+    // How far the centres miss closing the cycle (a difference of two
+    // numbers is rounded once, so kUpward bounds it).
+    const long double miss = Modulus(chain.x[period] - chain.x[0], chain.y[period] - chain.y[0]) * kUpward;
+    // A disc of radius r returns with about multiplier * r, the miss and two
+    // roundings a step on top: the first radius must be above (miss + two
+    // roundings) / (1 - multiplier), twice that here, and at least the
+    // orbit's distance; the wider the discs, the less they contract.
+    const long double r0 = std::max(2.0L * (miss + 2.0L * roundings) / (1.0L - multiplier), apart * (1.0L + 0x1p-10L));
+    if (FollowChain<K>(points, period, r0, cSum, scale, chain) && (miss + chain.radius[period]) * kUpward <= r0)
+        return TrapVerdict::Proved;
+    return TrapVerdict::Settling;
+}
+
+// Tries the chain around the attracting cycle of this period near the
+// orbit's newest point of z_0's phase, which must lie in the first disc:
+// Wandering when there is no such cycle close by, Settling when the orbit
+// is not close enough to it yet. squaredMultiplier is the cycle's as the
+// orbit's points show it.
+template <Funktionstyp K>
+TrapVerdict TrapAroundCycle(const OrbitStretch& orbit, int period, long double squaredMultiplier, long double cr,
+                            long double ci, long double scale, TrapChain& chain)
+{
+    const int newest = orbit.length - orbit.length % period;
+    chain.x[0] = orbit.x[newest];
+    chain.y[0] = orbit.y[newest];
+    // The discs need the orbit within about 1 - multiplier, which is about
+    // (1 - squaredMultiplier) / 2; four times that leaves room for the
+    // estimates.
+    switch (NearbyCyclePoint<K>(chain.x[0], chain.y[0], period, cr, ci, 2.0L * (1.0L - squaredMultiplier))) {
+    case CycleSearch::Found: break;
+    case CycleSearch::TooFar:  // maybe not this period's cycle: let the next try
+    case CycleSearch::NoAttractingCycle: return TrapVerdict::Wandering;
+    }
+    for (int k = 0; k < period; ++k) {
+        chain.x[k + 1] = chain.x[k];
+        chain.y[k + 1] = chain.y[k];
+        Step<K>(chain.x[k + 1], chain.y[k + 1], cr, ci);
+    }
+    const long double apart = Modulus(orbit.x[newest] - chain.x[0], orbit.y[newest] - chain.y[0]) * kUpward;
+    return CloseChain<K>(period, apart, cr, ci, scale, chain);
+}
+
+// Looks for a chain that proves the orbit through the stretch captive. The
+// orbit returns closest to z_0 after some steps; its cycle's period divides
+// them (an orbit that turns about a fixed point by a third returns after
+// three). Unless the orbit's own points close the discs, for each
+// divisor, shortest first, NearbyCyclePoint looks for an attracting cycle
+// of that period near the orbit; the first one found is followed with the
+// rounded step for the centres. Proved, with the chain, when it holds.
+template <Funktionstyp K>
+TrapVerdict FindTrapChain(const OrbitStretch& orbit, long double cr, long double ci, long double scale, TrapChain& chain)
+{
+    int returns = 0;
+    long double closest = 0.0L;
+    for (int k = 1; k <= orbit.length; ++k) {
+        const long double dx = orbit.x[k] - orbit.x[0];
+        const long double dy = orbit.y[k] - orbit.y[0];
+        const long double squared = dx * dx + dy * dy;
+        if (returns == 0 || squared < closest) {
+            returns = k;
+            closest = squared;
+        }
+    }
+    if (returns == 0) return TrapVerdict::Wandering;
+    // The orbit's own points along a return: whether it seems to settle.
+    const long double squaredMultiplier = SquaredMultiplier<K>(orbit.x, orbit.y, returns);
+    if (!(squaredMultiplier < 1.0L)) return TrapVerdict::Wandering;
+    // An orbit at distance d from the cycle returns within about 2d of z_0,
+    // and the discs need d well below 1 - multiplier, about (1 -
+    // squaredMultiplier) / 2: while the return is wider than that, wait.
+    // (Wider returns were proved in one look of twenty-five; waiting for
+    // the next save costs less than the search.)
+    const long double settled = (1.0L - squaredMultiplier) * (1.0L - squaredMultiplier);
+    if (closest > settled / 4.0L) return TrapVerdict::Settling;
+    // The orbit's own points are centres too, z_0 the point in the first
+    // disc: no search, and the discs close once the return misses by well
+    // under (1 - multiplier)^2. Tried first, as it costs less.
+    std::copy_n(orbit.x, returns + 1, chain.x);
+    std::copy_n(orbit.y, returns + 1, chain.y);
+    if (CloseChain<K>(returns, 0.0L, cr, ci, scale, chain) == TrapVerdict::Proved) return TrapVerdict::Proved;
+    for (int period = 1; period <= returns; ++period) {
+        if (returns % period != 0) continue;
+        // Near an attracting cycle of this period the orbit's points show
+        // its multiplier too; a repelling one is not worth Newton's method.
+        const long double shown =
+            period < returns ? SquaredMultiplier<K>(orbit.x, orbit.y, period) : squaredMultiplier;
+        if (!(shown < 1.0L)) continue;
+        const TrapVerdict verdict = TrapAroundCycle<K>(orbit, period, shown, cr, ci, scale, chain);
+        if (verdict != TrapVerdict::Wandering) return verdict;
     }
     return TrapVerdict::Settling;
 }
@@ -245,13 +386,10 @@ inline bool Grad2CentresTrap(const Centres& centres, long double r0, long double
 
 // Whether the orbit of 0 under z <- z^2 - C is captive for good because C
 // lies well inside the main cardioid (an attracting fixed point with
-// multiplier below 2/3) or the disc of period 2 around C = 1: a test before
-// any step. Most points are turned away by two squared distances.
-[[gnu::noinline]] inline bool ProvedInMainComponents(long double cr, long double ci)
+// multiplier below 2/3) or the disc of period 2 around C = 1, where
+// nearCardioid says which: the proof behind ProvedInMainComponents.
+[[gnu::noinline]] inline bool ProvedInMainComponent(long double cr, long double ci, bool nearCardioid)
 {
-    const long double fromOne = (cr - 1.0L) * (cr - 1.0L) + ci * ci;
-    const bool nearCardioid = cr * cr + ci * ci <= 0.2L;
-    if (!nearCardioid && !(fromOne < 0.0625L)) return false;
     // The square root of a + ib with a non-negative real part.
     const auto root = [](long double a, long double b) {
         const long double r = sqrtl(a * a + b * b);
@@ -269,13 +407,26 @@ inline bool Grad2CentresTrap(const Centres& centres, long double r0, long double
         // with Re sqrt >= 0, -1 + sqrt is the root nearer 0, taken first.
         const auto [sx, sy] = root(4.0L * cr - 3.0L, 4.0L * ci);
         centres = {2, {(-1.0L + sx) / 2.0L, (-1.0L - sx) / 2.0L}, {sy / 2.0L, -sy / 2.0L}};
-        multiplier = 4.0L * sqrtl(fromOne);
+        multiplier = 4.0L * sqrtl((cr - 1.0L) * (cr - 1.0L) + ci * ci);
     }
     if (!(multiplier < 1.0L)) return false;
     const long double toStart = Modulus(centres.x[0], centres.y[0]);
     const long double widest = (1.0L - multiplier) / 2.0L;
     if (Grad2CentresTrap(centres, std::max(widest, toStart), cr, ci)) return true;
     return widest > toStart && Grad2CentresTrap(centres, toStart, cr, ci);
+}
+
+// Whether the orbit of 0 under z <- z^2 - C is captive for good because C
+// lies deep inside one of the two largest components: a test before any
+// step, on every pixel of the parameter plane. Most points are turned away
+// by a squared distance or two, inline; the rest go to the proof.
+inline bool ProvedInMainComponents(long double cr, long double ci)
+{
+    const long double ci2 = ci * ci;
+    if (ci2 > 0.2L) return false;  // most rows of the start-up view
+    const bool nearCardioid = cr * cr + ci2 <= 0.2L;
+    if (!nearCardioid && !((cr - 1.0L) * (cr - 1.0L) + ci2 < 0.0625L)) return false;
+    return ProvedInMainComponent(cr, ci, nearCardioid);
 }
 
 }  // namespace quarzblume::detail

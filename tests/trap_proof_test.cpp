@@ -144,7 +144,7 @@ TEST(TrapProof, ScansNearTheBoundariesMatchTheLiteralScan)
 // how many points of each proved disc, on its rim and inside, the rounded
 // step carries outside the next disc.
 template <Funktionstyp K>
-int StrayImages(const OrbitStretch& orbit, const TrapChain& chain, long double cr, long double ci)
+int StrayImages(const TrapChain& chain, long double cr, long double ci)
 {
     int stray = 0;
     for (int k = 0; k < chain.period; ++k) {
@@ -152,11 +152,11 @@ int StrayImages(const OrbitStretch& orbit, const TrapChain& chain, long double c
         for (int s = 0; s < 720; ++s) {
             const long double angle = std::numbers::pi_v<long double> * s / 360;
             for (const long double part : {1.0L, 0.999L, 0.5L}) {
-                long double x = orbit.x[k] + part * r * cosl(angle);
-                long double y = orbit.y[k] + part * r * sinl(angle);
-                if (hypotl(x - orbit.x[k], y - orbit.y[k]) > r) continue;  // rounded out of the disc
+                long double x = chain.x[k] + part * r * cosl(angle);
+                long double y = chain.y[k] + part * r * sinl(angle);
+                if (hypotl(x - chain.x[k], y - chain.y[k]) > r) continue;  // rounded out of the disc
                 Step<K>(x, y, cr, ci);
-                stray += hypotl(x - orbit.x[k + 1], y - orbit.y[k + 1]) > chain.radius[k + 1];
+                stray += hypotl(x - chain.x[k + 1], y - chain.y[k + 1]) > chain.radius[k + 1];
             }
         }
     }
@@ -194,11 +194,63 @@ TEST(TrapProof, TheRoundingBoundIsWhatKeepsTheDiscsClosed)
             orbit.length = 8;
             TrapChain chain;
             ASSERT_EQ(FindTrapChain<K>(orbit, c.real(), c.imag(), 1.0L, chain), TrapVerdict::Proved) << "kind " << K;
-            EXPECT_EQ(StrayImages<K>(orbit, chain, c.real(), c.imag()), 0) << "kind " << K;
+            EXPECT_EQ(StrayImages<K>(chain, c.real(), c.imag()), 0) << "kind " << K;
             ASSERT_EQ(FindTrapChain<K>(orbit, c.real(), c.imag(), 0.0L, chain), TrapVerdict::Proved) << "kind " << K;
-            EXPECT_GT(StrayImages<K>(orbit, chain, c.real(), c.imag()), 0)
+            EXPECT_GT(StrayImages<K>(chain, c.real(), c.imag()), 0)
                 << "kind " << K << ": discs without the rounding bound held every sample";
         });
+    }
+}
+
+// Orbits that settle slowly, turning about their fixed point: each is
+// looked at, a dozen steps at a time, until a chain is proved. The proved
+// discs hold a point of the orbit (of the first disc's phase) and map into
+// one another under the rounded step; some are around the cycle that
+// Newton's method found, not the orbit's own points, and some have a
+// period below the orbit's closest return (a turn by a third returns after
+// three steps, the cycle is a fixed point).
+TEST(TrapProof, DiscsAroundTheCycleFoundHoldTheOrbitAndOneAnother)
+{
+    const long double tau = 2.0L * std::numbers::pi_v<long double>;
+    for (Funktionstyp kind : kProvedKinds) {
+        int aroundFound = 0, belowReturn = 0;
+        for (const auto& [modulus, turn] : {std::pair{0.9L, 1.0L / 3}, {0.99L, 0.3L}, {0.95L, 0.0L}, {0.999L, 0.4L}}) {
+            const Complex c = CWithFixedPoint(kind, modulus, tau * turn);
+            DispatchKind(kind, [&]<Funktionstyp K>() {
+                long double x = 0.01L, y = -0.02L;
+                for (int look = 0; look < 20000; ++look) {
+                    OrbitStretch orbit;
+                    orbit.length = 12;
+                    orbit.x[0] = x;
+                    orbit.y[0] = y;
+                    for (int k = 1; k <= orbit.length; ++k) {
+                        Step<K>(x, y, c.real(), c.imag());
+                        orbit.x[k] = x;
+                        orbit.y[k] = y;
+                    }
+                    TrapChain chain;
+                    if (FindTrapChain<K>(orbit, c.real(), c.imag(), 1.0L, chain) != TrapVerdict::Proved) continue;
+                    const std::string what = "kind " + std::to_string(K) + ", multiplier " +
+                                             std::to_string(double(modulus)) + ", look " + std::to_string(look);
+                    bool held = false;
+                    for (int k = 0; k <= orbit.length; k += chain.period)
+                        held |= hypotl(orbit.x[k] - chain.x[0], orbit.y[k] - chain.y[0]) <= chain.radius[0];
+                    EXPECT_TRUE(held) << what << ": no point of the orbit in the first disc";
+                    EXPECT_EQ(StrayImages<K>(chain, c.real(), c.imag()), 0) << what;
+                    aroundFound += chain.x[0] != orbit.x[0] || chain.y[0] != orbit.y[0];
+                    int returns = 1;
+                    for (int k = 2; k <= orbit.length; ++k)
+                        if (hypotl(orbit.x[k] - orbit.x[0], orbit.y[k] - orbit.y[0]) <
+                            hypotl(orbit.x[returns] - orbit.x[0], orbit.y[returns] - orbit.y[0]))
+                            returns = k;
+                    belowReturn += chain.period < returns;
+                    return;
+                }
+                ADD_FAILURE() << "kind " << K << ", multiplier " << double(modulus) << ": never proved";
+            });
+        }
+        EXPECT_GT(aroundFound, 0) << "kind " << kind << ": every chain was around the orbit's own points";
+        EXPECT_GT(belowReturn, 0) << "kind " << kind << ": no chain of a period below the return";
     }
 }
 
