@@ -239,6 +239,12 @@ TrapVerdict CloseChain(int period, long double apart, long double cr, long doubl
     // A disc much wider than 1 - multiplier does not contract: a later look
     // tries again.
     if (apart > 1.0L - multiplier) return TrapVerdict::Settling;
+    // How far the centres miss closing the cycle (a difference of two
+    // numbers is rounded once, so kUpward bounds it). The discs must be
+    // narrower than about 1 - multiplier to contract and take in the miss
+    // with that share of their radius: a wider miss cannot close yet.
+    const long double miss = Modulus(chain.x[period] - chain.x[0], chain.y[period] - chain.y[0]) * kUpward;
+    if (miss > (1.0L - multiplier) * (1.0L - multiplier)) return TrapVerdict::Settling;
     ChainPoints points;
     for (int k = 0; k < period; ++k) points.rho[k] = Modulus(chain.x[k], chain.y[k]);
     const long double cSum = (fabsl(cr) + fabsl(ci)) * kUpward;
@@ -247,9 +253,6 @@ TrapVerdict CloseChain(int period, long double apart, long double cr, long doubl
         points.rounding[k] = StepRoundingBound<K>(points.rho[k], cSum, scale);
         roundings += points.rounding[k];
     }
-    // How far the centres miss closing the cycle (a difference of two
-    // numbers is rounded once, so kUpward bounds it).
-    const long double miss = Modulus(chain.x[period] - chain.x[0], chain.y[period] - chain.y[0]) * kUpward;
     // A disc of radius r returns with about multiplier * r, the miss and two
     // roundings a step on top: the first radius must be above (miss + two
     // roundings) / (1 - multiplier), twice that here, and at least the
