@@ -228,22 +228,24 @@ long double SquaredMultiplier(const long double* x, const long double* y, int pe
 // Tries discs around the centres chain.x/y[0..period], each the rounded
 // step of the one before, for an orbit that is `apart` or less from the
 // first: Proved when they close, Settling when not (yet), Wandering when
-// the centres' cycle repels.
+// the centres' cycle repels. The caller has the centres' squared multiplier
+// (SquaredMultiplier) and squaredMiss, dx * dx + dy * dy of the difference
+// between the last centre and the first.
 template <Funktionstyp K>
-TrapVerdict CloseChain(int period, long double apart, long double cr, long double ci, long double scale,
-                       TrapChain& chain)
+TrapVerdict CloseChain(int period, long double squaredMultiplier, long double squaredMiss, long double apart,
+                       long double cr, long double ci, long double scale, TrapChain& chain)
 {
-    const long double squaredMultiplier = SquaredMultiplier<K>(chain.x, chain.y, period);
     if (!(squaredMultiplier < 1.0L)) return TrapVerdict::Wandering;
     const long double multiplier = sqrtl(squaredMultiplier);
     // A disc much wider than 1 - multiplier does not contract: a later look
     // tries again.
     if (apart > 1.0L - multiplier) return TrapVerdict::Settling;
-    // How far the centres miss closing the cycle (a difference of two
-    // numbers is rounded once, so kUpward bounds it). The discs must be
-    // narrower than about 1 - multiplier to contract and take in the miss
-    // with that share of their radius: a wider miss cannot close yet.
-    const long double miss = Modulus(chain.x[period] - chain.x[0], chain.y[period] - chain.y[0]) * kUpward;
+    // How far the centres miss closing the cycle: Modulus of the difference,
+    // and kUpward once more as the difference itself is rounded once. The
+    // discs must be narrower than about 1 - multiplier to contract and take
+    // in the miss with that share of their radius: a wider miss cannot
+    // close yet.
+    const long double miss = sqrtl(squaredMiss) * kUpward * kUpward;
     if (miss > (1.0L - multiplier) * (1.0L - multiplier)) return TrapVerdict::Settling;
     ChainPoints points;
     for (int k = 0; k < period; ++k) points.rho[k] = Modulus(chain.x[k], chain.y[k]);
@@ -289,7 +291,9 @@ TrapVerdict TrapAroundCycle(const OrbitStretch& orbit, int period, long double s
         Step<K>(chain.x[k + 1], chain.y[k + 1], cr, ci);
     }
     const long double apart = Modulus(orbit.x[newest] - chain.x[0], orbit.y[newest] - chain.y[0]) * kUpward;
-    return CloseChain<K>(period, apart, cr, ci, scale, chain);
+    const long double dx = chain.x[period] - chain.x[0], dy = chain.y[period] - chain.y[0];
+    return CloseChain<K>(period, SquaredMultiplier<K>(chain.x, chain.y, period), dx * dx + dy * dy, apart, cr, ci,
+                         scale, chain);
 }
 
 // Looks for a chain that proves the orbit through the stretch captive. The
@@ -329,7 +333,8 @@ TrapVerdict FindTrapChain(const OrbitStretch& orbit, long double cr, long double
     // under (1 - multiplier)^2. Tried first, as it costs less.
     std::copy_n(orbit.x, returns + 1, chain.x);
     std::copy_n(orbit.y, returns + 1, chain.y);
-    if (CloseChain<K>(returns, 0.0L, cr, ci, scale, chain) == TrapVerdict::Proved) return TrapVerdict::Proved;
+    if (CloseChain<K>(returns, squaredMultiplier, closest, 0.0L, cr, ci, scale, chain) == TrapVerdict::Proved)
+        return TrapVerdict::Proved;
     for (int period = 1; period <= returns; ++period) {
         if (returns % period != 0) continue;
         // Near an attracting cycle of this period the orbit's points show
