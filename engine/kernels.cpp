@@ -38,8 +38,8 @@ bool Iterate(std::int32_t itermax, std::int32_t& tiefe, long double cr, long dou
 
 bool IterateMandel(std::int32_t itermax, Funktionstyp typ, std::int32_t& tiefe, long double cr, long double ci)
 {
-    // As the scan does: deep inside z^2's two largest components the orbit
-    // of 0 is proved captive before any step.
+    // As the scan does: inside z^2's two largest components, away from
+    // their edges, the orbit of 0 is proved captive before any step.
     if (typ == Grad2 && detail::TriesProofBeforeAnyStep(detail::RunLimit(itermax)) &&
         detail::ProvedInMainComponents(cr, ci)) {
         tiefe = detail::RunLimit(itermax);

@@ -262,7 +262,7 @@ LoopChoice ChooseLoops(const Picture& picture, const ScanGrid& grid, const Share
     return choice;
 }
 
-// z^2's parameter plane at limits where proofs pay: pixels deep inside the
+// z^2's parameter plane at limits where proofs pay: pixels well inside the
 // two largest components are proved captive before any step and go straight
 // to the sink; the others go on to the loops. (A stream of its own, so that
 // the loops of every other image stay exactly as they are.)

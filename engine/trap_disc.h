@@ -372,12 +372,11 @@ inline long double Grad2Miss(long double qx, long double qy, long double nextX, 
     return ((fabsl(ex) + fabsl(ey)) + 0x1p-58L * size + 0x1p-16000L) * kUpward;
 }
 
-// Whether discs around the centres, the first of radius r0, hold 0 and map
-// into one another under the rounded z^2 step.
+// Whether discs around the centres, the first of radius r0, map into one
+// another under the rounded z^2 step.
 inline bool Grad2CentresTrap(const Centres& centres, long double r0, long double cr, long double ci)
 {
     const long double cSum = (fabsl(cr) + fabsl(ci)) * kUpward;
-    if (!(Modulus(centres.x[0], centres.y[0]) <= r0)) return false;
     long double r = r0;
     for (int k = 0; k < centres.period; ++k) {
         const int next = (k + 1) % centres.period;
@@ -392,10 +391,29 @@ inline bool Grad2CentresTrap(const Centres& centres, long double r0, long double
     return r <= r0;
 }
 
+// Whether (x, y) lies in the disc of radius r around (qx, qy): the squared
+// distance, rounded three times, times kUpward, against r * r, rounded
+// once, over kUpward.
+inline bool InDisc(long double x, long double y, long double qx, long double qy, long double r)
+{
+    const long double dx = x - qx, dy = y - qy;
+    return (dx * dx + dy * dy) * kUpward <= (r * r) / kUpward;
+}
+
+// How many literal steps of the orbit of 0 the test before any step may
+// run to bring it into the first disc, and up to which multiplier it tries:
+// from 0.92 on it takes more, and the loops' own proof does as well.
+inline constexpr int kStepsIntoMainComponentDisc = 32;
+inline constexpr long double kMainComponentWalk = 0.92L;
+
 // Whether the orbit of 0 under z <- z^2 - C is captive for good because C
-// lies well inside the main cardioid (an attracting fixed point with
-// multiplier below 2/3) or the disc of period 2 around C = 1, where
-// nearCardioid says which: the proof behind ProvedInMainComponents.
+// lies inside the main cardioid (an attracting fixed point) or the disc of
+// period 2 around C = 1, where nearCardioid says which: the proof behind
+// ProvedInMainComponents. The discs around the cycle, of radius (1 -
+// multiplier) / 2 or wide enough to hold 0, are proved to map into one
+// another; then either 0 lies in the first, or the literal orbit of 0,
+// each step tested, comes into it within kStepsIntoMainComponentDisc
+// steps. Either way it never leaves the discs.
 [[gnu::noinline]] inline bool ProvedInMainComponent(long double cr, long double ci, bool nearCardioid)
 {
     // The square root of a + ib with a non-negative real part.
@@ -420,19 +438,32 @@ inline bool Grad2CentresTrap(const Centres& centres, long double r0, long double
     if (!(multiplier < 1.0L)) return false;
     const long double toStart = Modulus(centres.x[0], centres.y[0]);
     const long double widest = (1.0L - multiplier) / 2.0L;
+    // 0 in the first disc.
     if (Grad2CentresTrap(centres, std::max(widest, toStart), cr, ci)) return true;
-    return widest > toStart && Grad2CentresTrap(centres, toStart, cr, ci);
+    if (widest > toStart) return Grad2CentresTrap(centres, toStart, cr, ci);
+    // 0 outside it: its orbit comes in soon enough only if the multiplier
+    // is well below 1.
+    if (!(multiplier <= kMainComponentWalk) || !Grad2CentresTrap(centres, widest, cr, ci)) return false;
+    long double x = 0.0L, y = 0.0L;
+    for (int step = 0; step < kStepsIntoMainComponentDisc; ++step) {
+        Step<Grad2>(x, y, cr, ci);
+        if (!(x * x + y * y <= kEscapeLimit<Grad2>)) return false;  // the loops will see why
+        if (InDisc(x, y, centres.x[0], centres.y[0], widest)) return true;
+    }
+    return false;
 }
 
 // Whether the orbit of 0 under z <- z^2 - C is captive for good because C
-// lies deep inside one of the two largest components: a test before any
-// step, on every pixel of the parameter plane. Most points are turned away
-// by a squared distance or two, inline; the rest go to the proof.
+// lies inside one of the two largest components, far enough from their
+// edges: a test before any step, on every pixel of the parameter plane.
+// Most points are turned away by a squared distance or two, inline; the
+// rest go to the proof. (Within the main cardioid |C| <= 0.75; a
+// multiplier of 0.92 is reached at |C| = 0.67 at most.)
 inline bool ProvedInMainComponents(long double cr, long double ci)
 {
     const long double ci2 = ci * ci;
-    if (ci2 > 0.2L) return false;  // most rows of the start-up view
-    const bool nearCardioid = cr * cr + ci2 <= 0.2L;
+    if (ci2 > 0.45L) return false;  // most rows of the start-up view
+    const bool nearCardioid = cr * cr + ci2 <= 0.45L;
     if (!nearCardioid && !((cr - 1.0L) * (cr - 1.0L) + ci2 < 0.0625L)) return false;
     return ProvedInMainComponent(cr, ci, nearCardioid);
 }

@@ -254,9 +254,10 @@ TEST(TrapProof, DiscsAroundTheCycleFoundHoldTheOrbitAndOneAnother)
     }
 }
 
-// Deep inside z^2's main cardioid and period-2 disc the orbit of 0 is
-// proved captive before any step; near their edges, outside them and at
-// the cusp it is not, and where it is, the literal orbit never escapes.
+// Inside z^2's main cardioid and period-2 disc, away from their edges, the
+// orbit of 0 is proved captive before any step; near their edges, outside
+// them and at the cusp it is not, and where it is, the literal orbit never
+// escapes.
 TEST(TrapProof, TheMainComponentsAreRecognisedBeforeAnyStep)
 {
     int proved = 0, tried = 0;
@@ -270,6 +271,12 @@ TEST(TrapProof, TheMainComponentsAreRecognisedBeforeAnyStep)
         }
     }
     EXPECT_GT(proved, tried / 20) << "the large components should be recognised";
+    // Where 0 lies outside the discs around the fixed point but its orbit
+    // comes into them within a few dozen steps.
+    for (int a = 0; a < 24; ++a) {
+        const Complex c = CWithFixedPoint(Grad2, 0.85L, 2.0L * std::numbers::pi_v<long double> * a / 24);
+        EXPECT_TRUE(ProvedInMainComponents(c.real(), c.imag())) << double(c.real()) << " " << double(c.imag());
+    }
     for (const Complex c : {Complex(-0.25L, 0), Complex(0.75L, 0), Complex(1.25L, 0), Complex(2, 0), Complex(0, 1)})
         EXPECT_FALSE(ProvedInMainComponents(c.real(), c.imag())) << double(c.real()) << " " << double(c.imag());
 }
