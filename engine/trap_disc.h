@@ -18,9 +18,10 @@
 // D_0..D_{p-1}. If each disc lies within |w| <= 3, every such point has
 // x*x + y*y <= 9, and computed with two roundings it stays below
 // 9 * (1 + 2^-62) < 10: the orbit never meets the escape test, nor a fault.
-// It is captive. The centres are an attracting cycle's points, found near
-// the orbit by Newton's method and then stepped with G; how they were found
-// matters for nothing but whether the discs close.
+// It is captive. The centres are the orbit's own points, or an attracting
+// cycle's points found near the orbit by Newton's method and then stepped
+// with G; how they were found matters for nothing but whether the discs
+// close.
 //
 // The rounding bound e. Each part of a step (step.h) is a sum of at most four
 // terms, each a product of at most six factors with its exact coefficient,
@@ -324,7 +325,7 @@ TrapVerdict FindTrapChain(const OrbitStretch& orbit, long double cr, long double
     // An orbit at distance d from the cycle returns within about 2d of z_0,
     // and the discs need d well below 1 - multiplier, about (1 -
     // squaredMultiplier) / 2: while the return is wider than that, wait.
-    // (Wider returns were proved in one look of twenty-five; waiting for
+    // (Wider returns were proved in about one look of twenty; waiting for
     // the next save costs less than the search.)
     const long double settled = (1.0L - squaredMultiplier) * (1.0L - squaredMultiplier);
     if (closest > settled / 4.0L) return TrapVerdict::Settling;
