@@ -170,7 +170,7 @@ struct Orbit {
         }
         if (count >= nextSave) [[unlikely]] {
             if constexpr (HasTrapProof(K)) {
-                if (count >= nextProof && TriesTrapProof(count, limit)) {
+                if (provesAtSave(count)) {
                     const Outcome proved = tryTrapProof();
                     if (proved != Outcome::Running) return proved;
                 }
@@ -182,6 +182,10 @@ struct Orbit {
         }
         return Outcome::Running;
     }
+
+    // Whether a cycle check that saves at this count first tries the trap
+    // proof.
+    bool provesAtSave(std::int64_t at) const { return at >= nextProof && TriesTrapProof(at, limit); }
 
     Outcome advance()
     {

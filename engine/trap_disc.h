@@ -373,23 +373,28 @@ inline long double Grad2Miss(long double qx, long double qy, long double nextX, 
     return ((fabsl(ex) + fabsl(ey)) + 0x1p-58L * size + 0x1p-16000L) * kUpward;
 }
 
-// Whether discs around the centres, the first of radius r0, map into one
-// another under the rounded z^2 step.
-inline bool Grad2CentresTrap(const Centres& centres, long double r0, long double cr, long double ci)
+// The centres as FollowChain takes them: for each, an upper bound of its
+// modulus, and in place of an orbit point's rounding, the link's miss of the
+// exact step, |g(q_k) - q_{k+1}|, which includes it (the last link's next
+// centre is the first).
+inline ChainPoints Grad2CentrePoints(const Centres& centres, long double cr, long double ci)
 {
-    const long double cSum = (fabsl(cr) + fabsl(ci)) * kUpward;
-    long double r = r0;
+    ChainPoints points;
     for (int k = 0; k < centres.period; ++k) {
         const int next = (k + 1) % centres.period;
-        const long double rho = Modulus(centres.x[k], centres.y[k]);
-        const long double reach = (rho + r) * kUpward;
-        if (!(reach <= kTrapBound)) return false;
-        r = ((Grad2Miss(centres.x[k], centres.y[k], centres.x[next], centres.y[next], cr, ci) +
-              SpreadBound<Grad2>(rho, r)) +
-             StepRoundingBound<Grad2>(reach, cSum, 1.0L)) *
-            kUpward;
+        points.rho[k] = Modulus(centres.x[k], centres.y[k]);
+        points.rounding[k] = Grad2Miss(centres.x[k], centres.y[k], centres.x[next], centres.y[next], cr, ci);
     }
-    return r <= r0;
+    return points;
+}
+
+// Whether discs around the centres, the first of radius r0, map into one
+// another under the rounded z^2 step.
+inline bool Grad2CentresTrap(const ChainPoints& points, int period, long double r0, long double cr, long double ci)
+{
+    TrapChain chain;
+    return FollowChain<Grad2>(points, period, r0, (fabsl(cr) + fabsl(ci)) * kUpward, 1.0L, chain) &&
+           chain.radius[period] <= r0;
 }
 
 // Whether (x, y) lies in the disc of radius r around (qx, qy): the squared
@@ -437,14 +442,16 @@ inline constexpr long double kMainComponentWalk = 0.92L;
         multiplier = 4.0L * sqrtl((cr - 1.0L) * (cr - 1.0L) + ci * ci);
     }
     if (!(multiplier < 1.0L)) return false;
-    const long double toStart = Modulus(centres.x[0], centres.y[0]);
+    const ChainPoints points = Grad2CentrePoints(centres, cr, ci);
+    const long double toStart = points.rho[0];
     const long double widest = (1.0L - multiplier) / 2.0L;
     // 0 in the first disc.
-    if (Grad2CentresTrap(centres, std::max(widest, toStart), cr, ci)) return true;
-    if (widest > toStart) return Grad2CentresTrap(centres, toStart, cr, ci);
+    if (Grad2CentresTrap(points, centres.period, std::max(widest, toStart), cr, ci)) return true;
+    if (widest > toStart) return Grad2CentresTrap(points, centres.period, toStart, cr, ci);
     // 0 outside it: its orbit comes in soon enough only if the multiplier
     // is well below 1.
-    if (!(multiplier <= kMainComponentWalk) || !Grad2CentresTrap(centres, widest, cr, ci)) return false;
+    if (!(multiplier <= kMainComponentWalk) || !Grad2CentresTrap(points, centres.period, widest, cr, ci))
+        return false;
     long double x = 0.0L, y = 0.0L;
     for (int step = 0; step < kStepsIntoMainComponentDisc; ++step) {
         Step<Grad2>(x, y, cr, ci);

@@ -236,7 +236,7 @@ void RunOrbitTriples(Source& source, Sink& sink, long double cr, long double ci,
             run.budget = std::min<std::int64_t>(run.budget, lane.orbit.limit - lane.orbit.count);
             // Saves that come with a trap proof are made by the cycle check
             // here, not by the block loop.
-            if (lane.orbit.nextSave >= lane.orbit.nextProof && TriesTrapProof(lane.orbit.nextSave, lane.orbit.limit))
+            if (lane.orbit.provesAtSave(lane.orbit.nextSave))
                 run.budget = std::min<std::int64_t>(run.budget, std::max<std::int64_t>(1, lane.orbit.nextSave - lane.orbit.count));
         }
         RunTripleBlocks(lanes, run);
