@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "output/antialias.h"
 #include "output/png_strips.h"
 
 namespace quarzblume {
@@ -38,13 +39,16 @@ MemoryNeed Need(const RenderRequest& request, ImageFormat format, std::int64_t h
         format == ImageFormat::Png ? std::uint64_t(rows) * filteredRow + std::uint64_t(rows) * filteredRow / 512 + 4096
                                    : packed;
     MemoryNeed need;
-    need.coordinates = 2 * (width + std::uint64_t(request.height)) * sizeof(long double);
+    const std::uint64_t k = static_cast<std::uint64_t>(std::max(request.antialias, 1));
+    need.coordinates = 2 * k * (width + std::uint64_t(request.height)) * sizeof(long double);
     // PNG: a strip filtered and deflated, with zlib's state.
     need.encoder = format == ImageFormat::Png ? 2 * stripBytes + (std::uint64_t{1} << 20) : 0;
     need.stacks = kStackBytes;
     // Two parts' colours (one scanned, one encoded), the packed rows and the
     // part being encoded.
     need.making = 2 * std::uint64_t(rows) * width * sizeof(TColor) + (format == ImageFormat::Png ? packed : 0) + encoded;
+    // Anti-aliased, the samples of a few rows at a time beside them.
+    if (k > 1) need.making += std::uint64_t(SampleRowsAtOnce(std::int32_t(k), request.width)) * k * k * width * sizeof(TColor);
     need.held = std::uint64_t(std::max<std::int64_t>(heldParts, 1)) * encoded;
     need.partRows = static_cast<std::int32_t>(rows);
     need.width = request.width;

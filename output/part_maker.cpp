@@ -3,12 +3,17 @@
 
 #include <algorithm>
 
+#include "output/antialias.h"
+
 namespace quarzblume {
 
-PartMaker::PartMaker(const RenderRequest& request, const PartLayout& layout) : request_(request), layout_(layout)
+PartMaker::PartMaker(const RenderRequest& request, const PartLayout& layout)
+    : request_(request), samples_(request), layout_(layout)
 {
+    samples_.width = request.width * request.antialias;
+    samples_.height = request.height * request.antialias;
     try {
-        grid_ = MakeScanGrid(request.view, request.width, request.height);
+        grid_ = MakeScanGrid(samples_.view, samples_.width, samples_.height);
         if (grid_.fault) faultAtOnce_ = FaultKind::Overflow;
     } catch (const ArithmeticFault& fault) {
         faultAtOnce_ = fault.kind();
@@ -22,9 +27,35 @@ std::optional<ScanStop> PartMaker::scan(std::int64_t part, std::vector<TColor>& 
     colours.resize(static_cast<std::size_t>(rows.rows * request_.width));
     const std::int64_t first = rows.firstRow * request_.width;
     if (faultAtOnce_) return ScanStop{first, false};
-    const auto stop = ScanColours(request_, grid_, first, colours, ScanOptions{request_.threads, cancel, progress});
+    const auto stop = request_.antialias > 1
+                          ? scanSamples(rows, colours, cancel, progress)
+                          : ScanColours(request_, grid_, first, colours, ScanOptions{request_.threads, cancel, progress});
     if (!stop && cancel && cancel->load()) return ScanStop{first + std::int64_t(colours.size()), true};
     return stop;
+}
+
+std::optional<ScanStop> PartMaker::scanSamples(const RowRange& rows, std::vector<TColor>& colours,
+                                               const std::atomic<bool>* cancel, std::atomic<std::int64_t>* progress) const
+{
+    const std::int32_t k = request_.antialias;
+    const std::int64_t width = request_.width;
+    const std::int64_t sampleRowPixels = std::int64_t{k} * k * width;  // the samples of one pixel row
+    const std::int64_t atOnce = SampleRowsAtOnce(k, request_.width);
+    std::vector<TColor> samples;
+    for (std::int64_t done = 0; done < rows.rows; done += atOnce) {
+        const std::int64_t n = std::min(atOnce, rows.rows - done);
+        const std::int64_t row = rows.firstRow + done;
+        samples.resize(static_cast<std::size_t>(n * sampleRowPixels));
+        const std::int64_t firstSample = row * sampleRowPixels;
+        if (auto stop = ScanColours(samples_, grid_, firstSample, samples, ScanOptions{request_.threads, cancel, nullptr})) {
+            // The pixel row the first sample not made belongs to.
+            stop->pixelIndex = (row + (stop->pixelIndex - firstSample) / sampleRowPixels) * width;
+            return stop;
+        }
+        BoxMean(samples, k, request_.width, n, std::span(colours).subspan(static_cast<std::size_t>(done * width)));
+        if (progress) *progress += n * width;
+    }
+    return std::nullopt;
 }
 
 void PartMaker::encode(std::int64_t part, const std::vector<TColor>& colours, EncodedPart& out)

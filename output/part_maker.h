@@ -44,9 +44,14 @@ public:
     void encode(std::int64_t part, const std::vector<TColor>& colours, EncodedPart& out);
 
 private:
+    // Scans the samples of an anti-aliased part, a few rows at a time.
+    std::optional<ScanStop> scanSamples(const RowRange& rows, std::vector<TColor>& colours,
+                                        const std::atomic<bool>* cancel, std::atomic<std::int64_t>* progress) const;
+
     RenderRequest request_;
+    Picture samples_;  // the picture scanned: request_ at antialias times its size
     PartLayout layout_;
-    ScanGrid grid_;
+    ScanGrid grid_;    // samples_'s coordinates
     std::optional<FaultKind> faultAtOnce_;
     std::vector<std::uint8_t> packed_;
     PngStripEncoder encoder_;

@@ -14,6 +14,7 @@
 #include "engine/colour_names.h"
 #include "engine/faults.h"
 #include "engine/start_up.h"
+#include "output/antialias.h"
 
 namespace quarzblume {
 
@@ -100,6 +101,14 @@ const OptionRow<RecipeFields> kRecipeOptions[] = {
      "counts: names of the window's colour list (clYellow, clMoneyGreen, clBtnFace, ...) or #RRGGBB (default: the "
      "start-up colours, clYellow clRed clGreen clCream clMedGray clGray)",
      ReadColours},
+    {"--antialias", "K",
+     "anti-aliasing: each pixel is the mean of K x K samples of the same view (the image rendered at K times its "
+     "width and height), per channel, rounded half up; 1 to 8 (default 1, one sample)",
+     NumbersOption<RecipeFields, std::int32_t, 1>([](RecipeFields& f, const Int1& k) -> Refusal {
+         if (k[0] < 1 || k[0] > kMostAntialias) return "--antialias takes a number from 1 to " + std::to_string(kMostAntialias);
+         f.antialias = k[0];
+         return std::nullopt;
+     })},
 };
 
 }  // namespace
@@ -180,6 +189,22 @@ Picture RecipeFields::picture() const
     return picture;
 }
 
+RenderRequest RecipeFields::request() const
+{
+    RenderRequest made;
+    static_cast<Picture&>(made) = picture();
+    made.antialias = antialias;
+    return made;
+}
+
+std::optional<std::string> AntialiasRefusal(std::int32_t k, std::int32_t width, std::int32_t height)
+{
+    constexpr std::int64_t kMostSide = 2147483647;
+    if (std::int64_t{k} * std::max(width, height) <= kMostSide) return std::nullopt;
+    return "--antialias " + std::to_string(k) + " with --size " + std::to_string(width) + "x" + std::to_string(height) +
+           ": the samples would have a side of more than 2147483647 pixels";
+}
+
 std::span<const OptionRow<RecipeFields>> RecipeOptions()
 {
     return kRecipeOptions;
@@ -212,7 +237,7 @@ std::optional<std::string> ReadRecipeText(const std::string& text, RecipeFields&
     }
     if (auto refused = ReadRecipe(words, fields)) return refused;
     if (!fields.size) return std::string("the recipe names no size");
-    return std::nullopt;
+    return AntialiasRefusal(fields.antialias, fields.size->first, fields.size->second);
 }
 
 FileRecipe ReadRecipeOf(const std::string& path)
@@ -255,7 +280,7 @@ std::string PlaceText(const Picture& picture)
     return text;
 }
 
-std::string RecipeText(const Picture& picture)
+std::string RecipeText(const RenderRequest& picture)
 {
     const Farbeinstellungen& s = picture.settings;
     std::string text = "--kind " + std::to_string(picture.kind) + " " + PlaceText(picture);
@@ -265,10 +290,11 @@ std::string RecipeText(const Picture& picture)
     for (std::int32_t Farbeinstellungen::*field : kThresholdFields) text += " " + std::to_string(s.*field);
     text += " --colours";
     for (TColor Farbeinstellungen::*field : kColourFields) text += " " + ColourWord(s.*field);
+    if (picture.antialias > 1) text += " --antialias " + std::to_string(picture.antialias);
     return text;
 }
 
-std::string RecipeCommand(const std::string& program, const Picture& picture, const std::string& output)
+std::string RecipeCommand(const std::string& program, const RenderRequest& picture, const std::string& output)
 {
     // The recipe's words are plain but for a colour's "#", which would
     // start a comment; an output that starts with a dash would read as an

@@ -19,6 +19,7 @@
 
 #include "engine/picture.h"
 #include "output/png_texts.h"
+#include "output/render_request.h"
 
 namespace quarzblume {
 
@@ -103,10 +104,17 @@ struct RecipeFields {
     std::optional<std::int32_t> limit;
     std::optional<std::pair<std::int32_t, std::int32_t>> size;
     Farbeinstellungen settings;
+    std::int32_t antialias = 1;
 
     // The picture, with the plane's start-up values where nothing was said.
     Picture picture() const;
+    // The picture and its anti-aliasing.
+    RenderRequest request() const;
 };
+
+// Why an image of width x height cannot be anti-aliased k times: its
+// samples would have a side of more than 2^31 - 1. Nothing when it can.
+std::optional<std::string> AntialiasRefusal(std::int32_t k, std::int32_t width, std::int32_t height);
 
 // One option of a command line: its name, the words of its values and its
 // help (for the usage, which is made from the rows), and how it reads its
@@ -157,11 +165,11 @@ FileRecipe ReadRecipeOf(const std::string& path);
 // The place picture shows: "--view L R U O", and " --julia CR CI" for the
 // dynamic plane.
 std::string PlaceText(const Picture& picture);
-// The recipe of picture as options ("--kind 1 --julia ... --view ...
-// --colours ..."), and as the command that renders it into output with
-// program.
-std::string RecipeText(const Picture& picture);
-std::string RecipeCommand(const std::string& program, const Picture& picture, const std::string& output);
+// The recipe of request as options ("--kind 1 --julia ... --view ...
+// --colours ...", and "--antialias K" where K is more than 1), and as the
+// command that renders it into output with program.
+std::string RecipeText(const RenderRequest& request);
+std::string RecipeCommand(const std::string& program, const RenderRequest& request, const std::string& output);
 
 // The usage lines of option rows: the name and values, then the help
 // wrapped at 80 columns, from column 22.

@@ -9,6 +9,9 @@
 namespace quarzblume {
 
 struct RenderRequest : Picture {
+    // Each pixel the mean of antialias x antialias samples of the same view
+    // (antialias.h); 1: one sample, the plain scan.
+    std::int32_t antialias = 1;
     int threads = 0;            // 0: all cores
     std::int32_t partRows = 0;  // rows scanned and written at a time at the most; 0: about a quarter million pixels
 };

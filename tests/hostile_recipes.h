@@ -32,6 +32,7 @@ inline std::vector<HostileRecipe> HostileRecipes()
         {"an unknown option", "--frobnicate " + size},
         {"a thread count", "--threads 64 " + size},
         {"a film", "--film 300 " + size},
+        {"anti-aliasing past its range", "--antialias 64 " + size},
         {"an output path", size + " /tmp/quarzblume-hostile.png"},
         {"a format", size + " --format ppm"},
         {"shell characters", size + " ; touch /tmp/quarzblume-hostile-shell"},

@@ -88,6 +88,7 @@ const struct {
       "clMoneyGreen", "clWhite", "--size", "96x72"}},
     {"mirrored edges and a C of extended digits",
      {"--kind", "3", "--julia", "0.33333333333333333334", "-1e-4000", "--view", "2", "-2", "1.5", "-1.5", "--size", "64x48"}},
+    {"an anti-aliased image", {"--antialias", "3", "--julia", "0.4", "0.3", "--limit", "60", "--size", "70x52"}},
 };
 
 TEST_F(Recipes, EveryPngCarriesItsRecipeAndSoftwareBeforeTheImageData)

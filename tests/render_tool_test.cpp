@@ -124,6 +124,9 @@ TEST(RenderArguments, BadUsageIsRefusedWithAReason)
         {"--colours", "clRed", "clBlue", "clGreen", "clCream", "clGray", "#FFF", "a.png"},
         {"--colours", "clRed", "clBlue", "clGreen", "clCream", "clGray", "#GG0000", "a.png"},
         {"--colours", "clRed", "clBlue", "clGreen", "clCream", "clGray", "clred", "a.png"},
+        {"--antialias", "0", "a.png"},
+        {"--antialias", "9", "a.png"},
+        {"--antialias", "2", "--size", "1073741824x1", "a.png"},  // samples wider than any image
     };
     for (const auto& args : bad) {
         const auto result = ParseRenderArguments(args);

@@ -84,15 +84,17 @@ protected:
     }
 
     // Presses Ctrl+S and answers the dialog with the image (the large one
-    // unless julia is false) at factor times its size, into name; when the
-    // dialog comes back after a failure, cancels it.
-    void save(bool julia, int factor, const QString& path)
+    // unless julia is false) at factor times its size, anti-aliased
+    // antialias times, into name; when the dialog comes back after a
+    // failure, cancels it.
+    void save(bool julia, int factor, const QString& path, int antialias = 1)
     {
         dialogs.answerSave = [=](const SaveOffer& offer) -> std::optional<SaveChoice> {
             if (offer.again) return std::nullopt;
             RenderRequest request = julia ? *offer.julia : *offer.mandel;
             request.width *= factor;
             request.height *= factor;
+            request.antialias = antialias;
             return SaveChoice{request, path};
         };
         QTest::keyClick(control("linksEdit"), Qt::Key_S, Qt::ControlModifier);
@@ -157,13 +159,14 @@ TEST_F(SaveImage, TheCopiedCommandMakesTheSavedFileAfterAMouseZoom)
     click("JuliaStart");
     ASSERT_TRUE(dialogs.errors.isEmpty());
     save(true, 1, file("julia.png"));
-    save(false, 2, file("mandel.ppm"));
+    save(false, 2, file("mandel.ppm"), 3);
 
     const SaveOffer offer = dialogs.offers.back();
     for (const bool julia : {true, false}) {
         SaveDialog dialog(offer);
         dialog.findChild<QRadioButton*>(julia ? "JuliaImage" : "MandelImage")->setChecked(true);
         dialog.findChild<QComboBox*>("SaveSize")->setCurrentIndex(julia ? 0 : 1);
+        dialog.findChild<QComboBox*>("SaveAntialias")->setCurrentIndex(julia ? 0 : 2);  // "aus", "3×3"
         dialog.findChild<QLineEdit*>("SaveFile")->setText(file(julia ? "again julia.png" : "again-mandel.ppm"));
         QTest::mouseClick(dialog.findChild<QPushButton*>("CopyCommand"), Qt::LeftButton);
         const QString command = QApplication::clipboard()->text();
@@ -171,6 +174,7 @@ TEST_F(SaveImage, TheCopiedCommandMakesTheSavedFileAfterAMouseZoom)
             << "the zoomed view (the small image's edges, the large one's C) with every digit: "
             << command.toStdString();
         EXPECT_EQ(command.contains("--julia"), julia) << command.toStdString();
+        EXPECT_EQ(command.contains("--antialias 3"), !julia) << command.toStdString();
         EXPECT_TRUE(command.startsWith(QFileInfo(QUARZBLUME_RENDER).canonicalFilePath() + " "))
             << command.toStdString();
         ASSERT_EQ(runCommand(command), 0) << command.toStdString();
@@ -282,6 +286,16 @@ TEST(SaveDialogTest, OffersTheLargeImageFirstItsSizesAndAFileInThePicturesFolder
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->request.width, 33);
     EXPECT_EQ(chosen->request.height, 7);
+    EXPECT_EQ(chosen->request.antialias, 1) << "no anti-aliasing unless asked";
+
+    auto* antialias = dialog.findChild<QComboBox*>("SaveAntialias");
+    ASSERT_EQ(antialias->count(), 4);
+    EXPECT_EQ(antialias->itemText(0), "aus");
+    EXPECT_EQ(antialias->itemText(3), "4×4");
+    antialias->setCurrentIndex(3);
+    chosen = dialog.choice();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->request.antialias, 4);
 
     QString problem;
     name->setText("bild.jpg");

@@ -70,7 +70,7 @@ int PrintRecipe(const std::string& file)
 {
     const FileRecipe found = ReadRecipeOf(file);
     if (found.problem != RecipeProblem::None) return Fail(RecipeProblemWords("--recipe", file, found), 2);
-    std::printf("%s\n", RecipeCommand("quarzblume-render", found.fields.picture(), "OUTPUT.png").c_str());
+    std::printf("%s\n", RecipeCommand("quarzblume-render", found.fields.request(), "OUTPUT.png").c_str());
     return FlushStandardOutput();
 }
 

@@ -280,6 +280,8 @@ std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::option
     if (output)
         if (auto refused = SettleOutput(parsed, *output)) return UsageError{*refused};
     static_cast<Picture&>(options) = parsed.recipe.picture();
+    options.antialias = parsed.recipe.antialias;
+    if (auto refused = AntialiasRefusal(options.antialias, options.width, options.height)) return UsageError{*refused};
     const auto sized = output ? SizeProblemOf(options.format, options.width, options.height) : SizeProblem::None;
     if (sized == SizeProblem::BmpTooLarge)
         return UsageError{"--size " + std::to_string(options.width) + "x" + std::to_string(options.height) +

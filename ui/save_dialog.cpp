@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 #include "output/image_format.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr int kFactors[] = {1, 2, 4, 8, 16};
 constexpr int kOwnSizeEntry = static_cast<int>(std::size(kFactors));  // "Andere Größe"
+constexpr int kMostOfferedAntialias = 4;
 
 QString SizeText(std::int64_t width, std::int64_t height)
 {
@@ -124,6 +126,11 @@ QLayout* SaveDialog::makeSizeAndFile()
         ownSize->addWidget(side);
     }
 
+    antialias_ = new QComboBox(this);
+    antialias_->setObjectName(QStringLiteral("SaveAntialias"));
+    antialias_->addItem(QStringLiteral("aus"));
+    for (int k = 2; k <= kMostOfferedAntialias; ++k) antialias_->addItem(QStringLiteral("%1×%1").arg(k));
+
     file_ = new QLineEdit(DefaultSavePath(julia_->isChecked(), offer_.folder), this);
     file_->setObjectName(QStringLiteral("SaveFile"));
     file_->setMinimumWidth(360);
@@ -135,6 +142,7 @@ QLayout* SaveDialog::makeSizeAndFile()
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("G&röße:"), size_);
     form->addRow(QString(), ownSize);
+    form->addRow(QStringLiteral("Kan&tenglättung:"), antialias_);
     form->addRow(QStringLiteral("&Datei:"), fileRow);
     static_cast<QLabel*>(form->labelForField(fileRow))->setBuddy(file_);
     connect(size_, &QComboBox::currentIndexChanged, this, &SaveDialog::sizeChosen);
@@ -167,6 +175,7 @@ void SaveDialog::restore(const SaveChoice& again)
     size_->setCurrentIndex(entry);
     width_->setValue(again.request.width);
     height_->setValue(again.request.height);
+    antialias_->setCurrentIndex(std::clamp(again.request.antialias, 1, kMostOfferedAntialias) - 1);
     file_->setText(again.path);
 }
 
@@ -244,6 +253,10 @@ std::optional<SaveChoice> SaveDialog::choice(QString* problem) const
     SaveChoice chosen{chosenImage(), QFileInfo(path).absoluteFilePath()};
     chosen.request.width = width_->value();
     chosen.request.height = height_->value();
+    chosen.request.antialias = antialias_->currentIndex() + 1;
+    if (AntialiasRefusal(chosen.request.antialias, chosen.request.width, chosen.request.height))
+        return refuse(QStringLiteral("Ein Bild von %1 Pixeln ist für diese Kantenglättung zu groß.")
+                          .arg(SizeText(chosen.request.width, chosen.request.height)));
     if (SizeProblemOf(*format, chosen.request.width, chosen.request.height) != SizeProblem::None)
         return refuse(QStringLiteral("Ein Bild von %1 Pixeln ist für dieses Dateiformat zu groß.")
                           .arg(SizeText(chosen.request.width, chosen.request.height)));

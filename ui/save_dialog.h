@@ -73,6 +73,7 @@ private:
     QComboBox* size_ = nullptr;
     QSpinBox* width_ = nullptr;
     QSpinBox* height_ = nullptr;
+    QComboBox* antialias_ = nullptr;  // "aus", "2×2", ...: entry i is K = i + 1
     QLineEdit* file_ = nullptr;
     QLabel* problem_ = nullptr;
 };
