@@ -46,7 +46,7 @@ Film ZoomFilm(int threads)
     film.first.width = 640;
     film.first.height = 480;
     film.first.threads = threads;
-    film.lastView = {0.7436L, 0.7438L, -0.1319L, -0.13175L};
+    film.places = {{{0.7436L, 0.7438L, -0.1319L, -0.13175L}}};
     film.frames = kFrames;
     return film;
 }

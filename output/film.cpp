@@ -3,10 +3,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "engine/faults.h"
 #include "output/image_render.h"
+#include "output/recipe.h"
 
 namespace quarzblume {
 
@@ -43,36 +51,142 @@ void FrameAxis(long double low0, long double high0, long double low1, long doubl
 
 }  // namespace
 
-FilmProblem FilmProblemOf(const Film& film)
+namespace {
+
+FilmPlace PlaceOf(const RenderRequest& request)
 {
-    const Ausschnitt& a = film.first.view;
-    const Ausschnitt& b = film.lastView;
-    if (WidthRatio(a.links, a.rechts, b.links, b.rechts) < 0) return FilmProblem::MirroredLeftRight;
-    if (WidthRatio(a.unten, a.oben, b.unten, b.oben) < 0) return FilmProblem::MirroredTopBottom;
-    return FilmProblem::None;
+    return {request.view, request.iteration.cr, request.iteration.ci};
+}
+
+// The place a frame number p of the film's places names (0: frame 0's).
+FilmPlace NthPlace(const Film& film, std::size_t p)
+{
+    return p == 0 ? PlaceOf(film.first) : film.places[p - 1];
+}
+
+// How far the eye travels from a to b: the zoom depth in powers of two and
+// the pan in widths of the wider view. A view without a finite width adds
+// nothing.
+long double Travel(const Ausschnitt& a, const Ausschnitt& b)
+{
+    const long double wa = std::fabs(a.rechts - a.links);
+    const long double wb = std::fabs(b.rechts - b.links);
+    long double travel = 0;
+    const long double depth = std::fabs(std::log2(wb / wa));
+    if (IsFinite(depth)) travel += depth;
+    const long double pan = std::hypot((b.links + b.rechts) / 2 - (a.links + a.rechts) / 2,
+                                       (b.unten + b.oben) / 2 - (a.unten + a.oben) / 2) /
+                            std::max(wa, wb);
+    if (IsFinite(pan)) travel += pan;
+    return travel;
+}
+
+}  // namespace
+
+FilmCheck FilmProblemOf(const Film& film)
+{
+    for (std::size_t p = 1; p <= film.places.size(); ++p) {
+        const Ausschnitt& a = NthPlace(film, p - 1).view;
+        const Ausschnitt& b = NthPlace(film, p).view;
+        if (WidthRatio(a.links, a.rechts, b.links, b.rechts) < 0) return {FilmProblem::MirroredLeftRight, p};
+        if (WidthRatio(a.unten, a.oben, b.unten, b.oben) < 0) return {FilmProblem::MirroredTopBottom, p};
+    }
+    return {};
+}
+
+std::vector<std::int32_t> PlaceFrames(const Film& film)
+{
+    const std::size_t stretches = film.places.size();
+    std::vector<std::int32_t> at(stretches + 1, 0);
+    if (stretches == 0) return at;
+    const std::int64_t steps = std::max<std::int64_t>(film.frames - 1, std::int64_t(stretches));
+    std::vector<long double> travel(stretches);
+    long double total = 0;
+    for (std::size_t s = 0; s < stretches; ++s) total += travel[s] = Travel(NthPlace(film, s).view, NthPlace(film, s + 1).view);
+    if (!(total > 0) || !IsFinite(total)) {
+        std::fill(travel.begin(), travel.end(), 1.0L);
+        total = static_cast<long double>(stretches);
+    }
+    // One step each, the rest in proportion, the leftovers to the largest
+    // remainders (the earlier stretch first on a tie).
+    const std::int64_t spare = steps - std::int64_t(stretches);
+    std::vector<std::int64_t> share(stretches, 1);
+    std::vector<std::pair<long double, std::size_t>> remainders(stretches);
+    std::int64_t given = 0;
+    for (std::size_t s = 0; s < stretches; ++s) {
+        const long double exact = static_cast<long double>(spare) * (travel[s] / total);
+        const auto whole = std::min<std::int64_t>(static_cast<std::int64_t>(exact), spare - given);
+        share[s] += whole;
+        given += whole;
+        remainders[s] = {exact - static_cast<long double>(whole), s};
+    }
+    std::stable_sort(remainders.begin(), remainders.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; given < spare; ++i, ++given) ++share[remainders[i % stretches].second];
+    for (std::size_t s = 0; s < stretches; ++s) at[s + 1] = static_cast<std::int32_t>(at[s] + share[s]);
+    return at;
 }
 
 RenderRequest FrameRequest(const Film& film, std::int32_t k)
 {
     RenderRequest request = film.first;
-    if (k == 0) return request;
-    if (k == film.frames - 1) {
-        request.view = film.lastView;
-        if (request.iteration.julia) request.iteration = Iteration::DynamicPlane(film.lastCr, film.lastCi);
+    if (k <= 0 || film.places.empty()) return request;
+    const std::vector<std::int32_t> at = PlaceFrames(film);
+    // The stretch from place p - 1 to place p that holds frame k.
+    const std::size_t p = std::min<std::size_t>(
+        static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), k) - at.begin()), film.places.size());
+    const FilmPlace a = NthPlace(film, p - 1);
+    const FilmPlace& b = film.places[p - 1];
+    const bool julia = request.iteration.julia;
+    if (k >= at[p]) {
+        request.view = b.view;
+        if (julia) request.iteration = Iteration::DynamicPlane(b.cr, b.ci);
         return request;
     }
-    const long double t = static_cast<long double>(k) / static_cast<long double>(film.frames - 1);
-    const Ausschnitt& a = film.first.view;
-    const Ausschnitt& b = film.lastView;
+    const long double t = static_cast<long double>(k - at[p - 1]) / static_cast<long double>(at[p] - at[p - 1]);
     Ausschnitt& v = request.view;
-    FrameAxis(a.links, a.rechts, b.links, b.rechts, t, v.links, v.rechts);
-    FrameAxis(a.unten, a.oben, b.unten, b.oben, t, v.unten, v.oben);
-    if (request.iteration.julia)
-        request.iteration = Iteration::DynamicPlane(Linear(film.first.iteration.cr, film.lastCr, t),
-                                                    Linear(film.first.iteration.ci, film.lastCi, t));
+    FrameAxis(a.view.links, a.view.rechts, b.view.links, b.view.rechts, t, v.links, v.rechts);
+    FrameAxis(a.view.unten, a.view.oben, b.view.unten, b.view.oben, t, v.unten, v.oben);
+    if (julia) request.iteration = Iteration::DynamicPlane(Linear(a.cr, b.cr, t), Linear(a.ci, b.ci, t));
     for (long double value : {v.links, v.rechts, v.unten, v.oben, request.iteration.cr, request.iteration.ci})
         RequireFinite(value);
     return request;
+}
+
+std::optional<std::string> ReadPathPlaces(const std::string& path, PathPlaces& read)
+{
+    struct stat about;
+    if (stat(path.c_str(), &about) != 0) return std::string(std::strerror(errno));
+    if (!S_ISREG(about.st_mode)) return std::string("it is no regular file");
+    if (std::uint64_t(about.st_size) > kMostPathBytes)
+        return "it is larger than the " + std::to_string(kMostPathBytes >> 20) + " MiB a path file may have";
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::string(std::strerror(errno));
+    read = {};
+    std::string line;
+    std::size_t withC = 0;
+    for (std::size_t number = 1; std::getline(file, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string where = "line " + std::to_string(number) + ": ";
+        std::vector<std::string> words;
+        std::istringstream split(line);
+        for (std::string word; split >> word;) words.push_back(word);
+        if (words.empty() || words.front().front() == '#') continue;
+        if (line.size() > kMostRecipeBytes)
+            return where + "longer than the " + std::to_string(kMostRecipeBytes) + " characters a place may have";
+        // A line of --list-views starts with its frame's number.
+        if (ReadInt32(words.front())) words.erase(words.begin());
+        RecipeFields fields;
+        if (auto refused = ReadRecipe(words, fields)) return where + *refused;
+        if (!fields.view) return where + "names no view (--view L R U O)";
+        read.places.push_back({*fields.view, fields.iteration.cr, fields.iteration.ci});
+        if (fields.iteration.julia) ++withC;
+    }
+    if (file.bad()) return std::string(std::strerror(errno));
+    if (read.places.empty()) return std::string("it names no place");
+    if (withC != 0 && withC != read.places.size())
+        return std::string("some lines name a C (--julia) and others not: a film is of one plane");
+    read.julia = withC != 0;
+    return std::nullopt;
 }
 
 std::optional<FramePattern> FramePattern::Parse(const std::string& pattern, std::string& why)

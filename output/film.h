@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Zoom films: frames between two views (and, for a Julia set, two values of
-// C) at a constant zoom rate. A frame is a function of the two ends, the
-// number of frames and its own number alone, so any set of frames can be
-// drawn anywhere, in any order, and gives the same files.
+// Zoom films: frames through a row of places (views, and for a Julia set
+// values of C), the first place frame 0 and the last the last frame, at a
+// constant zoom rate between two places. A frame is a function of the
+// places, the number of frames and its own number alone, so any set of
+// frames can be drawn anywhere, in any order, and gives the same files.
 #pragma once
 
 #include <atomic>
@@ -17,27 +18,58 @@
 
 namespace quarzblume {
 
-struct Film {
-    RenderRequest first;     // frame 0, and all that every frame shares
-    Ausschnitt lastView;     // frame frames - 1
-    long double lastCr = 0;  // C of the last frame (a Julia film only)
-    long double lastCi = 0;
-    std::int32_t frames = 1;
+// A place a film passes through: a view, and C for a Julia film.
+struct FilmPlace {
+    Ausschnitt view;
+    long double cr = 0;
+    long double ci = 0;
 };
 
-// Why the two ends make no film: a view mirrored against the other on an
-// axis (a zoom cannot turn it over).
-enum class FilmProblem { None, MirroredLeftRight, MirroredTopBottom };
-FilmProblem FilmProblemOf(const Film& film);
+struct Film {
+    RenderRequest first;            // frame 0, and all that every frame shares
+    std::vector<FilmPlace> places;  // the places after frame 0, in order; the last one is the last frame
+    std::int32_t frames = 1;        // at least 1 + places.size()
+};
 
-// Frame k of the film (0 <= k < frames). On each axis the ends are related
-// by the scaling x -> p + r (x - p) with r = (width of the last view) /
-// (width of the first): frame k's edges are p + (e0 - p) r^(k / (frames-1)),
-// or e0 + (e1 - e0) k / (frames-1) where r is 1 (a pan) or an end has no
-// width; C moves linearly. Frame 0 is the first view exactly and the last
-// frame the last view exactly. Throws ArithmeticFault when a value leaves
-// the finite range.
+// Why the places make no film: a view mirrored against the one before it
+// on an axis (a zoom cannot turn it over).
+enum class FilmProblem { None, MirroredLeftRight, MirroredTopBottom };
+struct FilmCheck {
+    FilmProblem problem = FilmProblem::None;
+    std::size_t place = 0;  // the place (1 the first of places) mirrored against the one before
+};
+FilmCheck FilmProblemOf(const Film& film);
+
+// The frame each place is: 0 for frame 0, then one number for each of
+// film.places, the last frames - 1. Between two places the frames are
+// shared so that the apparent speed is even across the film: each stretch
+// gets at least one step, and the other steps in proportion to its zoom
+// depth in powers of two plus its pan in widths of the wider view (largest
+// remainders first; evenly where nothing moves).
+std::vector<std::int32_t> PlaceFrames(const Film& film);
+
+// Frame k of the film (0 <= k < frames). Between two places p and q at
+// frames a and b, with t = (k - a) / (b - a), on each axis the ends are
+// related by the scaling x -> f + r (x - f) with r = (width of q) / (width
+// of p): frame k's edges are f + (e0 - f) r^t, or e0 + (e1 - e0) t where r
+// is 1 (a pan) or an end has no width; C moves linearly. Each place's frame
+// is its view exactly. Throws ArithmeticFault when a value leaves the
+// finite range.
 RenderRequest FrameRequest(const Film& film, std::int32_t frame);
+
+// The places of a path file: one a line, each the options of a recipe (as
+// a PNG's recipe holds them) or a line --list-views prints (its frame's
+// number first). A line's --view and --julia make the place; its other
+// options are read and must be sound, but the film's settings come from its
+// command line. Blank lines and lines starting with # are skipped. Every
+// line must name a view, and either every line or none a C.
+struct PathPlaces {
+    std::vector<FilmPlace> places;
+    bool julia = false;  // the lines carry C
+};
+inline constexpr std::size_t kMostPathBytes = std::size_t{16} << 20;
+// Why the file at path gives no places ("line 3: ..."), or nothing.
+std::optional<std::string> ReadPathPlaces(const std::string& path, PathPlaces& read);
 
 // A frame's file name: a pattern with exactly one integer conversion (%d,
 // %i, with an optional 0 flag and width, such as %05d); %% is a percent sign.

@@ -69,6 +69,19 @@ protected:
         for (const QString& name : names)
             EXPECT_EQ(Contents(a + "/" + name), Contents(b + "/" + name)) << name.toStdString();
     }
+    // A path file of lines, in a folder of its own (so that the film's
+    // folders hold frames alone); its full name.
+    // film drawn at once, in two runs of --frames (then resumed where
+    // frames were lost), and in three parallel runs: the same files.
+    void DrawnInPartsAndInParallel(const QStringList& film);
+    QString pathFile(const QString& name, const QStringList& lines) const
+    {
+        QDir(dir.path()).mkpath("paths");
+        QFile file(dir.filePath("paths/" + name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines.join('\n').toUtf8() + '\n');
+        return file.fileName();
+    }
     QTemporaryDir dir;
 };
 
@@ -90,6 +103,17 @@ TEST_F(Films, EveryFrameIsTheSingleRenderOfItsListedView)
          {"--film", "5", "--julia", "0.5", "0", "--julia-to", "0.123", "-0.745", "--to", "-1", "1", "-0.75", "0.75"},
          5},
         {"the exponential kind", {"--film", "3", "--kind", "6", "--to", "-1", "0", "-1", "0", "--limit", "60"}, 3},
+        {"a path through four places, one of them a line of --list-views",
+         {"--film", "9", "--limit", "150", "--path",
+          pathFile("zoom", {"# the way I went", "--view -1.5 2.5 -1.5 1.5", "",
+                            "--kind 1 --view 0.5 1.0 -0.2 0.175 --limit 100", "3 --view 0.7 0.8 0.05 0.125",
+                            "--view 0.72 0.73 0.06 0.0675"})},
+         9},
+        {"a Julia path: C moves from place to place",
+         {"--film", "5", "--path",
+          pathFile("julia", {"--view -2 2 -1.5 1.5 --julia 0.5 0", "--view -1 1 -0.75 0.75 --julia 0.3 0.5",
+                             "--view -0.5 0.5 -0.375 0.375 --julia 0.123 -0.745"})},
+         5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,7 +132,7 @@ TEST_F(Films, EveryFrameIsTheSingleRenderOfItsListedView)
             // The film's own options for everything but the view and C.
             QStringList single = QStringList(common);
             const std::pair<const char*, int> replaced[] = {{"--film", 1}, {"--to", 4}, {"--julia-to", 2}, {"--view", 4},
-                                                            {"--julia", 2}};
+                                                            {"--julia", 2}, {"--path", 1}};
             for (const auto& [option, values] : replaced) {
                 const int at = single.indexOf(QString::fromLatin1(option));
                 if (at >= 0) single.erase(single.begin() + at, single.begin() + at + 1 + values);
@@ -125,7 +149,7 @@ TEST_F(Films, TheEndsAreTheGivenViewsAndTheZoomRateIsConstant)
 {
     Film film;
     film.first.view = {-1.5L, 2.5L, -1.5L, 1.5L};
-    film.lastView = {0.7L, 0.8L, -0.1L, 0.0L};
+    film.places = {{{0.7L, 0.8L, -0.1L, 0.0L}}};
     film.frames = 9;
     const Ausschnitt first = FrameRequest(film, 0).view;
     const Ausschnitt last = FrameRequest(film, 8).view;
@@ -141,9 +165,54 @@ TEST_F(Films, TheEndsAreTheGivenViewsAndTheZoomRateIsConstant)
         EXPECT_NEAR(static_cast<double>((b.rechts - b.links) / (a.rechts - a.links) / rate), 1.0, 1e-12) << k;
     }
     // A pan moves linearly.
-    film.lastView = {-0.5L, 3.5L, -1.0L, 2.0L};
+    film.places = {{{-0.5L, 3.5L, -1.0L, 2.0L}}};
     EXPECT_EQ(FrameRequest(film, 4).view.links, -1.0L);
     EXPECT_EQ(FrameRequest(film, 4).view.oben, 1.75L);
+}
+
+// Places at zoom depths of 1 and 3 powers of two and a pan of 2 widths:
+// the film's 10 steps go 1 + 1, 1 + 4 and 1 + 3 to them (7 spare steps in
+// proportion 1 : 3 : 2, the one left over to the largest remainder).
+TEST_F(Films, APathPassesThroughEveryPlaceAtAnEvenPace)
+{
+    Film film;
+    film.first.view = {-2, 2, -1.5L, 1.5L};
+    film.places = {{{-1, 1, -0.75L, 0.75L}},
+                   {{-0.125L, 0.125L, -0.09375L, 0.09375L}},
+                   {{0.375L, 0.625L, -0.09375L, 0.09375L}}};
+    film.frames = 11;
+    const std::vector<std::int32_t> at = {0, 2, 7, 10};
+    ASSERT_EQ(PlaceFrames(film), at);
+    for (std::size_t p = 1; p < at.size(); ++p) {
+        const Ausschnitt& place = film.places[p - 1].view;
+        const Ausschnitt frame = FrameRequest(film, at[p]).view;
+        EXPECT_TRUE(frame.links == place.links && frame.rechts == place.rechts && frame.unten == place.unten &&
+                    frame.oben == place.oben)
+            << "place " << p << " is frame " << at[p] << " exactly";
+    }
+    // Inside each stretch the width shrinks by the same factor at every
+    // frame: width(k) = width(a) * r^((k - a) / (b - a)), to within an ulp
+    // or two of the edges.
+    for (std::size_t p = 1; p < at.size(); ++p) {
+        const Ausschnitt a = FrameRequest(film, at[p - 1]).view;
+        const Ausschnitt b = FrameRequest(film, at[p]).view;
+        const long double r = (b.rechts - b.links) / (a.rechts - a.links);
+        for (std::int32_t k = at[p - 1]; k <= at[p]; ++k) {
+            const Ausschnitt v = FrameRequest(film, k).view;
+            const long double t = static_cast<long double>(k - at[p - 1]) / (at[p] - at[p - 1]);
+            const long double expected = (a.rechts - a.links) * std::pow(r, t);
+            EXPECT_LE(std::fabs((v.rechts - v.links) / expected - 1), 0x1p-61L) << "frame " << k;
+        }
+    }
+    // The pan moves by the same distance at every frame.
+    const long double step = (film.places[2].view.links - film.places[1].view.links) / 3;
+    for (std::int32_t k = 8; k <= 10; ++k)
+        EXPECT_LE(std::fabs(FrameRequest(film, k).view.links - FrameRequest(film, k - 1).view.links - step), 0x1p-60L) << k;
+
+    // Where nothing moves, the frames are shared evenly.
+    film.places = {{film.first.view}, {film.first.view}};
+    film.frames = 7;
+    EXPECT_EQ(PlaceFrames(film), (std::vector<std::int32_t>{0, 3, 6}));
 }
 
 TEST_F(Films, FrameNamesFollowThePattern)
@@ -168,7 +237,18 @@ TEST_F(Films, FrameNamesFollowThePattern)
 
 TEST_F(Films, InTwoPartsOrInParallelTheFilmIsTheSame)
 {
-    const QStringList film = {"--film", "12", "--to", "0.7", "0.8", "-0.1", "0", "--size", "80x60", "--limit", "120"};
+    const QString path = pathFile("three", {"--view -1.5 2.5 -1.5 1.5", "--view 0.5 1.0 -0.2 0.175",
+                                            "--view 0.7 0.8 -0.1 0"});
+    for (const QStringList& film :
+         {QStringList{"--film", "12", "--to", "0.7", "0.8", "-0.1", "0", "--size", "80x60", "--limit", "120"},
+          QStringList{"--film", "12", "--path", path, "--size", "80x60", "--limit", "120", "--antialias", "2"}})
+        DrawnInPartsAndInParallel(film);
+}
+
+void Films::DrawnInPartsAndInParallel(const QStringList& film)
+{
+    SCOPED_TRACE(film.join(' ').toStdString());
+    for (const char* used : {"once", "parts", "parallel"}) QDir(dir.filePath(used)).removeRecursively();
     const QString once = folder("once");
     ASSERT_EQ(Render(QStringList(film) << "f%02d.ppm", once).status, 0);
 
@@ -176,6 +256,10 @@ TEST_F(Films, InTwoPartsOrInParallelTheFilmIsTheSame)
     ASSERT_EQ(Render(QStringList(film) << "--frames" << "0-4" << "f%02d.ppm", parts).status, 0);
     EXPECT_EQ(Files(parts).size(), 5);
     ASSERT_EQ(Render(QStringList(film) << "--frames" << "5-11" << "f%02d.ppm", parts).status, 0);
+    ExpectSameFiles(once, parts);
+    // Frames lost and the film run again with --resume: only they are drawn.
+    ASSERT_TRUE(QFile::remove(parts + "/f03.ppm") && QFile::remove(parts + "/f11.ppm"));
+    ASSERT_EQ(Render(QStringList(film) << "--resume" << "f%02d.ppm", parts).status, 0);
     ExpectSameFiles(once, parts);
 
     // GNU parallel hands three ranges of frames to three processes.
@@ -222,9 +306,10 @@ TEST_F(Films, AStoppedFilmResumedIsTheUninterruptedOne)
 
 TEST_F(Films, MistakesAreNamedInOneLineWithStatusTwo)
 {
+    const QString two = pathFile("two", {"--view -2 2 -1.5 1.5", "--view -1 1 -0.75 0.75"});
     const struct {
         QStringList args;
-        const char* says;
+        QString says;
     } cases[] = {
         {{"--film", "3", "film.png"}, "PATTERN 'film.png' holds no conversion"},
         {{"--film", "3", "f%d-%d.png"}, "PATTERN 'f%d-%d.png' holds more than one conversion"},
@@ -238,10 +323,26 @@ TEST_F(Films, MistakesAreNamedInOneLineWithStatusTwo)
         {{"--film", "0", "f%d.png"}, "--film takes a number of frames of at least 1"},
         {{"--film", "2", "--julia-to", "0", "0", "f%d.png"}, "--julia-to needs --julia CR CI"},
         {{"--film", "2", "--to", "1", "0", "0", "1", "f%d.png"}, "--to is mirrored left to right against --view"},
+        {{"--path", two, "f%d.png"}, "--path needs --film N"},
+        {{"--film", "1", "--path", two, "f%d.png"}, "--film 1: " + two + " names 2 places, each one a frame"},
+        {{"--film", "5", "--path", two, "--to", "0", "1", "0", "1", "f%d.png"},
+         "--path names every place of the film: leave out --to and --julia-to"},
+        {{"--film", "5", "--path", dir.filePath("paths/missing"), "f%d.png"},
+         "--path: " + dir.filePath("paths/missing") + ": No such file or directory"},
+        {{"--film", "5", "--path", dir.filePath("paths"), "f%d.png"},
+         "--path: " + dir.filePath("paths") + ": it is no regular file"},
+        {{"--film", "5", "--path", pathFile("noview", {"--view 0 1 0 1", "--limit 50"}), "f%d.png"},
+         "--path: " + dir.filePath("paths/noview") + ": line 2: names no view"},
+        {{"--film", "5", "--path", pathFile("bad", {"--view 0 1 0 1 ; rm -rf /"}), "f%d.png"},
+         "--path: " + dir.filePath("paths/bad") + ": line 1: ';' is no option of a recipe"},
+        {{"--film", "5", "--path", pathFile("mixed", {"--view 0 1 0 1 --julia 0 0", "--view 0 1 0 1"}), "f%d.png"},
+         "--path: " + dir.filePath("paths/mixed") + ": some lines name a C (--julia) and others not"},
+        {{"--film", "5", "--path", pathFile("mirror", {"--view 0 1 0 1", "--view 0 1 0.5 0.25"}), "f%d.png"},
+         "--path: place 2 of " + dir.filePath("paths/mirror") + " is mirrored top to bottom against the place before it"},
     };
     for (const auto& c : cases) {
         const RunResult run = Render(c.args, dir.path());
-        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_EQ(run.status, 2) << c.says.toStdString();
         const QStringList lines = run.errors.split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 2) << run.errors.toStdString();
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("quarzblume-render: ") + c.says)) << lines[0].toStdString();

@@ -50,6 +50,7 @@ cases=(
     "antialias-png|--antialias 3 --julia 0.4 0.3 --limit 80 --size 203x151 aa.png"
     "antialias-fault-png|--antialias 2 --julia 0 0 --view -2 2 -4e1233 0 --size 500x700 aafault.png"
     "antialias-film-ppm|--film 3 --antialias 2 --to 0.7 0.8 0.05 0.15 --limit 100 --size 60x45 aa-%d.ppm"
+    "path-film-png|--film 6 --path ../path.txt --limit 100 --size 64x48 p%d.png"
     "from-recipe-png|--from ../source.png --size 210x157 from.png"
     "from-recipe-over-ppm|--from ../source.png --kind 3 --limit 33 from.ppm"
 )
@@ -58,6 +59,8 @@ same() {
     local np=$1 entry name args
     # The image whose recipe the --from cases read.
     "$RENDER" --quiet --julia 0.123 0.745 --limit 70 --size 140x105 source.png || fail "no source image"
+    # The places the path film passes through.
+    printf '%s\n' '--view -1.5 2.5 -1.5 1.5' '--view 0.5 1.0 -0.2 0.175' '--view 0.7 0.8 0.05 0.125' >path.txt
     for entry in "${cases[@]}"; do
         name=${entry%%|*}
         read -r -a args <<<"${entry#*|}"

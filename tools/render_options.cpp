@@ -24,6 +24,7 @@ struct Parsed {
     RecipeFields recipe;
     std::optional<Ausschnitt> filmTo;
     std::optional<std::pair<long double, long double>> juliaTo;
+    std::optional<PathPlaces> path;  // --path FILE, read
     std::optional<std::pair<std::int32_t, std::int32_t>> frames;
     std::vector<std::string> filmOnly;  // the film's options given, for the message without --film
     std::optional<ImageFormat> format;
@@ -100,6 +101,14 @@ const OptionRow<Parsed> kRendererOptions[] = {
          p.filmOnly.push_back("--julia-to");
          return std::nullopt;
      })},
+    {"--path", "FILE",
+     "a film through the places in FILE, one a line (a recipe's --view and --julia, or a line of --list-views): each "
+     "place is a frame, the zoom rate is constant between two, and the frames are shared so that the film moves at "
+     "an even pace; --film N gives the frames in all",
+     FileOption([](Parsed& p, const std::string& file) {
+         p.options.pathFile = file;
+         p.filmOnly.push_back("--path");
+     })},
     {"--frames", "A-B", "draw frames A to B only (A alone: one frame)", ReadFrames},
     {"--resume", "",
      "a film: skip frames whose file exists (files appear only when complete); one image: keep it in OUTPUT.partial "
@@ -159,7 +168,7 @@ std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::option
 std::string RenderUsage(const std::string& program)
 {
     return "usage: " + program + " [options] OUTPUT\n       " + program +
-           " --film N [--to L R U O] [options] PATTERN\n" + OptionUsage(RecipeOptions()) +
+           " --film N [--to L R U O | --path FILE] [options] PATTERN\n" + OptionUsage(RecipeOptions()) +
            OptionUsage<Parsed>(kRendererOptions) + OptionUsageLine("--", "", kEndOfOptionsHelp) + kUsageTail;
 }
 
@@ -204,36 +213,63 @@ std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<s
 
 namespace {
 
+// The places of --path, before the picture's defaults: the first place is
+// frame 0's view and C, and the lines' C makes the film a Julia film.
+std::optional<std::string> SettlePath(Parsed& parsed)
+{
+    const std::string& file = parsed.options.pathFile;
+    if (file.empty()) return std::nullopt;
+    if (parsed.filmTo || parsed.juliaTo)
+        return std::string("--path names every place of the film: leave out --to and --julia-to");
+    PathPlaces read;
+    if (auto refused = ReadPathPlaces(file, read)) return "--path: " + file + ": " + *refused;
+    RecipeFields& recipe = parsed.recipe;
+    if (read.julia) recipe.iteration = Iteration::DynamicPlane(read.places.front().cr, read.places.front().ci);
+    else
+        for (FilmPlace& place : read.places) std::tie(place.cr, place.ci) = std::pair{recipe.iteration.cr, recipe.iteration.ci};
+    recipe.view = read.places.front().view;
+    parsed.path = std::move(read);
+    return std::nullopt;
+}
+
 // The film's options, once the first view is known.
 std::optional<std::string> SettleFilm(Parsed& parsed)
 {
     RenderOptions& options = parsed.options;
-    options.filmTo = parsed.filmTo.value_or(options.view);
-    std::tie(options.juliaToCr, options.juliaToCi) =
-        parsed.juliaTo.value_or(std::pair{options.iteration.cr, options.iteration.ci});
-    // One frame is the first and the last at once: it cannot be two places.
-    const Ausschnitt& a = options.view;
-    const Ausschnitt& b = options.filmTo;
-    const bool sameView = a.links == b.links && a.rechts == b.rechts && a.unten == b.unten && a.oben == b.oben;
-    const bool sameC = options.juliaToCr == options.iteration.cr && options.juliaToCi == options.iteration.ci;
-    if (options.filmFrames == 1 && (!sameView || !sameC))
-        return std::string("--film 1 makes one frame, which cannot be both the first view and ") +
-               (sameView ? "--julia-to" : "--to") + ": give at least 2 frames, or leave it out";
+    if (parsed.path) {
+        const std::vector<FilmPlace>& places = parsed.path->places;
+        if (std::size_t(options.filmFrames) < places.size())
+            return "--film " + std::to_string(options.filmFrames) + ": " + options.pathFile + " names " +
+                   std::to_string(places.size()) + " places, each one a frame: give at least that many frames";
+        options.filmPlaces.assign(places.begin() + 1, places.end());
+    } else {
+        const FilmPlace last{parsed.filmTo.value_or(options.view),
+                             parsed.juliaTo ? parsed.juliaTo->first : options.iteration.cr,
+                             parsed.juliaTo ? parsed.juliaTo->second : options.iteration.ci};
+        options.filmPlaces = {last};
+        // One frame is the first and the last at once: it cannot be two places.
+        const Ausschnitt& a = options.view;
+        const Ausschnitt& b = last.view;
+        const bool sameView = a.links == b.links && a.rechts == b.rechts && a.unten == b.unten && a.oben == b.oben;
+        const bool sameC = last.cr == options.iteration.cr && last.ci == options.iteration.ci;
+        if (options.filmFrames == 1 && (!sameView || !sameC))
+            return std::string("--film 1 makes one frame, which cannot be both the first view and ") +
+                   (sameView ? "--julia-to" : "--to") + ": give at least 2 frames, or leave it out";
+    }
     const auto [first, last] = parsed.frames.value_or(std::pair{0, options.filmFrames - 1});
     if (last >= options.filmFrames)
         return "--frames " + std::to_string(first) + "-" + std::to_string(last) + ": the film has frames 0 to " +
                std::to_string(options.filmFrames - 1);
     options.firstFrame = first;
     options.lastFrame = last;
-    switch (FilmProblemOf(MakeFilm(options))) {
-    case FilmProblem::MirroredLeftRight:
-        return std::string("--to is mirrored left to right against --view: a zoom cannot turn it over");
-    case FilmProblem::MirroredTopBottom:
-        return std::string("--to is mirrored top to bottom against --view: a zoom cannot turn it over");
-    case FilmProblem::None:
-        break;
-    }
-    return std::nullopt;
+    const FilmCheck check = FilmProblemOf(MakeFilm(options));
+    if (check.problem == FilmProblem::None) return std::nullopt;
+    const std::string way =
+        check.problem == FilmProblem::MirroredLeftRight ? "left to right" : "top to bottom";
+    if (parsed.path)
+        return "--path: place " + std::to_string(check.place + 1) + " of " + options.pathFile + " is mirrored " + way +
+               " against the place before it: a zoom cannot turn it over";
+    return "--to is mirrored " + way + " against --view: a zoom cannot turn it over";
 }
 
 // OUTPUT (or PATTERN) and its format.
@@ -275,6 +311,7 @@ std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::option
     const bool film = options.filmFrames > 0;
     if (!film && !parsed.filmOnly.empty()) return UsageError{parsed.filmOnly.front() + " needs --film N"};
     if (parsed.juliaTo && !parsed.recipe.iteration.julia) return UsageError{"--julia-to needs --julia CR CI"};
+    if (auto refused = SettlePath(parsed)) return UsageError{*refused};
     // A list of the film's views needs no file.
     if (!output && !options.listViews) return UsageError{film ? "PATTERN is missing" : "OUTPUT is missing"};
     if (output)
@@ -336,9 +373,7 @@ Film MakeFilm(const RenderOptions& options)
 {
     Film film;
     film.first = options;
-    film.lastView = options.filmTo;
-    film.lastCr = options.juliaToCr;
-    film.lastCi = options.juliaToCi;
+    film.places = options.filmPlaces;
     film.frames = options.filmFrames;
     return film;
 }

@@ -22,11 +22,10 @@ struct RenderOptions : RenderRequest {
     std::string output;  // "-" for standard output; for a film, the pattern of its frames' names
     ImageFormat format = ImageFormat::Png;  // --format, or OUTPUT's extension
 
-    // A film (--film N): its last view and C, and which frames to draw.
-    std::int32_t filmFrames = 0;  // 0: one image
-    Ausschnitt filmTo;            // the last frame's view (the first's unless --to)
-    long double juliaToCr = 0;    // the last frame's C (the first's unless --julia-to)
-    long double juliaToCi = 0;
+    // A film (--film N): the places it passes through, and which frames to draw.
+    std::int32_t filmFrames = 0;           // 0: one image
+    std::vector<FilmPlace> filmPlaces;     // after frame 0's: --to and --julia-to, or --path's
+    std::string pathFile;                  // --path FILE, where the places came from
     std::int32_t firstFrame = 0;  // the frames to draw, both included
     std::int32_t lastFrame = 0;
     bool resume = false;
