@@ -102,7 +102,8 @@ std::vector<std::int32_t> PlaceFrames(const Film& film)
     const std::int64_t steps = std::max<std::int64_t>(film.frames - 1, std::int64_t(stretches));
     std::vector<long double> travel(stretches);
     long double total = 0;
-    for (std::size_t s = 0; s < stretches; ++s) total += travel[s] = Travel(NthPlace(film, s).view, NthPlace(film, s + 1).view);
+    for (std::size_t s = 0; s < stretches; ++s)
+        total += travel[s] = Travel(NthPlace(film, s).view, NthPlace(film, s + 1).view);
     if (!(total > 0) || !IsFinite(total)) {
         std::fill(travel.begin(), travel.end(), 1.0L);
         total = static_cast<long double>(stretches);
@@ -120,7 +121,8 @@ std::vector<std::int32_t> PlaceFrames(const Film& film)
         given += whole;
         remainders[s] = {exact - static_cast<long double>(whole), s};
     }
-    std::stable_sort(remainders.begin(), remainders.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(remainders.begin(), remainders.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     for (std::size_t i = 0; given < spare; ++i, ++given) ++share[remainders[i % stretches].second];
     for (std::size_t s = 0; s < stretches; ++s) at[s + 1] = static_cast<std::int32_t>(at[s] + share[s]);
     return at;

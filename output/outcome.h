@@ -65,6 +65,7 @@ struct Outcome {
         NoResource,   // the system would start no thread (error)
         HelperFailed, // another process that made parts could not go on: see cause
         HelperLost,   // another process that made parts is gone
+        EncoderFailed,  // the video encoder refused the settings or a frame: see detail
     };
 
     Outcome(End ending = End::Done) : end(ending) {}
@@ -83,6 +84,7 @@ struct Outcome {
     MemoryNeed memory;      // NoMemory found by the plan
     int rank = 0;           // HelperFailed: which process
     std::shared_ptr<const Outcome> cause;  // HelperFailed: that process's own outcome
+    std::string detail;     // EncoderFailed: the encoder's own words
 
     bool done() const { return end == End::Done; }
     static Outcome Cancel() { return Outcome(End::Cancelled); }

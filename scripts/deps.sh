@@ -5,6 +5,7 @@
 
 # What building and running the two programs needs.
 QUARZBLUME_RUN_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins qt6-translations-l10n zlib1g-dev \
+libavcodec-dev libavformat-dev libswscale-dev \
 fonts-dejavu-core fonts-liberation2"
 # What the tests and benchmarks need besides: the test frameworks, an X
 # server with a window manager and the tools that drive it, image decoders,

@@ -337,6 +337,13 @@ TEST_F(Films, MistakesAreNamedInOneLineWithStatusTwo)
          "--path: " + dir.filePath("paths/bad") + ": line 1: ';' is no option of a recipe"},
         {{"--film", "5", "--path", pathFile("mixed", {"--view 0 1 0 1 --julia 0 0", "--view 0 1 0 1"}), "f%d.png"},
          "--path: " + dir.filePath("paths/mixed") + ": some lines name a C (--julia) and others not"},
+        {{"--video", "f.mp4"}, "--video needs --film N"},
+        {{"--film", "3", "--video", "f.avi"}, "--video: 'f.avi' must end in .mp4, .mkv or .webm"},
+        {{"--film", "3", "--fps", "30", "f%d.png"}, "--fps needs --video FILE"},
+        {{"--film", "3", "--fps", "0", "--video", "f.mp4"}, "--fps takes a number from 1 to 240"},
+        {{"--film", "3", "--video", "f.mp4", "f%d.png"}, "--video names the film's one file: give no PATTERN beside it"},
+        {{"--film", "3", "--video", "f.mp4", "--frames", "1"}, "--video makes the whole film in one run"},
+        {{"--film", "3", "--video", "f.webm", "--crf", "64"}, "--crf: VP9 takes 0 to 63"},
         {{"--film", "5", "--path", pathFile("mirror", {"--view 0 1 0 1", "--view 0 1 0.5 0.25"}), "f%d.png"},
          "--path: place 2 of " + dir.filePath("paths/mirror") + " is mirrored top to bottom against the place before it"},
     };

@@ -39,6 +39,8 @@ args=(--quiet --julia 0.3 0.5 --kind 2 --limit 60 --size 97x61 --colours clTeal 
 "$renderer" "${args[@]}" "$root/built.png"
 "$usr/bin/quarzblume-render" "${args[@]}" "$root/installed.png"
 check "the installed renderer draws the build's image byte for byte" cmp "$root/built.png" "$root/installed.png"
+check "the installed renderer finds its video encoder and writes a video" \
+    "$usr/bin/quarzblume-render" --quiet --film 3 --to 0 1 0 0.75 --size 64x48 --video "$root/installed.mkv"
 check "quarzblume-render --version" bash -c "'$usr/bin/quarzblume-render' --version | grep -qx 'quarzblume-render $version'"
 check "quarzblume --version without a display" \
     bash -c "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '$usr/bin/quarzblume' --version | grep -qx 'quarzblume $version'"

@@ -8,6 +8,7 @@
 #include "output/image_render.h"
 #include "output/memory_plan.h"
 #include "output/recipe.h"
+#include "output/video_film.h"
 #include "tools/messages.h"
 #include "tools/outcome_words.h"
 #include "tools/progress.h"
@@ -56,10 +57,15 @@ int RenderWholeFilm(const RenderOptions& options)
         return StillExit(refused, options.output, false);
     }
     if (const std::string note = RowsCutNote(options, plan); !note.empty()) Warn(note);
-    const FilmJob job = MakeFilmJob(options);
     std::atomic<std::int64_t> pixelsDone{0};
-    return FilmExit(WithProgressLine(options.quiet, FramesOf(job) * options.width * options.height,
-                                     std::int64_t{options.width} * options.height, pixelsDone,
+    const std::int64_t framePixels = std::int64_t{options.width} * options.height;
+    if (!options.video.empty()) {
+        const VideoFilmJob job{MakeFilm(options), options.video, options.videoSettings};
+        return FilmExit(WithProgressLine(options.quiet, options.filmFrames * framePixels, framePixels, pixelsDone,
+                                         [&] { return RenderVideoFilm(job, StopRequested(), pixelsDone); }));
+    }
+    const FilmJob job = MakeFilmJob(options);
+    return FilmExit(WithProgressLine(options.quiet, FramesOf(job) * framePixels, framePixels, pixelsDone,
                                      [&] { return RenderFilm(job, StopRequested(), pixelsDone); }));
 }
 

@@ -170,6 +170,8 @@ Said Words(const Outcome& o)
     }
     case Outcome::End::HelperLost:
         return {"a rank was lost; " + Shown(o) + " not written", 1};
+    case Outcome::End::EncoderFailed:
+        return {"the video encoder failed: " + o.detail + "; " + Shown(o) + " not written", 1};
     }
     return {"failed", 1};
 }

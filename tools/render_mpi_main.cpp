@@ -188,6 +188,14 @@ int main(int argc, char** argv)
         MPI_Finalize();
         return 2;
     }
+    // A video is one stream from one encoder, made by quarzblume-render.
+    if (!options.video.empty()) {
+        Fail("--video is written by quarzblume-render in one process; on many ranks, write the frames as files "
+             "(PATTERN)",
+             2);
+        MPI_Finalize();
+        return 2;
+    }
     EnsureExtendedPrecision();
     CatchInterrupts();
     const int status = Guarded([&] {

@@ -25,6 +25,7 @@ struct Parsed {
     std::optional<Ausschnitt> filmTo;
     std::optional<std::pair<long double, long double>> juliaTo;
     std::optional<PathPlaces> path;  // --path FILE, read
+    std::vector<std::string> videoOnly;  // the video's options given, for the message without --video
     std::optional<std::pair<std::int32_t, std::int32_t>> frames;
     std::vector<std::string> filmOnly;  // the film's options given, for the message without --film
     std::optional<ImageFormat> format;
@@ -109,6 +110,29 @@ const OptionRow<Parsed> kRendererOptions[] = {
          p.options.pathFile = file;
          p.filmOnly.push_back("--path");
      })},
+    {"--video", "FILE",
+     "write the film as one video in place of PATTERN: H.264 in .mp4 or .mkv, VP9 in .webm, in full colour "
+     "(4:4:4); it appears only when complete",
+     FileOption([](Parsed& p, const std::string& file) {
+         p.options.video = file;
+         p.filmOnly.push_back("--video");
+     })},
+    {"--fps", "N", "the video's frames a second (default 25)",
+     NumbersOption<Parsed, std::int32_t, 1>([](Parsed& p, const Int1& fps) -> Refusal {
+         if (fps[0] < 1 || fps[0] > kMostFps) return "--fps takes a number from 1 to " + std::to_string(kMostFps);
+         p.options.videoSettings.fps = fps[0];
+         p.videoOnly.push_back("--fps");
+         return std::nullopt;
+     })},
+    {"--crf", "N",
+     "the video's quality, lower is better: H.264 0 to 51 (default 10), VP9 0 to 63 (default 20); the defaults keep "
+     "contour lines sharp",
+     NumbersOption<Parsed, std::int32_t, 1>([](Parsed& p, const Int1& crf) -> Refusal {
+         if (crf[0] < 0) return std::string("--crf takes a number of at least 0");
+         p.options.videoSettings.crf = crf[0];
+         p.videoOnly.push_back("--crf");
+         return std::nullopt;
+     })},
     {"--frames", "A-B", "draw frames A to B only (A alone: one frame)", ReadFrames},
     {"--resume", "",
      "a film: skip frames whose file exists (files appear only when complete); one image: keep it in OUTPUT.partial "
@@ -168,7 +192,7 @@ std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::option
 std::string RenderUsage(const std::string& program)
 {
     return "usage: " + program + " [options] OUTPUT\n       " + program +
-           " --film N [--to L R U O | --path FILE] [options] PATTERN\n" + OptionUsage(RecipeOptions()) +
+           " --film N [--to L R U O | --path FILE] [options] PATTERN | --video FILE\n" + OptionUsage(RecipeOptions()) +
            OptionUsage<Parsed>(kRendererOptions) + OptionUsageLine("--", "", kEndOfOptionsHelp) + kUsageTail;
 }
 
@@ -272,6 +296,26 @@ std::optional<std::string> SettleFilm(Parsed& parsed)
     return "--to is mirrored " + way + " against --view: a zoom cannot turn it over";
 }
 
+// A film as one video: its file, in place of PATTERN.
+std::optional<std::string> SettleVideo(Parsed& parsed, const std::optional<std::string>& output)
+{
+    RenderOptions& options = parsed.options;
+    if (options.video.empty()) {
+        if (!parsed.videoOnly.empty()) return parsed.videoOnly.front() + " needs --video FILE";
+        return std::nullopt;
+    }
+    if (const auto why = VideoUnsupported()) return "--video: " + *why + "; write the frames as files with PATTERN";
+    const auto format = VideoFormatOf(options.video);
+    if (!format) return "--video: '" + options.video + "' must end in .mp4, .mkv or .webm";
+    if (output) return std::string("--video names the film's one file: give no PATTERN beside it");
+    if (parsed.frames || options.resume)
+        return std::string("--video makes the whole film in one run: --frames and --resume are for frames as files");
+    if (options.videoSettings.crf && *options.videoSettings.crf > MostCrf(*format))
+        return "--crf: " + std::string(*format == VideoFormat::WebM ? "VP9" : "H.264") + " takes 0 to " +
+               std::to_string(MostCrf(*format));
+    return std::nullopt;
+}
+
 // OUTPUT (or PATTERN) and its format.
 std::optional<std::string> SettleOutput(Parsed& parsed, const std::string& output)
 {
@@ -312,8 +356,10 @@ std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::option
     if (!film && !parsed.filmOnly.empty()) return UsageError{parsed.filmOnly.front() + " needs --film N"};
     if (parsed.juliaTo && !parsed.recipe.iteration.julia) return UsageError{"--julia-to needs --julia CR CI"};
     if (auto refused = SettlePath(parsed)) return UsageError{*refused};
-    // A list of the film's views needs no file.
-    if (!output && !options.listViews) return UsageError{film ? "PATTERN is missing" : "OUTPUT is missing"};
+    if (auto refused = SettleVideo(parsed, output)) return UsageError{*refused};
+    // A list of the film's views needs no file, nor a video film a PATTERN.
+    if (!output && !options.listViews && options.video.empty())
+        return UsageError{film ? "PATTERN is missing" : "OUTPUT is missing"};
     if (output)
         if (auto refused = SettleOutput(parsed, *output)) return UsageError{*refused};
     static_cast<Picture&>(options) = parsed.recipe.picture();

@@ -13,6 +13,7 @@
 #include "output/image_format.h"
 #include "output/recipe.h"
 #include "output/render_request.h"
+#include "output/video_file.h"
 
 namespace quarzblume {
 
@@ -26,6 +27,8 @@ struct RenderOptions : RenderRequest {
     std::int32_t filmFrames = 0;           // 0: one image
     std::vector<FilmPlace> filmPlaces;     // after frame 0's: --to and --julia-to, or --path's
     std::string pathFile;                  // --path FILE, where the places came from
+    std::string video;                     // --video FILE: the film as one video, not as frames
+    VideoSettings videoSettings;           // --fps, --crf
     std::int32_t firstFrame = 0;  // the frames to draw, both included
     std::int32_t lastFrame = 0;
     bool resume = false;

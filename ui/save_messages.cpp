@@ -114,6 +114,9 @@ QString SaveFailureText(const Outcome& outcome, const QString& path)
         return QStringLiteral("%1 wurde nicht gespeichert: nicht genug Arbeitsspeicher").arg(path);
     case Outcome::End::NoResource:
         return QStringLiteral("%1 wurde nicht gespeichert: das System gab keinen weiteren Thread her").arg(path);
+    case Outcome::End::EncoderFailed:
+        return QStringLiteral("%1 wurde nicht gespeichert: der Video-Encoder meldet „%2“")
+            .arg(path, QString::fromStdString(outcome.detail));
     default:
         return QStringLiteral("%1 wurde nicht gespeichert: %2").arg(path, FileReason(outcome, path));
     }
