@@ -15,6 +15,7 @@
 #include "engine/faults.h"
 #include "output/image_render.h"
 #include "output/recipe.h"
+#include "output/video_file.h"
 
 namespace quarzblume {
 
@@ -152,6 +153,44 @@ RenderRequest FrameRequest(const Film& film, std::int32_t k)
     for (long double value : {v.links, v.rechts, v.unten, v.oben, request.iteration.cr, request.iteration.ci})
         RequireFinite(value);
     return request;
+}
+
+std::string PathFileText(const Film& film)
+{
+    std::string text;
+    for (std::size_t p = 0; p <= film.places.size(); ++p) {
+        const FilmPlace place = NthPlace(film, p);
+        Picture picture = film.first;
+        picture.view = place.view;
+        if (picture.iteration.julia) picture.iteration = Iteration::DynamicPlane(place.cr, place.ci);
+        text += PlaceText(picture) + "\n";
+    }
+    return text;
+}
+
+std::string FilmCommand(const std::string& program, const Film& film, const std::string& pathFile,
+                        const std::string& output, const VideoSettings* videoSettings)
+{
+    // A name that starts with a dash would read as an option.
+    const auto name = [](const std::string& file) { return !file.empty() && file.front() == '-' ? "./" + file : file; };
+    std::vector<std::string> words{program, "--film", std::to_string(film.frames), "--path", name(pathFile)};
+    // The recipe but for the place, which the path file gives.
+    std::istringstream recipe(RecipeText(film.first));
+    for (std::string word; recipe >> word;) {
+        const int values = word == "--view" ? 4 : word == "--julia" ? 2 : 0;
+        if (values == 0) words.push_back(word);
+        for (int skipped = 0; skipped < values && recipe >> word; ++skipped) {
+        }
+    }
+    if (videoSettings) {
+        words.insert(words.end(), {"--video", name(output), "--fps", std::to_string(videoSettings->fps)});
+        if (videoSettings->crf) words.insert(words.end(), {"--crf", std::to_string(*videoSettings->crf)});
+    } else {
+        words.push_back(name(output));
+    }
+    std::string command;
+    for (const std::string& word : words) command += (command.empty() ? "" : " ") + ShellWord(word);
+    return command;
 }
 
 std::optional<std::string> ReadPathPlaces(const std::string& path, PathPlaces& read)

@@ -71,6 +71,16 @@ inline constexpr std::size_t kMostPathBytes = std::size_t{16} << 20;
 // Why the file at path gives no places ("line 3: ..."), or nothing.
 std::optional<std::string> ReadPathPlaces(const std::string& path, PathPlaces& read);
 
+// The places of film as a path file that --path reads back exactly: one
+// line a place, its --view (and --julia for a Julia film).
+std::string PathFileText(const Film& film);
+// The renderer's command (program first) that draws film through the
+// places of pathFile, its frames named by output (a pattern), or into the
+// video output when videoSettings are given (--video, --fps, --crf).
+struct VideoSettings;
+std::string FilmCommand(const std::string& program, const Film& film, const std::string& pathFile,
+                        const std::string& output, const VideoSettings* videoSettings = nullptr);
+
 // A frame's file name: a pattern with exactly one integer conversion (%d,
 // %i, with an optional 0 flag and width, such as %05d); %% is a percent sign.
 class FramePattern {

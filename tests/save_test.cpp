@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <functional>
 #include <tuple>
 
 #include "tests/box_watcher.h"
@@ -446,6 +447,141 @@ TEST(SaveDialogTest, TheToolkitsOwnTextsAreGermanAndTheAcceleratorsPlainLetters)
         const QChar key = label->text().at(mark + 1);
         EXPECT_TRUE(key.isLetter() && key.unicode() < 128) << label->text().toStdString() << ": Alt+" << QString(key).toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+Shift+S: the film of the way so far, answered in the real dialog by
+// fill(dialog), which may also press its buttons.
+class SaveFilm : public SaveImage {
+protected:
+    void saveFilm(const std::function<void(FilmDialog&)>& fill)
+    {
+        dialogs.answerFilm = [fill](const FilmOffer& offer) -> std::optional<FilmChoice> {
+            FilmDialog dialog(offer);
+            fill(dialog);
+            return dialog.choice();
+        };
+        QApplication::setActiveWindow(window.get());  // back from an earlier progress box
+        QTest::keyClick(control("linksEdit"), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    // Five zooms into the small image, each drawn with Start, and the large
+    // image drawn at the last one.
+    void zoomFiveTimes()
+    {
+        for (int zoom = 0; zoom < 5; ++zoom) {
+            QTest::mouseClick(control("Bild"), Qt::LeftButton, {}, QPoint(40 + 4 * zoom, 30 + 3 * zoom));
+            QTest::mouseClick(control("Bild"), Qt::RightButton, {}, QPoint(120 - 4 * zoom, 90 - 3 * zoom));
+            click("Start");
+        }
+        click("JuliaStart");
+        ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    }
+};
+
+TEST_F(SaveFilm, FiveZoomsAsFramesAreTheCopiedCommandsFramesAndAsAVideo)
+{
+    zoomFiveTimes();
+    ASSERT_TRUE(QDir(folder.path()).mkdir("window"));
+    QString command;
+    saveFilm([&](FilmDialog& dialog) {
+        dialog.findChild<QComboBox*>("FilmKind")->setCurrentIndex(1);  // "Einzelbilder (PNG)"
+        dialog.findChild<QLineEdit*>("FilmFile")->setText(file("window/f-%03d.png"));
+        dialog.findChild<QSpinBox*>("FilmLength")->setValue(14);
+        dialog.findChild<QComboBox*>("FilmUnit")->setCurrentIndex(0);  // "Bilder"
+        dialog.findChild<QComboBox*>("FilmAntialias")->setCurrentIndex(1);  // "2×2"
+        QTest::mouseClick(dialog.findChild<QPushButton*>("CopyFilmCommand"), Qt::LeftButton);
+        command = QApplication::clipboard()->text();
+    });
+    ASSERT_EQ(dialogs.filmOffers.size(), 1u);
+    EXPECT_EQ(dialogs.filmOffers[0].mandelPlaces.size(), 7u) << "the start, five zooms and the large image's render";
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    const QStringList frames = QDir(file("window")).entryList({"f-*.png"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(frames.size(), 14);
+    EXPECT_TRUE(QFileInfo(file("window/f.orte")).isFile()) << "the places' file beside the frames";
+    EXPECT_TRUE(command.contains(" --path ") && command.contains("--antialias 2")) << command.toStdString();
+
+    // The copied command, run as pasted, makes the very same frames.
+    ASSERT_TRUE(QDir(folder.path()).rename("window", "renderer") && QDir(folder.path()).mkdir("window"));
+    ASSERT_TRUE(QFile::copy(file("renderer/f.orte"), file("window/f.orte")));
+    ASSERT_EQ(runCommand(command), 0) << command.toStdString();
+    for (const QString& frame : frames) {
+        const QString made = file("window/") + frame, drawn = file("renderer/") + frame;
+        EXPECT_EQ(ImageBytes(made), ImageBytes(drawn)) << frame.toStdString();
+    }
+
+    // The same way as a video, of one second at ten frames a second.
+    saveFilm([&](FilmDialog& dialog) {
+        dialog.findChild<QLineEdit*>("FilmFile")->setText(file("weg.mp4"));
+        dialog.findChild<QSpinBox*>("FilmLength")->setValue(1);
+        dialog.findChild<QSpinBox*>("FilmFps")->setValue(10);
+    });
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    EXPECT_GT(QFileInfo(file("weg.mp4")).size(), 1000);
+    EXPECT_TRUE(QFileInfo(file("weg.orte")).isFile());
+}
+
+TEST_F(SaveFilm, ACancelledFilmLeavesNothing)
+{
+    zoomFiveTimes();
+    BoxWatcher watcher([](QProgressDialog* box) { QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton); });
+    for (const bool video : {false, true}) {
+        saveFilm([&](FilmDialog& dialog) {
+            dialog.findChild<QComboBox*>("FilmKind")->setCurrentIndex(video ? 0 : 1);
+            dialog.findChild<QLineEdit*>("FilmFile")->setText(file(video ? "film.mkv" : "f-%03d.png"));
+            dialog.findChild<QComboBox*>("FilmSize")->setCurrentIndex(3);  // "Andere Größe"
+            dialog.findChild<QSpinBox*>("FilmWidth")->setValue(2400);
+            dialog.findChild<QSpinBox*>("FilmHeight")->setValue(1800);
+            dialog.findChild<QSpinBox*>("FilmLength")->setValue(40);
+            dialog.findChild<QComboBox*>("FilmUnit")->setCurrentIndex(0);
+        });
+        EXPECT_EQ(watcher.label, "Der Film wird gespeichert …");
+        EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+    }
+    EXPECT_EQ(watcher.shown, 2);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+}
+
+TEST(FilmDialogTest, OffersTheWayFromItsFirstPlaceAndSaysWhatIsWrong)
+{
+    RenderRequest mandel;
+    mandel.width = 160;
+    mandel.height = 120;
+    mandel.view = {-1.5L, 2.5L, -1.5L, 1.5L};
+    FilmOffer offer{std::nullopt, mandel, {}, {{{-1.5L, 2.5L, -1.5L, 1.5L}}, {{-1, 1, -0.75L, 0.75L}}, {{0, 1, 0, 0.75L}}},
+                    {}};
+    FilmDialog dialog(offer);
+    EXPECT_EQ(dialog.windowTitle(), "Film speichern");
+    EXPECT_TRUE(dialog.findChild<QRadioButton*>("FilmMandel")->isChecked());
+    EXPECT_FALSE(dialog.findChild<QRadioButton*>("FilmJulia")->isEnabled());
+    auto* from = dialog.findChild<QComboBox*>("FilmFrom");
+    EXPECT_EQ(from->count(), 2) << "any place but the one shown now";
+    auto chosen = dialog.choice();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->film.frames, 250) << "ten seconds at 25 frames a second";
+    EXPECT_EQ(chosen->film.places.size(), 2u);
+    EXPECT_TRUE(chosen->video);
+    EXPECT_TRUE(chosen->path.endsWith("/quarzblume-film.mp4"));
+    EXPECT_TRUE(chosen->pathFile.endsWith("/quarzblume-film.orte"));
+    from->setCurrentIndex(1);
+    ASSERT_TRUE((chosen = dialog.choice()));
+    EXPECT_EQ(chosen->film.first.view.links, -1) << "from the second place";
+
+    QString problem;
+    dialog.findChild<QComboBox*>("FilmUnit")->setCurrentIndex(0);
+    dialog.findChild<QSpinBox*>("FilmLength")->setValue(1);
+    EXPECT_FALSE(dialog.choice(&problem));
+    EXPECT_EQ(problem, "Der Weg hat 2 Orte: der Film braucht mindestens so viele Bilder, eines für jeden Ort.");
+    dialog.findChild<QSpinBox*>("FilmLength")->setValue(20);
+    dialog.findChild<QLineEdit*>("FilmFile")->setText("film.avi");
+    EXPECT_FALSE(dialog.choice(&problem));
+    EXPECT_EQ(problem, "Der Dateiname eines Videos muss auf .mp4, .mkv oder .webm enden.");
+    dialog.findChild<QComboBox*>("FilmKind")->setCurrentIndex(1);
+    dialog.findChild<QLineEdit*>("FilmFile")->setText("bild.png");
+    EXPECT_FALSE(dialog.choice(&problem));
+    EXPECT_EQ(problem, "Der Dateiname der Einzelbilder muss eine Nummer wie %05d enthalten und auf .png enden.");
 }
 
 }  // namespace

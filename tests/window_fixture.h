@@ -41,8 +41,16 @@ public:
         openFolders << folder;
         return answerOpen;
     }
+    // "Film speichern" answers what the test set, cancelled by default.
+    std::optional<quarzblume::FilmChoice> askFilm(const quarzblume::FilmOffer& offer, QWidget*) override
+    {
+        filmOffers.push_back(offer);
+        return answerFilm ? answerFilm(offer) : std::nullopt;
+    }
     QStringList errors;
     QStringList messages;
+    std::vector<quarzblume::FilmOffer> filmOffers;
+    std::function<std::optional<quarzblume::FilmChoice>(const quarzblume::FilmOffer&)> answerFilm;
     std::vector<quarzblume::SaveOffer> offers;
     std::function<std::optional<quarzblume::SaveChoice>(const quarzblume::SaveOffer&)> answerSave;
     QStringList openFolders;

@@ -40,6 +40,13 @@ std::optional<SaveChoice> MessageBoxDialogs::askSave(const SaveOffer& offer, QWi
     return dialog.choice();
 }
 
+std::optional<FilmChoice> MessageBoxDialogs::askFilm(const FilmOffer& offer, QWidget* parent)
+{
+    FilmDialog dialog(offer, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.choice();
+}
+
 std::optional<QString> MessageBoxDialogs::askOpen(QWidget* parent, const QString& folder)
 {
     const QString start = QFileInfo(DefaultSavePath(true, folder)).absolutePath();

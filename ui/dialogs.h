@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "ui/film_dialog.h"
 #include "ui/save_dialog.h"
 
 class QWidget;
@@ -26,6 +27,9 @@ public:
     // "Bild öffnen" over parent, in folder (the pictures folder when empty):
     // a PNG file, or nothing when the user cancels.
     virtual std::optional<QString> askOpen(QWidget* parent, const QString& folder) = 0;
+    // "Film speichern" over parent: the film along the way and its file,
+    // or nothing when the user cancels.
+    virtual std::optional<FilmChoice> askFilm(const FilmOffer& offer, QWidget* parent) = 0;
 };
 
 class MessageBoxDialogs final : public Dialogs {
@@ -34,6 +38,7 @@ public:
     void showMessage(const QString& text) override;
     std::optional<SaveChoice> askSave(const SaveOffer& offer, QWidget* parent) override;
     std::optional<QString> askOpen(QWidget* parent, const QString& folder) override;
+    std::optional<FilmChoice> askFilm(const FilmOffer& offer, QWidget* parent) override;
 };
 
 // An error's message as the error box shows it: with a full stop appended

@@ -93,6 +93,8 @@ public:
     // place shown before, and after.
     void goBack();
     void goForward();
+    // Ctrl+Shift+S: a film of either image along the way so far.
+    void saveFilm();
 
     // What the images show now, and the places before.
     const Place& drawnPlace() const { return drawn_; }
@@ -148,6 +150,7 @@ private:
     void showSettings(const Farbeinstellungen& before);
     std::optional<QString> placeProblem(const Place& place) const;
     std::optional<Place> rendererPlace(const Picture& picture, QString& problem) const;
+    FilmOffer filmOffer() const;
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;

@@ -55,6 +55,7 @@ public:
     std::optional<Place> forward();
     std::size_t size() const { return places_.size(); }
     std::size_t at() const { return at_; }
+    const std::deque<Place>& places() const { return places_; }
 
 private:
     std::deque<Place> places_;  // the oldest leave at the front

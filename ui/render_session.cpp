@@ -7,6 +7,7 @@
 
 #include "engine/scan.h"
 #include "output/image_render.h"
+#include "output/video_film.h"
 #include "ui/image_view.h"
 #include "ui/colour_list.h"
 #include "ui/render_progress.h"
@@ -71,6 +72,26 @@ Outcome RenderSession::save(QWidget* window, const QString& what, const RenderRe
     Outcome outcome;
     run(window, what, std::int64_t{request.width} * request.height, [&](const ScanOptions& options) {
         outcome = RenderImage(job, nullptr, *options.cancel, *options.progress);
+    });
+    return outcome;
+}
+
+FilmOutcome RenderSession::saveFilm(QWidget* window, const QString& what, const FilmChoice& choice)
+{
+    const Film& film = choice.film;
+    const std::string path = QFile::encodeName(choice.path).toStdString();
+    FilmOutcome outcome;
+    run(window, what, std::int64_t{film.frames} * film.first.width * film.first.height, [&](const ScanOptions& options) {
+        if (choice.video) {
+            outcome = RenderVideoFilm(VideoFilmJob{film, path, choice.settings}, *options.cancel, *options.progress);
+            return;
+        }
+        std::string why;
+        FilmJob job{film, *FramePattern::Parse(path, why), ImageFormat::Png, 0, film.frames - 1, false};
+        job.software = "quarzblume " QUARZBLUME_VERSION;
+        outcome = RenderFilm(job, *options.cancel, *options.progress);
+        if (!outcome.last.done())
+            for (const std::int32_t frame : outcome.drawn) QFile::remove(QFile::decodeName(job.names.name(frame).c_str()));
     });
     return outcome;
 }

@@ -15,6 +15,7 @@
 #include "output/outcome.h"
 #include "output/png_texts.h"
 #include "output/render_request.h"
+#include "ui/film_dialog.h"
 
 class QWidget;
 
@@ -47,6 +48,10 @@ public:
     // texts after its recipe, and names the window's program as its maker.
     Outcome save(QWidget* window, const QString& what, const RenderRequest& request, const QString& path,
                  const std::vector<PngText>& windowTexts = {});
+
+    // Makes the film of choice as a save runs; a film cut short leaves
+    // nothing, not even the frames it had drawn.
+    FilmOutcome saveFilm(QWidget* window, const QString& what, const FilmChoice& choice);
 
     // Whether a render or a save runs now.
     bool running() const { return cancel_ != nullptr; }

@@ -47,13 +47,18 @@ QString FileName(bool julia)
 
 }  // namespace
 
-QString DefaultSavePath(bool julia, const QString& folder)
+QString NewFileFolder(const QString& folder)
 {
     QString into = folder;
     if (into.isEmpty() || !QFileInfo(into).isDir())
         into = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (into.isEmpty() || !QFileInfo(into).isDir()) into = QDir::homePath();
-    return QDir(into).filePath(FileName(julia));
+    return into;
+}
+
+QString DefaultSavePath(bool julia, const QString& folder)
+{
+    return QDir(NewFileFolder(folder)).filePath(FileName(julia));
 }
 
 QString RendererCommand()
@@ -279,13 +284,13 @@ void SaveDialog::copyCommand()
             RecipeCommand(RendererCommand().toStdString(), chosen->request, chosen->path.toStdString())));
 }
 
-bool SaveDialog::mayReplace(const QString& path)
+bool MayReplace(QWidget* dialog, const QString& path)
 {
     const QFileInfo there(path);
     if (!there.exists() && !there.isSymLink()) return true;
-    QMessageBox question(QMessageBox::Question, windowTitle(),
+    QMessageBox question(QMessageBox::Question, dialog->windowTitle(),
                          QStringLiteral("Die Datei „%1“ gibt es schon.\nSoll sie ersetzt werden?").arg(there.fileName()),
-                         QMessageBox::NoButton, this);
+                         QMessageBox::NoButton, dialog);
     QPushButton* replace = question.addButton(QStringLiteral("&Ersetzen"), QMessageBox::AcceptRole);
     question.setDefaultButton(question.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
     question.setObjectName(QStringLiteral("ReplaceQuestion"));
@@ -296,7 +301,7 @@ bool SaveDialog::mayReplace(const QString& path)
 void SaveDialog::accept()
 {
     const auto chosen = shownChoice();
-    if (chosen && mayReplace(chosen->path)) QDialog::accept();
+    if (chosen && MayReplace(this, chosen->path)) QDialog::accept();
 }
 
 }  // namespace quarzblume

@@ -60,9 +60,6 @@ private:
     void copyCommand();
     // Shows the choice of a save that failed again.
     void restore(const SaveChoice& again);
-    // Whether path may be written: nothing is there yet, or the user says
-    // that it is to be replaced.
-    bool mayReplace(const QString& path);
     // choice(), with the reason shown in the dialog when there is none.
     std::optional<SaveChoice> shownChoice();
     const RenderRequest& chosenImage() const;
@@ -78,9 +75,16 @@ private:
     QLabel* problem_ = nullptr;
 };
 
-// The file name a new save starts with, in folder (the user's pictures
-// folder, or the home folder, when folder is empty).
+// The folder a new file goes to: folder, or when it is empty (or gone) the
+// user's pictures folder, or the home folder.
+QString NewFileFolder(const QString& folder);
+
+// The file name a new save starts with, in NewFileFolder(folder).
 QString DefaultSavePath(bool julia, const QString& folder = {});
+
+// Whether path may be written: nothing is there yet, or the user says, in
+// a question over dialog, that it is to be replaced.
+bool MayReplace(QWidget* dialog, const QString& path);
 
 // The renderer that belongs to this program (installed beside it, or built
 // beside it), as the first word of a command: its bare name when that is

@@ -21,6 +21,7 @@
 #include "ui/colour_box.h"
 #include "ui/number_text.h"
 #include "ui/open_messages.h"
+#include "ui/save_messages.h"
 
 namespace quarzblume {
 
@@ -119,6 +120,56 @@ void TGrafik_Test::goBack()
 void TGrafik_Test::goForward()
 {
     if (const auto place = history_.forward()) restorePlace(*place, false);
+}
+
+// ---- A film along the way -----------------------------------------------
+
+FilmOffer TGrafik_Test::filmOffer() const
+{
+    FilmOffer offer{drawnJulia_, drawnMandel_, {}, {}, saveFolder_};
+    const auto real = [](const QString& neutral) { return TextToReal(neutral, QLatin1Char('.')); };
+    const auto view = [&](const std::array<QString, 4>& edges) {
+        return Ausschnitt{real(edges[0]), real(edges[1]), real(edges[2]), real(edges[3])};
+    };
+    const std::deque<Place>& way = history_.places();
+    for (std::size_t p = 0; p < way.size() && p <= history_.at(); ++p) {
+        const Place& place = way[p];
+        if (!place.mandel || !place.julia) continue;
+        try {
+            // C as JuliaStart takes it: the centre of the small image's
+            // view, through the text of the C fields.
+            const Ausschnitt from = view(place.cFrom);
+            const auto through = [&](long double value) { return real(RealToText(value, QLatin1Char('.'))); };
+            const long double cr = through((from.rechts - from.links) * 0.5L + from.links);
+            const long double ci = through(from.oben - (from.oben - from.unten) * 0.5L);
+            offer.juliaPlaces.push_back({view(place.julia->view), cr, ci});
+            offer.mandelPlaces.push_back({view(place.mandel->view)});
+        } catch (const ConversionError&) {
+        }
+    }
+    return offer;
+}
+
+void TGrafik_Test::saveFilm()
+{
+    if (!drawnMandel_ || !drawnJulia_) {
+        dialogs_->showError(QStringLiteral("Es gibt noch keinen Weg für einen Film"));
+        return;
+    }
+    const auto choice = dialogs_->askFilm(filmOffer(), this);
+    if (!choice) return;
+    const FilmOutcome outcome = renders_.saveFilm(this, QStringLiteral("Der Film wird gespeichert …"), *choice);
+    if (outcome.last.end == Outcome::End::Cancelled) return;
+    if (outcome.last.done()) {
+        saveFolder_ = QFileInfo(choice->path).absolutePath();
+        // The places' file goes beside the film, to make it again elsewhere.
+        if (!WritePathFile(*choice))
+            dialogs_->showError(QStringLiteral("Die Datei „%1“ mit den Orten des Weges kann nicht geschrieben werden")
+                                    .arg(choice->pathFile));
+        return;
+    }
+    const QString where = outcome.frame < 0 ? choice->path : QString::fromStdString(outcome.name);
+    dialogs_->showError(SaveFailureText(outcome.last, where));
 }
 
 // ---- Opening a saved image -----------------------------------------------

@@ -67,8 +67,9 @@ void TGrafik_Test::bindHandlers()
 
     // Saving, opening and the way back have keys only: the window's layout
     // has no room for more.
-    const std::pair<QKeySequence::StandardKey, void (TGrafik_Test::*)()> keys[] = {
+    const std::pair<QKeySequence, void (TGrafik_Test::*)()> keys[] = {
         {QKeySequence::Save, &TGrafik_Test::saveImage},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TGrafik_Test::saveFilm},
         {QKeySequence::Open, &TGrafik_Test::openImage},
         {QKeySequence::Back, &TGrafik_Test::goBack},
         {QKeySequence::Forward, &TGrafik_Test::goForward},
