@@ -124,7 +124,7 @@ bool FfmpegEncoder::open(const VideoEncoderSettings& settings)
         // Flat colours and one-pixel lines: the psycho-visual tricks made
         // for camera pictures only smear them, so quality is measured
         // plainly (PSNR).
-        av_dict_set(&options, "preset", "fast", 0);
+        av_dict_set(&options, "preset", "veryfast", 0);
         av_dict_set(&options, "tune", "psnr", 0);
     }
     const int opened = avcodec_open2(codec_, encoder, &options);
