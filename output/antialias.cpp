@@ -19,7 +19,8 @@ void BoxMean(std::span<const TColor> samples, std::int32_t k, std::int32_t width
             const TColor* line = samples.data() + sr * sampleWidth;
             for (std::int32_t x = 0; x < width; ++x) {
                 std::uint32_t* sum = sums.data() + std::size_t(x) * 3;
-                for (const TColor* sample = line + std::int64_t{x} * k; sample < line + std::int64_t{x + 1} * k; ++sample) {
+                for (const TColor* sample = line + std::int64_t{x} * k; sample < line + std::int64_t{x + 1} * k;
+                     ++sample) {
                     sum[0] += *sample & 0xFF;
                     sum[1] += *sample >> 8 & 0xFF;
                     sum[2] += *sample >> 16 & 0xFF;

@@ -48,7 +48,8 @@ MemoryNeed Need(const RenderRequest& request, ImageFormat format, std::int64_t h
     // part being encoded.
     need.making = 2 * std::uint64_t(rows) * width * sizeof(TColor) + (format == ImageFormat::Png ? packed : 0) + encoded;
     // Anti-aliased, the samples of a few rows at a time beside them.
-    if (k > 1) need.making += std::uint64_t(SampleRowsAtOnce(std::int32_t(k), request.width)) * k * k * width * sizeof(TColor);
+    if (k > 1)
+        need.making += std::uint64_t(SampleRowsAtOnce(std::int32_t(k), request.width)) * k * k * width * sizeof(TColor);
     need.held = std::uint64_t(std::max<std::int64_t>(heldParts, 1)) * encoded;
     need.partRows = static_cast<std::int32_t>(rows);
     need.width = request.width;

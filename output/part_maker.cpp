@@ -27,15 +27,17 @@ std::optional<ScanStop> PartMaker::scan(std::int64_t part, std::vector<TColor>& 
     colours.resize(static_cast<std::size_t>(rows.rows * request_.width));
     const std::int64_t first = rows.firstRow * request_.width;
     if (faultAtOnce_) return ScanStop{first, false};
-    const auto stop = request_.antialias > 1
-                          ? scanSamples(rows, colours, cancel, progress)
-                          : ScanColours(request_, grid_, first, colours, ScanOptions{request_.threads, cancel, progress});
+    const auto stop =
+        request_.antialias > 1
+            ? scanSamples(rows, colours, cancel, progress)
+            : ScanColours(request_, grid_, first, colours, ScanOptions{request_.threads, cancel, progress});
     if (!stop && cancel && cancel->load()) return ScanStop{first + std::int64_t(colours.size()), true};
     return stop;
 }
 
 std::optional<ScanStop> PartMaker::scanSamples(const RowRange& rows, std::vector<TColor>& colours,
-                                               const std::atomic<bool>* cancel, std::atomic<std::int64_t>* progress) const
+                                               const std::atomic<bool>* cancel,
+                                               std::atomic<std::int64_t>* progress) const
 {
     const std::int32_t k = request_.antialias;
     const std::int64_t width = request_.width;
@@ -47,7 +49,8 @@ std::optional<ScanStop> PartMaker::scanSamples(const RowRange& rows, std::vector
         const std::int64_t row = rows.firstRow + done;
         samples.resize(static_cast<std::size_t>(n * sampleRowPixels));
         const std::int64_t firstSample = row * sampleRowPixels;
-        if (auto stop = ScanColours(samples_, grid_, firstSample, samples, ScanOptions{request_.threads, cancel, nullptr})) {
+        const ScanOptions options{request_.threads, cancel, nullptr};
+        if (auto stop = ScanColours(samples_, grid_, firstSample, samples, options)) {
             // The pixel row the first sample not made belongs to.
             stop->pixelIndex = (row + (stop->pixelIndex - firstSample) / sampleRowPixels) * width;
             return stop;

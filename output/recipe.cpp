@@ -105,7 +105,8 @@ const OptionRow<RecipeFields> kRecipeOptions[] = {
      "anti-aliasing: each pixel is the mean of K x K samples of the same view (the image rendered at K times its "
      "width and height), per channel, rounded half up; 1 to 8 (default 1, one sample)",
      NumbersOption<RecipeFields, std::int32_t, 1>([](RecipeFields& f, const Int1& k) -> Refusal {
-         if (k[0] < 1 || k[0] > kMostAntialias) return "--antialias takes a number from 1 to " + std::to_string(kMostAntialias);
+         if (k[0] < 1 || k[0] > kMostAntialias)
+             return "--antialias takes a number from 1 to " + std::to_string(kMostAntialias);
          f.antialias = k[0];
          return std::nullopt;
      })},

@@ -65,7 +65,8 @@ protected:
     {
         std::atomic<bool> cancel{false};
         std::atomic<std::int64_t> pixels{0};
-        const Outcome outcome = RenderImage(ImageJob(request, format, (folder_ / name).string()), nullptr, cancel, pixels);
+        const Outcome outcome =
+            RenderImage(ImageJob(request, format, (folder_ / name).string()), nullptr, cancel, pixels);
         if (outcome.done()) {
             EXPECT_EQ(pixels.load(), std::int64_t{request.width} * request.height) << "every pixel counted once";
         }
@@ -92,12 +93,14 @@ const struct {
     const char* what;
     RenderRequest request;
 } kViews[] = {
-    {"the start-up parameter plane", Request(Iteration::ParameterPlane(), Grad2, {-1.5L, 2.5L, -1.5L, 1.5L}, 100, 64, 48)},
+    {"the start-up parameter plane",
+     Request(Iteration::ParameterPlane(), Grad2, {-1.5L, 2.5L, -1.5L, 1.5L}, 100, 64, 48)},
     {"a cubic Julia set", Request(Iteration::DynamicPlane(-0.1L, 0.65L), Grad3, {-2, 2, -1.5L, 1.5L}, 60, 50, 37)},
     {"the exponential parameter plane", Request(Iteration::ParameterPlane(), Expo, {-3, 5, -4, 4}, 40, 41, 30)},
-    {"a deep view at a high limit", Request(Iteration::ParameterPlane(), Grad2,
-                                            {-0.7436439L, -0.7436429L, 0.1318255L, 0.1318263L}, 1500, 33, 25)},
-    {"a view mirrored both ways", Request(Iteration::DynamicPlane(0.4L, 0.3L), Grad6, {2, -2, 1.5L, -1.5L}, 50, 30, 23)},
+    {"a deep view at a high limit",
+     Request(Iteration::ParameterPlane(), Grad2, {-0.7436439L, -0.7436429L, 0.1318255L, 0.1318263L}, 1500, 33, 25)},
+    {"a view mirrored both ways",
+     Request(Iteration::DynamicPlane(0.4L, 0.3L), Grad6, {2, -2, 1.5L, -1.5L}, 50, 30, 23)},
 };
 
 TEST_F(Antialias, EachPixelIsTheRoundedMeanOfItsBlockInTheLargerImage)
@@ -142,7 +145,7 @@ TEST_F(Antialias, TheBytesDependOnTheImageAloneNotOnThreadsOrParts)
 
 TEST_F(Antialias, AFaultInAnySampleFaultsTheImageAndLeavesNoFile)
 {
-    for (const Ausschnitt view : {Ausschnitt{-2, 2, -4e1233L, 0},  // the bottom rows' samples overflow
+    for (const Ausschnitt view : {Ausschnitt{-2, 2, -4e1233L, 0},         // the bottom rows' samples overflow
                                   Ausschnitt{1e4900L, 1e4932L, 0, 1}}) {  // before any sample
         RenderRequest request = Request(Iteration::DynamicPlane(0, 0), Grad2, view, 40, 500, 700);
         request.antialias = 2;

@@ -207,7 +207,8 @@ TEST_F(Films, APathPassesThroughEveryPlaceAtAnEvenPace)
     // The pan moves by the same distance at every frame.
     const long double step = (film.places[2].view.links - film.places[1].view.links) / 3;
     for (std::int32_t k = 8; k <= 10; ++k)
-        EXPECT_LE(std::fabs(FrameRequest(film, k).view.links - FrameRequest(film, k - 1).view.links - step), 0x1p-60L) << k;
+        EXPECT_LE(std::fabs(FrameRequest(film, k).view.links - FrameRequest(film, k - 1).view.links - step), 0x1p-60L)
+            << k;
 
     // Where nothing moves, the frames are shared evenly.
     film.places = {{film.first.view}, {film.first.view}};

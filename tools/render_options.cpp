@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 #include "output/recipe.h"
@@ -250,7 +249,10 @@ std::optional<std::string> SettlePath(Parsed& parsed)
     RecipeFields& recipe = parsed.recipe;
     if (read.julia) recipe.iteration = Iteration::DynamicPlane(read.places.front().cr, read.places.front().ci);
     else
-        for (FilmPlace& place : read.places) std::tie(place.cr, place.ci) = std::pair{recipe.iteration.cr, recipe.iteration.ci};
+        for (FilmPlace& place : read.places) {
+            place.cr = recipe.iteration.cr;
+            place.ci = recipe.iteration.ci;
+        }
     recipe.view = read.places.front().view;
     parsed.path = std::move(read);
     return std::nullopt;

@@ -218,7 +218,8 @@ void FilmDialog::imageChosen()
     width_->setEnabled(own);
     height_->setEnabled(own);
     if (own) return;
-    width_->setValue(static_cast<int>(std::min<std::int64_t>(std::int64_t{image.width} * kFactors[entry], width_->maximum())));
+    width_->setValue(
+        static_cast<int>(std::min<std::int64_t>(std::int64_t{image.width} * kFactors[entry], width_->maximum())));
     height_->setValue(
         static_cast<int>(std::min<std::int64_t>(std::int64_t{image.height} * kFactors[entry], height_->maximum())));
 }
@@ -263,7 +264,8 @@ std::optional<FilmChoice> FilmDialog::choice(QString* problem) const
     film.first.height = height_->value();
     film.first.antialias = antialias_->currentIndex() + 1;
     film.first.view = places.front().view;
-    if (film.first.iteration.julia) film.first.iteration = Iteration::DynamicPlane(places.front().cr, places.front().ci);
+    if (film.first.iteration.julia)
+        film.first.iteration = Iteration::DynamicPlane(places.front().cr, places.front().ci);
     film.places.assign(places.begin() + 1, places.end());
     const std::int64_t frames =
         unit_->currentIndex() == kFramesEntry ? length_->value() : std::int64_t{length_->value()} * fps_->value();

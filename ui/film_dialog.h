@@ -37,7 +37,7 @@ struct FilmOffer {
 
 struct FilmChoice {
     Film film;
-    QString path;      // the video, or the frames' pattern
+    QString path;  // the video, or the frames' pattern
     bool video = true;
     VideoSettings settings;
     QString pathFile;  // the places, beside the film, for the command

@@ -81,7 +81,8 @@ FilmOutcome RenderSession::saveFilm(QWidget* window, const QString& what, const 
     const Film& film = choice.film;
     const std::string path = QFile::encodeName(choice.path).toStdString();
     FilmOutcome outcome;
-    run(window, what, std::int64_t{film.frames} * film.first.width * film.first.height, [&](const ScanOptions& options) {
+    const std::int64_t pixels = std::int64_t{film.frames} * film.first.width * film.first.height;
+    run(window, what, pixels, [&](const ScanOptions& options) {
         if (choice.video) {
             outcome = RenderVideoFilm(VideoFilmJob{film, path, choice.settings}, *options.cancel, *options.progress);
             return;
@@ -91,7 +92,8 @@ FilmOutcome RenderSession::saveFilm(QWidget* window, const QString& what, const 
         job.software = "quarzblume " QUARZBLUME_VERSION;
         outcome = RenderFilm(job, *options.cancel, *options.progress);
         if (!outcome.last.done())
-            for (const std::int32_t frame : outcome.drawn) QFile::remove(QFile::decodeName(job.names.name(frame).c_str()));
+            for (const std::int32_t frame : outcome.drawn)
+                QFile::remove(QFile::decodeName(job.names.name(frame).c_str()));
     });
     return outcome;
 }
