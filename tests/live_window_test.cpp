@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -334,6 +336,96 @@ TEST_F(LiveWindow, TheCopiedCommandRunsAsPastedAndTheSaveDialogKeepsTheKeyboard)
     ASSERT_TRUE(shell.waitForFinished(CeilingMs()));
     EXPECT_EQ(shell.exitCode(), 0) << command.toStdString() << "\n" << shell.readAllStandardError().toStdString();
     EXPECT_FALSE(QImage(folder.filePath("kopiert.png")).isNull()) << command.toStdString();
+}
+
+// Five mouse zooms, then "Film speichern" (Ctrl+Shift+S) from the keyboard:
+// numbered PNG frames that are the copied command's frames, a video, and a
+// film cancelled in its progress box, which leaves nothing.
+TEST_F(LiveWindow, FiveZoomsMakeAFilmAsFramesAndAsAVideoAndACancelLeavesNothing)
+{
+    startProgram();
+    ASSERT_TRUE(WaitUntil([this] { return ImagesShown(screenshot(), QPoint(205, 125), nullptr); },
+                          quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200)));
+    const QPoint origin(205, 125), small(288, 8), start(16 + 36, 224 + 12);
+    const auto press = [&](QPoint at, const char* button) {
+        const QPoint point = origin + at;
+        run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click",
+                        QString::fromLatin1(button)});
+    };
+    for (int zoom = 0; zoom < 5; ++zoom) {
+        press(small + QPoint(30 + 4 * zoom, 25 + 3 * zoom), "1");
+        press(small + QPoint(110 - 4 * zoom, 85 - 3 * zoom), "3");
+        press(start, "1");
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("frames"));
+    const auto key = [&](const QStringList& keys) { run("xdotool", QStringList{"key"} + keys); };
+    const auto typed = [&](const char* field, const QString& text) {
+        key({field, "ctrl+a"});
+        run("xdotool", {"type", "--", text});
+    };
+    const auto openFilmDialog = [&] {
+        clickAt(origin + QPoint(8 + 192 + 30, 40 + 32 + 10));  // linksEdit: the window has the keyboard
+        key({"ctrl+shift+s"});
+        return waitForKeyboard("^Film speichern$");
+    };
+
+    // 12 numbered frames, anti-aliased 2x2, and the command that makes them.
+    ASSERT_TRUE(openFilmDialog()) << "no film dialog with the keyboard";
+    key({"alt+a", "Down"});  // Als: "Einzelbilder (PNG)"
+    typed("alt+d", folder.filePath("frames/f-%03d.png"));
+    typed("alt+l", "12");
+    key({"Tab", "Up"});      // "Bilder", not "Sekunden"
+    key({"alt+t", "Down"});  // Kantenglättung: 2x2
+    key({"alt+o"});
+    QString command;
+    ASSERT_TRUE(WaitUntil([&] {
+        command = QString::fromUtf8(run("xclip", {"-o", "-selection", "clipboard"}));
+        return command.contains("f-%03d.png");
+    })) << "nothing copied: " << command.toStdString();
+    key({"alt+s"});
+    const auto frames = [&] { return QDir(folder.filePath("frames")).entryList({"f-*.png"}, QDir::Files, QDir::Name); };
+    ASSERT_TRUE(WaitUntil([&] { return frames().size() == 12; }, quarzblume::testing::kGenerousCeiling))
+        << frames().join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo(folder.filePath("frames/f.orte")).isFile());
+    ASSERT_TRUE(QDir(folder.path()).rename("frames", "window") && QDir(folder.path()).mkdir("frames"));
+    ASSERT_TRUE(QFile::copy(folder.filePath("window/f.orte"), folder.filePath("frames/f.orte")));
+    QProcess shell;
+    QProcessEnvironment bare;
+    bare.insert("PATH", "/usr/bin:/bin");
+    shell.setProcessEnvironment(bare);
+    shell.start("sh", {"-c", command});
+    ASSERT_TRUE(shell.waitForFinished(CeilingMs()));
+    ASSERT_EQ(shell.exitCode(), 0) << command.toStdString() << "\n" << shell.readAllStandardError().toStdString();
+    ASSERT_EQ(frames().size(), 12);
+    for (const QString& frame : frames()) {
+        const QImage made(folder.filePath("frames/" + frame)), drawn(folder.filePath("window/" + frame));
+        EXPECT_FALSE(made.isNull()) << frame.toStdString();
+        EXPECT_EQ(made, drawn) << frame.toStdString();
+    }
+
+    // The same way as a video.
+    ASSERT_TRUE(openFilmDialog());
+    typed("alt+d", folder.filePath("weg.mp4"));
+    key({"alt+s"});
+    EXPECT_TRUE(WaitUntil(
+        [&] { return QFileInfo(folder.filePath("weg.mp4")).size() > 0 && QFileInfo(folder.filePath("weg.orte")).isFile(); },
+        quarzblume::testing::kGenerousCeiling))
+        << "no video, or no places beside it";
+
+    // A large film, cancelled with Esc in its progress box: nothing stays.
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_TRUE(openFilmDialog());
+    key({"alt+r", "Down", "Down", "Down"});  // Größe: "Andere Größe"
+    typed("alt+b", "2400");
+    typed("alt+h", "1800");
+    typed("alt+d", folder.filePath("gross.mkv"));
+    key({"alt+s"});
+    ASSERT_TRUE(waitForKeyboard("^Quarzblume$")) << "no progress box with the keyboard";
+    key({"Escape"});
+    ASSERT_TRUE(waitForWindow("^Quarzblume$", false)) << "the box stays";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_EQ(program.state(), QProcess::Running);
 }
 
 TEST_F(LiveWindow, AltLeftAndAltRightWalkThePlacesDrawn)

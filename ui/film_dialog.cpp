@@ -151,6 +151,7 @@ FilmDialog::FilmDialog(const FilmOffer& offer, QWidget* parent) : QDialog(parent
     form->addRow(QStringLiteral("Kan&tenglättung:"), antialias_);
     form->addRow(QStringLiteral("&Als:"), kind_);
     form->addRow(QStringLiteral("&Datei:"), file_);
+    static_cast<QLabel*>(form->labelForField(lengthRow))->setBuddy(length_);
 
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("FilmProblem"));
