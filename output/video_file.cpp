@@ -32,7 +32,9 @@ public:
         for (const std::string& candidate : {folder + QUARZBLUME_VIDEO_MODULE_FROM_BINDIR,
                                              folder + "../output/" + kVideoModuleName}) {
             if (access(candidate.c_str(), F_OK) != 0) continue;
-            handle_ = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+            // Loaded for good: FFmpeg's libraries keep state of their own
+            // from their first use, which unloading would strand.
+            handle_ = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
             if (!handle_) {
                 why_ = std::string("cannot load the video encoder: ") + dlerror();
                 return;
