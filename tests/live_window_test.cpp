@@ -128,6 +128,30 @@ protected:
         clickAt(field);
         run("xdotool", {"key", "ctrl+a", "type", "--", text});
     }
+    // The clipboard's text once it holds part (or what it holds when it
+    // never does).
+    QString copied(const QString& part) const
+    {
+        QString text;
+        WaitUntil([&] {
+            text = QString::fromUtf8(run("xclip", {"-o", "-selection", "clipboard"}));
+            return text.contains(part);
+        });
+        return text;
+    }
+    // A copied command run as pasted into a shell that knows no search path
+    // for the renderer: its exit status, and what it said into errors.
+    static int RunAsPasted(const QString& command, QString& errors)
+    {
+        QProcess shell;
+        QProcessEnvironment bare;
+        bare.insert("PATH", "/usr/bin:/bin");
+        shell.setProcessEnvironment(bare);
+        shell.start("sh", {"-c", command});
+        if (!shell.waitForFinished(CeilingMs())) return -1;
+        errors = QString::fromUtf8(shell.readAllStandardError());
+        return shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
+    }
     // Whether a window of that name shows up (or, with shown false, goes).
     bool waitForWindow(const char* name, bool shown = true) const
     {
@@ -323,18 +347,10 @@ TEST_F(LiveWindow, TheCopiedCommandRunsAsPastedAndTheSaveDialogKeepsTheKeyboard)
     QTemporaryDir folder;
     run("xdotool", {"key", "alt+d", "ctrl+a", "type", "--", folder.filePath("kopiert.png")});
     run("xdotool", {"key", "alt+o"});
-    QString command;
-    ASSERT_TRUE(WaitUntil([&] {
-        command = QString::fromUtf8(run("xclip", {"-o", "-selection", "clipboard"}));
-        return command.contains("kopiert.png");
-    })) << "nothing copied: " << command.toStdString();
-    QProcess shell;
-    QProcessEnvironment bare;
-    bare.insert("PATH", "/usr/bin:/bin");
-    shell.setProcessEnvironment(bare);
-    shell.start("sh", {"-c", command});
-    ASSERT_TRUE(shell.waitForFinished(CeilingMs()));
-    EXPECT_EQ(shell.exitCode(), 0) << command.toStdString() << "\n" << shell.readAllStandardError().toStdString();
+    const QString command = copied("kopiert.png");
+    ASSERT_TRUE(command.contains("kopiert.png")) << "nothing copied: " << command.toStdString();
+    QString errors;
+    EXPECT_EQ(RunAsPasted(command, errors), 0) << command.toStdString() << "\n" << errors.toStdString();
     EXPECT_FALSE(QImage(folder.filePath("kopiert.png")).isNull()) << command.toStdString();
 }
 
@@ -378,11 +394,8 @@ TEST_F(LiveWindow, FiveZoomsMakeAFilmAsFramesAndAsAVideoAndACancelLeavesNothing)
     key({"Tab", "Up"});      // "Bilder", not "Sekunden"
     key({"alt+t", "Down"});  // Kantenglättung: 2x2
     key({"alt+o"});
-    QString command;
-    ASSERT_TRUE(WaitUntil([&] {
-        command = QString::fromUtf8(run("xclip", {"-o", "-selection", "clipboard"}));
-        return command.contains("f-%03d.png");
-    })) << "nothing copied: " << command.toStdString();
+    const QString command = copied("f-%03d.png");
+    ASSERT_TRUE(command.contains("f-%03d.png")) << "nothing copied: " << command.toStdString();
     key({"alt+s"});
     const auto frames = [&] { return QDir(folder.filePath("frames")).entryList({"f-*.png"}, QDir::Files, QDir::Name); };
     ASSERT_TRUE(WaitUntil([&] { return frames().size() == 12; }, quarzblume::testing::kGenerousCeiling))
@@ -390,13 +403,8 @@ TEST_F(LiveWindow, FiveZoomsMakeAFilmAsFramesAndAsAVideoAndACancelLeavesNothing)
     EXPECT_TRUE(QFileInfo(folder.filePath("frames/f.orte")).isFile());
     ASSERT_TRUE(QDir(folder.path()).rename("frames", "window") && QDir(folder.path()).mkdir("frames"));
     ASSERT_TRUE(QFile::copy(folder.filePath("window/f.orte"), folder.filePath("frames/f.orte")));
-    QProcess shell;
-    QProcessEnvironment bare;
-    bare.insert("PATH", "/usr/bin:/bin");
-    shell.setProcessEnvironment(bare);
-    shell.start("sh", {"-c", command});
-    ASSERT_TRUE(shell.waitForFinished(CeilingMs()));
-    ASSERT_EQ(shell.exitCode(), 0) << command.toStdString() << "\n" << shell.readAllStandardError().toStdString();
+    QString errors;
+    ASSERT_EQ(RunAsPasted(command, errors), 0) << command.toStdString() << "\n" << errors.toStdString();
     ASSERT_EQ(frames().size(), 12);
     for (const QString& frame : frames()) {
         const QImage made(folder.filePath("frames/" + frame)), drawn(folder.filePath("window/" + frame));

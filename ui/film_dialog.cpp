@@ -24,15 +24,13 @@
 
 #include "output/image_format.h"
 #include "output/recipe.h"
+#include "ui/image_choices.h"
 #include "ui/save_dialog.h"
 
 namespace quarzblume {
 
 namespace {
 
-constexpr int kFactors[] = {1, 2, 4};
-constexpr int kOwnSizeEntry = static_cast<int>(std::size(kFactors));  // "Andere Größe"
-constexpr int kMostOfferedAntialias = 4;
 constexpr int kFramesEntry = 0;  // of the unit: "Bilder", then "Sekunden"
 constexpr int kVideoEntry = 0;   // of the kind: "Video", then "Einzelbilder (PNG)"
 
@@ -82,18 +80,11 @@ FilmDialog::FilmDialog(const FilmOffer& offer, QWidget* parent) : QDialog(parent
     setObjectName(QStringLiteral("FilmDialog"));
     setWindowTitle(QStringLiteral("Film speichern"));
 
-    auto* images = new QGroupBox(QStringLiteral("Bild"), this);
-    julia_ = new QRadioButton(QStringLiteral("&Großes Bild (Juliamenge)"), images);
-    mandel_ = new QRadioButton(QStringLiteral("&Kleines Bild (Mandelbrotmenge)"), images);
-    julia_->setObjectName(QStringLiteral("FilmJulia"));
-    mandel_->setObjectName(QStringLiteral("FilmMandel"));
-    julia_->setEnabled(offer_.julia.has_value());
-    mandel_->setEnabled(offer_.mandel.has_value());
     // The mouse zooms the small image: its way is the one explored.
-    (offer_.mandel ? mandel_ : julia_)->setChecked(true);
-    auto* imageColumn = new QVBoxLayout(images);
-    imageColumn->addWidget(julia_);
-    imageColumn->addWidget(mandel_);
+    const ImageChoice images = MakeImageChoice(this, offer_.julia.has_value(), offer_.mandel.has_value(), false,
+                                               QStringLiteral("FilmJulia"), QStringLiteral("FilmMandel"));
+    julia_ = images.julia;
+    mandel_ = images.mandel;
 
     from_ = new QComboBox(this);
     from_->setObjectName(QStringLiteral("FilmFrom"));
@@ -117,24 +108,8 @@ FilmDialog::FilmDialog(const FilmOffer& offer, QWidget* parent) : QDialog(parent
     lengthRow->addWidget(fpsLabel);
     lengthRow->addWidget(fps_);
 
-    size_ = new QComboBox(this);
-    size_->setObjectName(QStringLiteral("FilmSize"));
-    width_ = new QSpinBox(this);
-    height_ = new QSpinBox(this);
-    width_->setObjectName(QStringLiteral("FilmWidth"));
-    height_->setObjectName(QStringLiteral("FilmHeight"));
-    auto* ownSize = new QHBoxLayout;
-    for (const auto& [text, side] : {std::pair{"&Breite:", width_}, std::pair{"&Höhe:", height_}}) {
-        side->setRange(1, std::numeric_limits<int>::max());
-        auto* label = new QLabel(QString::fromUtf8(text), this);
-        label->setBuddy(side);
-        ownSize->addWidget(label);
-        ownSize->addWidget(side);
-    }
-    antialias_ = new QComboBox(this);
-    antialias_->setObjectName(QStringLiteral("FilmAntialias"));
-    antialias_->addItem(QStringLiteral("aus"));
-    for (int k = 2; k <= kMostOfferedAntialias; ++k) antialias_->addItem(QStringLiteral("%1×%1").arg(k));
+    size_ = new SizeChoice(this, QStringLiteral("Film"), {1, 2, 4});
+    antialias_ = MakeAntialiasBox(this, QStringLiteral("FilmAntialias"));
 
     kind_ = new QComboBox(this);
     kind_->setObjectName(QStringLiteral("FilmKind"));
@@ -146,8 +121,8 @@ FilmDialog::FilmDialog(const FilmOffer& offer, QWidget* parent) : QDialog(parent
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Von Ort:"), from_);
     form->addRow(QStringLiteral("&Länge:"), lengthRow);
-    form->addRow(QStringLiteral("G&röße:"), size_);
-    form->addRow(QString(), ownSize);
+    form->addRow(QStringLiteral("G&röße:"), size_->box());
+    form->addRow(QString(), size_->ownSize());
     form->addRow(QStringLiteral("Kan&tenglättung:"), antialias_);
     form->addRow(QStringLiteral("&Als:"), kind_);
     form->addRow(QStringLiteral("&Datei:"), file_);
@@ -165,13 +140,12 @@ FilmDialog::FilmDialog(const FilmOffer& offer, QWidget* parent) : QDialog(parent
     buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
 
     auto* column = new QVBoxLayout(this);
-    column->addWidget(images);
+    column->addWidget(images.box);
     column->addLayout(form);
     column->addWidget(problem_);
     column->addWidget(buttons);
 
     connect(julia_, &QRadioButton::toggled, this, &FilmDialog::imageChosen);
-    connect(size_, &QComboBox::currentIndexChanged, this, &FilmDialog::imageChosen);
     connect(kind_, &QComboBox::currentIndexChanged, this, &FilmDialog::kindChosen);
     connect(copy, &QPushButton::clicked, this, &FilmDialog::copyCommand);
     connect(buttons, &QDialogButtonBox::accepted, this, &FilmDialog::accept);
@@ -201,28 +175,7 @@ void FilmDialog::imageChosen()
             from_->addItem(p == 0 ? QStringLiteral("1 (der Anfang des Weges)") : QString::number(p + 1));
         from_->setCurrentIndex(0);
     }
-    const int entry = std::max(size_->currentIndex(), 0);
-    {
-        const QSignalBlocker quiet(size_);
-        size_->clear();
-        size_->addItem(QStringLiteral("Eigene Größe (%1 × %2)").arg(image.width).arg(image.height));
-        for (int factor : kFactors)
-            if (factor > 1)
-                size_->addItem(QStringLiteral("%1-fach (%2 × %3)")
-                                   .arg(factor)
-                                   .arg(std::int64_t{image.width} * factor)
-                                   .arg(std::int64_t{image.height} * factor));
-        size_->addItem(QStringLiteral("Andere Größe"));
-        size_->setCurrentIndex(entry);
-    }
-    const bool own = entry == kOwnSizeEntry;
-    width_->setEnabled(own);
-    height_->setEnabled(own);
-    if (own) return;
-    width_->setValue(
-        static_cast<int>(std::min<std::int64_t>(std::int64_t{image.width} * kFactors[entry], width_->maximum())));
-    height_->setValue(
-        static_cast<int>(std::min<std::int64_t>(std::int64_t{image.height} * kFactors[entry], height_->maximum())));
+    size_->follow(image.width, image.height);
 }
 
 // A default file name follows the kind of film.
@@ -261,9 +214,9 @@ std::optional<FilmChoice> FilmDialog::choice(QString* problem) const
 
     Film& film = chosen.film;
     film.first = chosenImage();
-    film.first.width = width_->value();
-    film.first.height = height_->value();
-    film.first.antialias = antialias_->currentIndex() + 1;
+    film.first.width = size_->width();
+    film.first.height = size_->height();
+    film.first.antialias = AntialiasOf(antialias_);
     film.first.view = places.front().view;
     if (film.first.iteration.julia)
         film.first.iteration = Iteration::DynamicPlane(places.front().cr, places.front().ci);

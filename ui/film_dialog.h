@@ -24,6 +24,8 @@ class QSpinBox;
 
 namespace quarzblume {
 
+class SizeChoice;
+
 // The way so far, as each image showed it: one place of each image for
 // every place of the way (the first one first, the one shown now last),
 // and each image's last render, whose settings every frame shares.
@@ -69,9 +71,7 @@ private:
     QSpinBox* length_ = nullptr;
     QComboBox* unit_ = nullptr;  // "Bilder", "Sekunden"
     QSpinBox* fps_ = nullptr;
-    QComboBox* size_ = nullptr;
-    QSpinBox* width_ = nullptr;
-    QSpinBox* height_ = nullptr;
+    SizeChoice* size_ = nullptr;
     QComboBox* antialias_ = nullptr;
     QComboBox* kind_ = nullptr;  // "Video", "Einzelbilder (PNG)"
     QLineEdit* file_ = nullptr;

@@ -17,7 +17,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -26,19 +25,11 @@
 
 #include "output/image_format.h"
 #include "output/recipe.h"
+#include "ui/image_choices.h"
 
 namespace quarzblume {
 
 namespace {
-
-constexpr int kFactors[] = {1, 2, 4, 8, 16};
-constexpr int kOwnSizeEntry = static_cast<int>(std::size(kFactors));  // "Andere Größe"
-constexpr int kMostOfferedAntialias = 4;
-
-QString SizeText(std::int64_t width, std::int64_t height)
-{
-    return QStringLiteral("%1 × %2").arg(width).arg(height);
-}
 
 QString FileName(bool julia)
 {
@@ -98,43 +89,20 @@ SaveDialog::SaveDialog(const SaveOffer& offer, QWidget* parent) : QDialog(parent
 // Which image: the large one unless only the small one is drawn.
 QWidget* SaveDialog::makeImageChoice()
 {
-    auto* images = new QGroupBox(QStringLiteral("Bild"), this);
-    julia_ = new QRadioButton(QStringLiteral("&Großes Bild (Juliamenge)"), images);
-    mandel_ = new QRadioButton(QStringLiteral("&Kleines Bild (Mandelbrotmenge)"), images);
-    julia_->setObjectName(QStringLiteral("JuliaImage"));
-    mandel_->setObjectName(QStringLiteral("MandelImage"));
-    julia_->setEnabled(offer_.julia.has_value());
-    mandel_->setEnabled(offer_.mandel.has_value());
-    (offer_.julia ? julia_ : mandel_)->setChecked(true);
-    auto* imageColumn = new QVBoxLayout(images);
-    imageColumn->addWidget(julia_);
-    imageColumn->addWidget(mandel_);
+    const ImageChoice images =
+        MakeImageChoice(this, offer_.julia.has_value(), offer_.mandel.has_value(), true, QStringLiteral("JuliaImage"),
+                        QStringLiteral("MandelImage"));
+    julia_ = images.julia;
+    mandel_ = images.mandel;
     connect(julia_, &QRadioButton::toggled, this, &SaveDialog::imageChosen);
-    return images;
+    return images.box;
 }
 
 // The size (a factor of the image's own, or one's own) and the file.
 QLayout* SaveDialog::makeSizeAndFile()
 {
-    size_ = new QComboBox(this);
-    size_->setObjectName(QStringLiteral("SaveSize"));
-    width_ = new QSpinBox(this);
-    height_ = new QSpinBox(this);
-    width_->setObjectName(QStringLiteral("SaveWidth"));
-    height_->setObjectName(QStringLiteral("SaveHeight"));
-    auto* ownSize = new QHBoxLayout;
-    for (const auto& [text, side] : {std::pair{"&Breite:", width_}, std::pair{"&Höhe:", height_}}) {
-        side->setRange(1, std::numeric_limits<int>::max());
-        auto* label = new QLabel(QString::fromUtf8(text), this);
-        label->setBuddy(side);
-        ownSize->addWidget(label);
-        ownSize->addWidget(side);
-    }
-
-    antialias_ = new QComboBox(this);
-    antialias_->setObjectName(QStringLiteral("SaveAntialias"));
-    antialias_->addItem(QStringLiteral("aus"));
-    for (int k = 2; k <= kMostOfferedAntialias; ++k) antialias_->addItem(QStringLiteral("%1×%1").arg(k));
+    size_ = new SizeChoice(this, QStringLiteral("Save"), {1, 2, 4, 8, 16});
+    antialias_ = MakeAntialiasBox(this, QStringLiteral("SaveAntialias"));
 
     file_ = new QLineEdit(DefaultSavePath(julia_->isChecked(), offer_.folder), this);
     file_->setObjectName(QStringLiteral("SaveFile"));
@@ -145,12 +113,11 @@ QLayout* SaveDialog::makeSizeAndFile()
     fileRow->addWidget(browse);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("G&röße:"), size_);
-    form->addRow(QString(), ownSize);
+    form->addRow(QStringLiteral("G&röße:"), size_->box());
+    form->addRow(QString(), size_->ownSize());
     form->addRow(QStringLiteral("Kan&tenglättung:"), antialias_);
     form->addRow(QStringLiteral("&Datei:"), fileRow);
     static_cast<QLabel*>(form->labelForField(fileRow))->setBuddy(file_);
-    connect(size_, &QComboBox::currentIndexChanged, this, &SaveDialog::sizeChosen);
     connect(browse, &QPushButton::clicked, this, &SaveDialog::browse);
     return form;
 }
@@ -171,16 +138,8 @@ QWidget* SaveDialog::makeButtons()
 void SaveDialog::restore(const SaveChoice& again)
 {
     (again.request.iteration.julia && offer_.julia ? julia_ : mandel_)->setChecked(true);
-    const RenderRequest& image = chosenImage();
-    int entry = kOwnSizeEntry;
-    for (int i = 0; i < kOwnSizeEntry; ++i)
-        if (std::int64_t{image.width} * kFactors[i] == again.request.width &&
-            std::int64_t{image.height} * kFactors[i] == again.request.height)
-            entry = i;
-    size_->setCurrentIndex(entry);
-    width_->setValue(again.request.width);
-    height_->setValue(again.request.height);
-    antialias_->setCurrentIndex(std::clamp(again.request.antialias, 1, kMostOfferedAntialias) - 1);
+    size_->show(again.request.width, again.request.height);
+    ShowAntialias(antialias_, again.request.antialias);
     file_->setText(again.path);
 }
 
@@ -193,33 +152,9 @@ const RenderRequest& SaveDialog::chosenImage() const
 void SaveDialog::imageChosen()
 {
     const RenderRequest& image = chosenImage();
-    const int entry = std::max(size_->currentIndex(), 0);
-    const QSignalBlocker quiet(size_);
-    size_->clear();
-    size_->addItem(QStringLiteral("Eigene Größe (%1)").arg(SizeText(image.width, image.height)));
-    for (int factor : kFactors)
-        if (factor > 1)
-            size_->addItem(QStringLiteral("%1-fach (%2)")
-                               .arg(factor)
-                               .arg(SizeText(std::int64_t{image.width} * factor, std::int64_t{image.height} * factor)));
-    size_->addItem(QStringLiteral("Andere Größe"));
-    size_->setCurrentIndex(entry);
+    size_->follow(image.width, image.height);
     if (file_->text() == DefaultSavePath(!julia_->isChecked(), offer_.folder))
         file_->setText(DefaultSavePath(julia_->isChecked(), offer_.folder));
-    sizeChosen();
-}
-
-void SaveDialog::sizeChosen()
-{
-    const bool own = size_->currentIndex() == kOwnSizeEntry;
-    width_->setEnabled(own);
-    height_->setEnabled(own);
-    if (own) return;
-    const RenderRequest& image = chosenImage();
-    const int factor = kFactors[std::max(size_->currentIndex(), 0)];
-    width_->setValue(static_cast<int>(std::min<std::int64_t>(std::int64_t{image.width} * factor, width_->maximum())));
-    height_->setValue(
-        static_cast<int>(std::min<std::int64_t>(std::int64_t{image.height} * factor, height_->maximum())));
 }
 
 void SaveDialog::browse()
@@ -256,9 +191,9 @@ std::optional<SaveChoice> SaveDialog::choice(QString* problem) const
     const auto format = FormatOf(path.toStdString());
     if (!format) return refuse(QStringLiteral("Der Dateiname muss auf .png, .ppm oder .bmp enden."));
     SaveChoice chosen{chosenImage(), QFileInfo(path).absoluteFilePath()};
-    chosen.request.width = width_->value();
-    chosen.request.height = height_->value();
-    chosen.request.antialias = antialias_->currentIndex() + 1;
+    chosen.request.width = size_->width();
+    chosen.request.height = size_->height();
+    chosen.request.antialias = AntialiasOf(antialias_);
     if (AntialiasRefusal(chosen.request.antialias, chosen.request.width, chosen.request.height))
         return refuse(QStringLiteral("Ein Bild von %1 Pixeln ist für diese Kantenglättung zu groß.")
                           .arg(SizeText(chosen.request.width, chosen.request.height)));

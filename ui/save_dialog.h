@@ -16,9 +16,10 @@ class QLayout;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QSpinBox;
 
 namespace quarzblume {
+
+class SizeChoice;
 
 struct SaveChoice {
     RenderRequest request;  // the chosen image at the chosen size
@@ -55,7 +56,6 @@ private:
     QLayout* makeSizeAndFile();
     QWidget* makeButtons();
     void imageChosen();
-    void sizeChosen();
     void browse();
     void copyCommand();
     // Shows the choice of a save that failed again.
@@ -67,10 +67,8 @@ private:
     SaveOffer offer_;
     QRadioButton* julia_ = nullptr;
     QRadioButton* mandel_ = nullptr;
-    QComboBox* size_ = nullptr;
-    QSpinBox* width_ = nullptr;
-    QSpinBox* height_ = nullptr;
-    QComboBox* antialias_ = nullptr;  // "aus", "2×2", ...: entry i is K = i + 1
+    SizeChoice* size_ = nullptr;
+    QComboBox* antialias_ = nullptr;
     QLineEdit* file_ = nullptr;
     QLabel* problem_ = nullptr;
 };
