@@ -12,53 +12,12 @@
 
 namespace quarzblume {
 
-PartDeal::PartDeal(std::int64_t first, std::int64_t count, std::int64_t window)
-    : next_(first), count_(count), window_(std::max<std::int64_t>(window, 1)), written_(first)
-{
-}
-
-std::int64_t PartDeal::take(bool wait)
-{
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        if (stopped_ || next_ >= count_) return kNone;
-        if (next_ < written_ + window_) return next_++;
-        if (!wait) return kLater;
-        moved_.wait(lock);
-    }
-}
-
-void PartDeal::written(std::int64_t upTo)
-{
-    {
-        std::lock_guard lock(mutex_);
-        written_ = upTo;
-    }
-    moved_.notify_all();
-}
-
-void PartDeal::stop()
-{
-    {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-    }
-    moved_.notify_all();
-}
-
-std::int64_t PartsHeld(std::int64_t helperWindow)
-{
-    // Enough parts out to keep every maker busy while the next in order is
-    // still being made, and no more.
-    return 2 * (helperWindow + 1) + 2;
-}
-
 namespace {
 
 // The parts as they come (from this process and from helpers) written in
 // order. Returns Done when every part is in the file.
-Outcome WriteParts(OrderedFile& file, const PartLayout& layout, PartDeal& deal, LocalParts& local,
-                   PartHelpers* helpers, const std::atomic<bool>& cancel, std::atomic<std::int64_t>& progress)
+Outcome WriteParts(const ImageJob& job, OrderedFile& file, const PartLayout& layout, PartDeal& deal,
+                   LocalParts& local, PartHelpers* helpers, const std::atomic<bool>& cancel, std::atomic<std::int64_t>& progress)
 {
     std::map<std::int64_t, MadePart> waiting;  // come, until the one next in the file is there
     std::vector<MadePart> arrived;
@@ -76,6 +35,7 @@ Outcome WriteParts(OrderedFile& file, const PartLayout& layout, PartDeal& deal, 
         for (MadePart& part : arrived) {
             busy = true;
             if (!part.made) return Outcome::Faulted(part.fault);
+            if (job.partMade) job.partMade(layout, part);
             waiting.emplace(part.part, std::move(part));
         }
         // Whatever is next in the file goes into it.
@@ -154,7 +114,7 @@ Outcome RenderImage(const ImageJob& job, PartHelpers* helpers, const std::atomic
     Outcome outcome;
     {
         LocalParts local(*maker, [&] { return deal.take(true); }, [&] { deal.stop(); }, &progress);
-        outcome = WriteParts(file, plan.layout, deal, local, helpers, cancel, progress);
+        outcome = WriteParts(job, file, plan.layout, deal, local, helpers, cancel, progress);
     }
     const bool helpersReleased = !helpers || helpers->release();
     if (file.resumes() && outcome.end != Outcome::End::Fault) {

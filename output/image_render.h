@@ -8,10 +8,8 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,32 +18,9 @@
 #include "output/memory_plan.h"
 #include "output/ordered_file.h"
 #include "output/outcome.h"
+#include "output/part_deal.h"
 
 namespace quarzblume {
-
-// Hands out the parts in order, never more than window beyond the first
-// part not yet written.
-class PartDeal {
-public:
-    static constexpr std::int64_t kLater = -1;  // the window is full: ask again later
-    static constexpr std::int64_t kNone = -2;   // every part is out, or the deal was stopped
-
-    PartDeal(std::int64_t first, std::int64_t count, std::int64_t window);
-    // The next part; with wait, waits while the window is full.
-    std::int64_t take(bool wait);
-    // The parts before this one are written: the window moves on.
-    void written(std::int64_t upTo);
-    void stop();
-
-private:
-    std::mutex mutex_;
-    std::condition_variable moved_;
-    std::int64_t next_;
-    std::int64_t count_;
-    std::int64_t window_;
-    std::int64_t written_;
-    bool stopped_ = false;
-};
 
 // Other processes that make parts, as the writing process sees them.
 class PartHelpers {
@@ -86,15 +61,13 @@ struct ImageJob {
     std::function<void(const PartialNotTaken&)> notTaken;  // told why a partial file found was not taken up
     std::string software = kRendererSoftware;
     std::vector<PngText> extraTexts;  // a PNG's texts after its recipe
+    // Told of every part made (here or by helpers), before it is written.
+    std::function<void(const PartLayout&, const MadePart&)> partMade;
 };
 
 // The texts a PNG of request carries: the program, the recipe, and extra.
 std::vector<PngText> ImageTexts(const RenderRequest& request, const std::string& software,
                                 const std::vector<PngText>& extra = {});
-
-// The parts the writing process holds at most: its window of parts made
-// and not yet written, for helpers that may hold helperWindow.
-std::int64_t PartsHeld(std::int64_t helperWindow);
 
 // Renders job into its file. A fault, a write error or cancel leaves
 // nothing (without resume) or the partial file and its note (with resume,

@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/local_parts.h"
 
+#include <time.h>
+
 #include <cerrno>
 #include <new>
 #include <system_error>
 
 namespace quarzblume {
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 LocalParts::LocalParts(PartMaker& maker, std::function<std::int64_t()> next, std::function<void()> unblock,
                        std::atomic<std::int64_t>* progress)
@@ -70,10 +79,12 @@ void LocalParts::scanLoop(PartMaker& maker, const std::function<std::int64_t()>&
             colours = free_.back();
             free_.pop_back();
         }
+        const auto began = std::chrono::steady_clock::now();
         const auto stop = maker.scan(part, *colours, &stop_, progress);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
         {
             std::lock_guard lock(mutex_);
-            scanned_.push_back({part, stop, colours});
+            scanned_.push_back({part, stop, colours, took.count()});
         }
         changed_.notify_all();
         if (stop) {  // a fault ends the image there (a cancel ends the making anyway)
@@ -95,8 +106,10 @@ void LocalParts::encodeLoop(PartMaker& maker)
             next = scanned_.front();
             scanned_.pop_front();
         }
-        MadePart made{next.part, !next.stop, maker.faultAtOnce().value_or(FaultKind::Overflow), {}};
+        MadePart made{next.part, !next.stop, maker.faultAtOnce().value_or(FaultKind::Overflow), {}, next.seconds, 0};
+        const double began = ThreadCpuSeconds();
         if (made.made) maker.encode(next.part, *next.colours, made.data);
+        made.encodeSeconds = ThreadCpuSeconds() - began;
         {
             std::lock_guard lock(mutex_);
             free_.push_back(next.colours);

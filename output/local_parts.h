@@ -28,7 +28,14 @@ struct MadePart {
     bool made = false;
     FaultKind fault = FaultKind::Overflow;
     EncodedPart data;
+    // What it cost where it was made (this process): its scan's wall time
+    // and its encoding's CPU time, for a trace of the parts.
+    double scanSeconds = 0;
+    double encodeSeconds = 0;
 };
+
+// The CPU time the calling thread has used, in seconds.
+double ThreadCpuSeconds();
 
 class LocalParts {
 public:
@@ -55,6 +62,7 @@ private:
         std::int64_t part;
         std::optional<ScanStop> stop;
         std::vector<TColor>* colours;
+        double seconds;  // the scan's wall time
     };
     void scanLoop(PartMaker& maker, const std::function<std::int64_t()>& next, std::atomic<std::int64_t>* progress);
     void encodeLoop(PartMaker& maker);

@@ -11,7 +11,7 @@ fonts-dejavu-core fonts-liberation2"
 # server with a window manager and the tools that drive it, image decoders,
 # and the validators of the installed files.
 QUARZBLUME_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev xvfb xauth x11-apps x11-utils openbox xdotool \
-wmctrl xclip imagemagick desktop-file-utils appstream man-db parallel openmpi-bin libopenmpi-dev"
+wmctrl xclip imagemagick desktop-file-utils appstream man-db parallel openmpi-bin libopenmpi-dev iproute2"
 
 # Whether a package is installed: configured, or unpacked and configured
 # with only its triggers still to run.

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "engine/scan.h"
 #include "output/image_format.h"
 #include "output/image_render.h"
+#include "output/part_trace.h"
 #include "output/png_strips.h"
 #include "output/recipe.h"
 #include "tests/wait_until.h"
@@ -394,6 +397,49 @@ TEST_F(RenderTool, RefusesSizesTheFormatCannotHoldBeforeAnyWork)
     EXPECT_TRUE(help.readAllStandardOutput().contains("--band-rows"));
 }
 
+TEST_F(RenderTool, ATraceHoldsEveryPartWithItsRowsAndTheFilesBytes)
+{
+    // PPM: a part's bytes are its rows as the file holds them, after a
+    // header of "P6\n301 277\n255\n".
+    ASSERT_EQ(run({"--quiet", "--julia", "0.4", "0.3", "--size", "301x277", "--threads", "2", "--trace-parts",
+                   path("ppm.trace"), path("t.ppm")}),
+              0);
+    std::ifstream text(path("ppm.trace").toStdString());
+    std::string why;
+    const auto trace = ReadPartTrace(text, why);
+    ASSERT_TRUE(trace) << why;
+    EXPECT_EQ(trace->layout.width, 301);
+    EXPECT_EQ(trace->layout.height, 277);
+    EXPECT_EQ(trace->threads, 2);
+    std::int64_t rows = 0;
+    std::uint64_t bytes = 0;
+    for (const PartCost& part : trace->parts) {
+        EXPECT_EQ(part.rawBytes, std::uint64_t(part.rows) * 301 * 3) << part.part;
+        EXPECT_EQ(part.fileBytes, part.rawBytes);
+        EXPECT_GE(part.scanSeconds, 0);
+        rows += part.rows;
+        bytes += part.fileBytes;
+    }
+    EXPECT_EQ(rows, 277);
+    EXPECT_EQ(bytes + std::strlen("P6\n301 277\n255\n"), std::uint64_t(QFileInfo(path("t.ppm")).size()));
+
+    // PNG: the filtered rows (a filter byte a row) before, deflated after.
+    ASSERT_EQ(run({"--quiet", "--size", "640x300", "--trace-parts", path("png.trace"), path("t.png")}), 0);
+    std::ifstream pngText(path("png.trace").toStdString());
+    const auto png = ReadPartTrace(pngText, why);
+    ASSERT_TRUE(png) << why;
+    for (const PartCost& part : png->parts) {
+        EXPECT_EQ(part.rawBytes, std::uint64_t(part.rows) * (640 * 3 + 1));
+        EXPECT_LT(part.fileBytes, part.rawBytes);
+    }
+
+    // A trace that cannot be written stops the run before any work.
+    QString errors;
+    EXPECT_EQ(run({"--quiet", "--trace-parts", path("no/such/folder/t.trace"), path("never.png")}, &errors), 1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("cannot write the trace"))) << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(path("never.png")));
+}
+
 TEST_F(RenderTool, BadUsageSaysWhatIsWrongInOneLineAndExitsTwo)
 {
     const struct {
@@ -418,6 +464,8 @@ TEST_F(RenderTool, BadUsageSaysWhatIsWrongInOneLineAndExitsTwo)
         {{"--film", "1", "--to", "0", "1", "0", "1", "f%d.png"},
          "--film 1 makes one frame, which cannot be both the first view and --to: give at least 2 frames, or leave "
          "it out"},
+        {{"--film", "2", "--to", "0", "1", "0", "1", "--trace-parts", "t.txt", "f%d.png"},
+         "--trace-parts traces one image, not a film"},
         {{"--film", "1", "--julia", "0", "0", "--julia-to", "0.5", "0", "f%d.png"},
          "--film 1 makes one frame, which cannot be both the first view and --julia-to: give at least 2 frames, or "
          "leave it out"},

@@ -2,9 +2,15 @@
 #include "tools/image_run.h"
 
 #include <sys/stat.h>
-#include <cstdio>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "output/part_trace.h"
 #include "output/partial_note.h"
 #include "output/recipe.h"
 #include "output/safe_output.h"
@@ -38,6 +44,48 @@ void RemoveObsoletePartial(const RenderOptions& options)
     SafeOutput::RemovePartial(options.output, [&key](const std::string& note) { return NoteIsFor(note, key); });
 }
 
+// The trace of an image's parts (--trace-parts), written as they are made.
+class TraceFile {
+public:
+    explicit TraceFile(const RenderOptions& options)
+        : path_(options.traceFile),
+          threads_(options.threads > 0 ? options.threads : std::int32_t(std::max(1u, std::thread::hardware_concurrency())))
+    {
+        if (!path_.empty()) file_.reset(std::fopen(path_.c_str(), "w"));
+        if (!path_.empty() && !file_) error_ = errno ? errno : EIO;
+    }
+    bool wanted() const { return !path_.empty(); }
+    // Why it could not be written, or empty.
+    std::string problem() const
+    {
+        return error_ ? "cannot write the trace " + path_ + ": " + std::strerror(error_) : std::string();
+    }
+    void add(const PartLayout& layout, const MadePart& part)
+    {
+        if (!file_) return;
+        std::string text = headerWritten_ ? std::string() : PartTraceHeader(layout, threads_);
+        headerWritten_ = true;
+        text += PartTraceLine(CostOf(layout, part));
+        if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size() && !error_) error_ = errno ? errno : EIO;
+    }
+    // Closes the file; false when anything was lost.
+    bool close()
+    {
+        if (file_ && std::fclose(file_.release()) != 0 && !error_) error_ = errno ? errno : EIO;
+        return !error_;
+    }
+
+private:
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::string path_;
+    std::int32_t threads_;
+    std::unique_ptr<std::FILE, Closer> file_;
+    bool headerWritten_ = false;
+    int error_ = 0;
+};
+
 }  // namespace
 
 std::string ResumeKey(const RenderOptions& options)
@@ -54,7 +102,10 @@ int RenderStill(const RenderOptions& options, PartHelpers* helpers)
         PlanMemory(options, options.format, PartsHeld(helpers ? helpers->window() : 0), AvailableMemory());
     if (const std::string note = RowsCutNote(options, plan); plan.fits() && !note.empty()) Warn(note);
     SayPartialBeside(options);
+    TraceFile trace(options);
+    if (!trace.problem().empty()) return Fail(trace.problem(), 1);
     ImageJob job(options, options.format, options.output);
+    if (trace.wanted()) job.partMade = [&trace](const PartLayout& layout, const MadePart& part) { trace.add(layout, part); };
     if (options.resume) job.resumeKey = ResumeKey(options);
     job.notTaken = [](const PartialNotTaken& notTaken) { Warn(NotTakenNote(notTaken)); };
     std::atomic<std::int64_t> pixelsDone{0};
@@ -63,6 +114,7 @@ int RenderStill(const RenderOptions& options, PartHelpers* helpers)
                          [&] { return RenderImage(job, helpers, StopRequested(), pixelsDone); });
     const int status = StillExit(outcome, options.output, options.resume);
     if (status == 0) RemoveObsoletePartial(options);
+    if (!trace.close()) return Fail(trace.problem(), 1);
     return status;
 }
 

@@ -36,6 +36,13 @@ void Drop(MPI_Comm comm, const MPI_Status& status)
     MPI_Recv(dropped.data(), size, MPI_BYTE, status.MPI_SOURCE, status.MPI_TAG, comm, MPI_STATUS_IGNORE);
 }
 
+int RanksOf(MPI_Comm comm)
+{
+    int ranks = 1;
+    MPI_Comm_size(comm, &ranks);
+    return ranks;
+}
+
 }  // namespace
 
 bool WaitQuietly(MPI_Request& request, const std::atomic<bool>& interrupted)
@@ -61,11 +68,8 @@ bool ProbeQuietly(MPI_Comm comm, int source, int tag, MPI_Status& status, const 
 // ---- Rank 0 ---------------------------------------------------------------
 
 MpiPartHelpers::MpiPartHelpers(MPI_Comm comm, const std::atomic<bool>& interrupted)
-    : comm_(comm), interrupted_(interrupted)
+    : comm_(comm), interrupted_(interrupted), ranks_(RanksOf(comm)), ledger_(ranks_)
 {
-    MPI_Comm_size(comm_, &ranks_);
-    asking_.assign(std::size_t(ranks_), 0);
-    told_.assign(std::size_t(ranks_), false);
     gone_.assign(std::size_t(ranks_), false);
     gone_[0] = true;  // this rank
 }
@@ -90,7 +94,7 @@ void MpiPartHelpers::receive(int source, int tag, int size, std::vector<MadePart
         return;
     }
     if (tag == kFailed) {
-        told_[r] = true;  // no more parts for it
+        ledger_.drop(source);
         const auto cause = OutcomeOf(std::string(message.begin(), message.end()));
         if (!failure_ && !released_) {
             failure_ = Outcome{Outcome::End::HelperFailed};
@@ -99,7 +103,7 @@ void MpiPartHelpers::receive(int source, int tag, int size, std::vector<MadePart
         }
         return;
     }
-    if (tag == kAsk || tag == kPart) ++asking_[r];
+    if (tag == kAsk || tag == kPart) ledger_.asked(source);
     if (tag != kPart || released_ || message.size() < sizeof(PartHeader)) return;
 
     PartHeader header;
@@ -140,26 +144,11 @@ bool MpiPartHelpers::exchange(PartDeal& deal, std::vector<MadePart>& arrived)
 {
     bool busy = receiveAll(arrived);
     if (released_ || failure_) return busy;
-    // One part at a time to each rank that asks, while the window allows.
-    for (bool gave = true; gave;) {
-        gave = false;
-        for (int rank = 1; rank < ranks_; ++rank) {
-            const auto r = std::size_t(rank);
-            if (asking_[r] == 0 || told_[r]) continue;
-            const std::int64_t part = deal.take(false);
-            if (part == PartDeal::kLater) return busy;
-            if (part == PartDeal::kNone) {
-                SendEmpty(comm_, rank, kNoMore);
-                told_[r] = true;
-            } else {
-                MPI_Send(&part, 1, MPI_INT64_T, rank, kAssign, comm_);
-                --asking_[r];
-                gave = true;
-            }
-            busy = true;
-        }
-    }
-    return busy;
+    const bool handed = ledger_.hand(
+        deal,
+        [&](int rank, std::int64_t part) { MPI_Send(&part, 1, MPI_INT64_T, rank, kAssign, comm_); },
+        [&](int rank) { SendEmpty(comm_, rank, kNoMore); });
+    return busy || handed;
 }
 
 bool MpiPartHelpers::release()
@@ -271,9 +260,8 @@ int ServeLoop(MPI_Comm comm, PartMaker& maker, bool squeeze, const std::atomic<b
 {
     Assignments assigned;
     LocalParts making(maker, [&] { return assigned.next(); }, [&] { assigned.stop(); }, nullptr);
-    // Two asks: a part to make, and the next one already at hand.
-    SendEmpty(comm, 0, kAsk);
-    SendEmpty(comm, 0, kAsk);
+    // Asks ahead: a part to make, and the next one already at hand.
+    for (int ask = 0; ask < HelperLedger::kAsksAhead; ++ask) SendEmpty(comm, 0, kAsk);
     std::int64_t inHand = 0;
     bool noMore = false;
     std::vector<std::uint8_t> message;

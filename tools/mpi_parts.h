@@ -34,7 +34,7 @@ public:
     void begin(const PartLayout& layout) override;
     bool exchange(PartDeal& deal, std::vector<MadePart>& arrived) override;
     bool release() override;
-    std::int64_t window() const override { return 2 * std::int64_t(ranks_ - 1); }
+    std::int64_t window() const override { return ledger_.window(); }
     std::optional<Outcome> failure() const override { return failure_; }
 
 private:
@@ -44,9 +44,8 @@ private:
     MPI_Comm comm_;
     const std::atomic<bool>& interrupted_;
     int ranks_ = 1;
-    std::vector<int> asking_;  // parts each rank has asked for and not been given
-    std::vector<bool> told_;   // told that no part is left for it
-    std::vector<bool> gone_;   // said goodbye
+    HelperLedger ledger_;
+    std::vector<bool> gone_;  // said goodbye
     bool released_ = false;
     std::optional<Outcome> failure_;  // the first rank that could not go on
 };

@@ -4,7 +4,6 @@
 // parts are handed out on request; a film's frames are dealt in turn, each
 // written whole by the rank that draws it.
 #include <mpi.h>
-#include <time.h>
 
 #include <atomic>
 #include <cerrno>
@@ -18,6 +17,7 @@
 #include <system_error>
 
 #include "engine/fpu_mode.h"
+#include "output/local_parts.h"
 #include "output/memory_plan.h"
 #include "tools/film_run.h"
 #include "tools/image_run.h"
@@ -37,13 +37,6 @@ struct Ranks {
     int count = 1;
 };
 
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // With QUARZBLUME_MPI_STATS set, each rank says on stderr what it sent,
 // the CPU time of the thread that talks to the others (on rank 0: waiting
 // for parts and writing them), and the time from its start to its end.
@@ -59,7 +52,7 @@ void Report(const Ranks& ranks, const SentBytes& sent, double talkSeconds, std::
 int RenderStillShare(const RenderOptions& options, const Ranks& ranks)
 {
     SentBytes sent;
-    const double start = ThreadSeconds();
+    const double start = ThreadCpuSeconds();
     const auto began = std::chrono::steady_clock::now();
     int status = 0;
     if (ranks.rank != 0) {
@@ -68,7 +61,7 @@ int RenderStillShare(const RenderOptions& options, const Ranks& ranks)
         MpiPartHelpers helpers(MPI_COMM_WORLD, StopRequested());
         status = RenderStill(options, &helpers);
     }
-    Report(ranks, sent, ThreadSeconds() - start, began);
+    Report(ranks, sent, ThreadCpuSeconds() - start, began);
     return status;
 }
 
@@ -193,6 +186,13 @@ int main(int argc, char** argv)
         Fail("--video is written by quarzblume-render in one process; on many ranks, write the frames as files "
              "(PATTERN)",
              2);
+        MPI_Finalize();
+        return 2;
+    }
+    // A trace gives each part's cost where it was made, which one process
+    // measures alike for every part.
+    if (!options.traceFile.empty()) {
+        Fail("--trace-parts traces the parts of quarzblume-render in one process", 2);
         MPI_Finalize();
         return 2;
     }

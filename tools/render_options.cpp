@@ -151,6 +151,10 @@ const OptionRow<Parsed> kRendererOptions[] = {
          p.options.partRows = rows[0];
          return std::nullopt;
      })},
+    {"--trace-parts", "FILE",
+     "one image: write each part's cost to FILE as it is made (its rows, scan and encoding time, bytes before and "
+     "after compression), for the MPI deal's simulator",
+     FileOption([](Parsed& p, const std::string& file) { p.options.traceFile = file; })},
     {"--format", "F",
      "png, ppm or bmp: the format whatever OUTPUT's extension; needed for OUTPUT - (standard output, for pipes)",
      [](ArgumentReader& reader, const std::string&, Parsed& parsed) -> Refusal {
@@ -356,6 +360,7 @@ std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::option
     if (auto refused = SettleRecipe(parsed)) return UsageError{*refused};
     const bool film = options.filmFrames > 0;
     if (!film && !parsed.filmOnly.empty()) return UsageError{parsed.filmOnly.front() + " needs --film N"};
+    if (film && !options.traceFile.empty()) return UsageError{"--trace-parts traces one image, not a film"};
     if (parsed.juliaTo && !parsed.recipe.iteration.julia) return UsageError{"--julia-to needs --julia CR CI"};
     if (auto refused = SettlePath(parsed)) return UsageError{*refused};
     if (auto refused = SettleVideo(parsed, output)) return UsageError{*refused};

@@ -34,6 +34,7 @@ struct RenderOptions : RenderRequest {
     bool resume = false;
     bool listViews = false;
     std::string recipeOf;  // --recipe FILE: print FILE's recipe, and nothing else
+    std::string traceFile;  // --trace-parts FILE: each part's cost, as it is made
 };
 
 struct UsageError {
