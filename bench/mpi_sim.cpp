@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <queue>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,7 +57,8 @@ struct Result {
     double makespan = 0;
     double work = 0;  // the parts' CPU seconds: scans and encodings
     double efficiency = 0;
-    double rank0Bytes = 0;
+    double rank0Bytes = 0;    // at its peak
+    double plannedBytes = 0;  // as its memory plan has it
     std::vector<double> idle;  // each rank's share of the makespan without a part to scan
 };
 
@@ -73,11 +75,21 @@ double NapAfter(double idle)
     return nap;
 }
 
+// Rank 0's memory plan, as the renderer makes it for helpers that may hold
+// helperWindow parts.
+MemoryPlan PlanOf(const PartLayout& layout, std::int64_t helperWindow)
+{
+    RenderRequest request;
+    request.width = layout.width;
+    request.height = layout.height;
+    return PlanMemory(request, layout.format, PartsHeld(helperWindow), UINT64_MAX, layout.partRows);
+}
+
 class Simulation {
 public:
     Simulation(const PartTrace& trace, int ranks, const Model& model)
-        : trace_(trace), model_(model), ranks_(ranks), ledger_(ranks),
-          deal_(0, trace.layout.count(), PartsHeld(ledger_.window())), rank_(std::size_t(ranks)),
+        : trace_(trace), model_(model), ranks_(ranks), ledger_(ranks), plan_(PlanOf(trace.layout, ledger_.window())),
+          deal_(0, trace.layout.count(), plan_.need.held, plan_.partBytes), rank_(std::size_t(ranks)),
           hosts_(std::size_t((ranks + model.ranksPerHost - 1) / model.ranksPerHost))
     {
         cores_ = model.cores > 0 ? model.cores : model.threads * model.ranksPerHost;
@@ -100,7 +112,10 @@ public:
         result.makespan = now_;
         for (const PartCost& part : trace_.parts) result.work += part.scanSeconds * trace_.threads + part.encodeSeconds;
         result.efficiency = result.work / (double(ranks_) * model_.threads * now_);
-        result.rank0Bytes = peakHeld_;
+        // Rank 0's memory: the plan's share for everything but the parts it
+        // holds, and the parts it held at the most.
+        result.rank0Bytes = double(plan_.need.total() - plan_.need.held) + peakHeld_;
+        result.plannedBytes = double(plan_.need.total());
         for (const Rank& rank : rank_) result.idle.push_back(std::max(0.0, 1 - rank.scanning / now_));
         return result;
     }
@@ -133,6 +148,8 @@ private:
         std::deque<std::int64_t> toEncode;
         bool encoding = false;
         double linkFree = 0;
+        bool sendHeld = false;            // its part waits at rank 0's door for room
+        std::deque<std::int64_t> outbox;  // parts made, to send after that one
         double idleSince = 0;  // when its talking thread last had nothing to do
         double scanning = 0;   // seconds spent scanning
         bool noMore = false;
@@ -224,6 +241,8 @@ private:
             ++rank.buffers;
             if (r == 0)
                 arrive(0, part);
+            else if (rank.sendHeld || !rank.outbox.empty())
+                rank.outbox.push_back(part);
             else
                 sendToRank0(r, part, trace_.parts[std::size_t(part)].fileBytes);
             startEncode(r);
@@ -242,8 +261,21 @@ private:
         });
     }
 
-    // A message reaches rank 0's talking thread, which takes it in its turn.
+    // A message reaches rank 0. A part is taken in when the deal leaves room
+    // for it, or when it is the next in the file; else it waits with its
+    // sender, which sends nothing more meanwhile.
     void arrive(int r, std::int64_t part)
+    {
+        if (r != 0 && part >= 0 && !deal_.hasRoom(std::uint64_t(held_ - toldHeld_)) && part != deal_.nextToWrite()) {
+            rank_[std::size_t(r)].sendHeld = true;
+            door_.push_back({r, part});
+            return;
+        }
+        takeIn(r, part);
+    }
+
+    // Rank 0's talking thread takes the message in its turn.
+    void takeIn(int r, std::int64_t part)
     {
         const double idle = now_ - talkFree_;
         const double wake = idle > 0 && r != 0 ? NapAfter(idle) / 2 : 0;
@@ -251,6 +283,15 @@ private:
         if (part >= 0) {
             held_ += double(trace_.parts[std::size_t(part)].fileBytes);
             peakHeld_ = std::max(peakHeld_, held_);
+        }
+        if (r != 0 && part >= 0) {
+            Rank& rank = rank_[std::size_t(r)];
+            rank.sendHeld = false;
+            if (!rank.outbox.empty()) {
+                const std::int64_t next = rank.outbox.front();
+                rank.outbox.pop_front();
+                sendToRank0(r, next, trace_.parts[std::size_t(next)].fileBytes);
+            }
         }
         at(talkFree_, [this, r, part] {
             if (r != 0) ledger_.asked(r);
@@ -269,11 +310,16 @@ private:
 
     void deal(std::int64_t writtenUpTo)
     {
-        deal_.written(writtenUpTo);
+        deal_.written(writtenUpTo, std::uint64_t(held_));
+        toldHeld_ = held_;
         if (writtenUpTo == trace_.layout.count()) {
             finished_ = true;
             return;
         }
+        // Parts at the door that may come in now.
+        std::vector<std::pair<int, std::int64_t>> door;
+        door.swap(door_);
+        for (const auto& [r, part] : door) arrive(r, part);
         ledger_.hand(
             deal_,
             [this](int r, std::int64_t part) {
@@ -299,6 +345,7 @@ private:
     int ranks_;
     int cores_ = 1;
     HelperLedger ledger_;
+    MemoryPlan plan_;
     PartDeal deal_;
     std::vector<Rank> rank_;
     std::vector<Host> hosts_;
@@ -311,17 +358,9 @@ private:
     std::int64_t written_ = 0;  // parts in the file (or on their way to the disk)
     bool finished_ = false;     // every part is on the disk
     double held_ = 0, peakHeld_ = 0;
+    double toldHeld_ = 0;  // held_ as the deal was last told it
+    std::vector<std::pair<int, std::int64_t>> door_;  // parts waiting at rank 0 for room
 };
-
-// What rank 0 needs besides the parts it holds: the plan's fixed share.
-double FixedBytes(const PartLayout& layout)
-{
-    RenderRequest request;
-    request.width = layout.width;
-    request.height = layout.height;
-    const MemoryPlan plan = PlanMemory(request, layout.format, 1, UINT64_MAX, layout.partRows);
-    return double(plan.need.total() - plan.need.held);
-}
 
 double Number(const char* text, const char* option)
 {
@@ -380,12 +419,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quarzblume_mpi_sim: %s: %s\n", tracePath.c_str(), why.c_str());
         return 2;
     }
-    const double fixed = FixedBytes(trace->layout);
     std::printf("%s: %dx%d %s, %lld parts of %d rows; ranks of %d threads, %d a host of %d cores\n",
                 tracePath.c_str(), trace->layout.width, trace->layout.height, FormatName(trace->layout.format),
                 static_cast<long long>(trace->layout.count()), trace->layout.partRows, model.threads,
                 model.ranksPerHost, model.cores > 0 ? model.cores : model.threads * model.ranksPerHost);
-    std::printf("%6s %12s %11s %17s %24s\n", "ranks", "makespan s", "efficiency", "rank 0 memory MiB",
+    std::printf("%6s %12s %11s %18s %24s\n", "ranks", "makespan s", "efficiency", "rank 0 MiB (plan)",
                 "idle share min/med/max");
     std::vector<std::string> lines;
     for (int ranks : rankCounts) {
@@ -393,9 +431,10 @@ int main(int argc, char** argv)
         Result result = simulation.run();
         std::vector<double> idle = result.idle;
         std::sort(idle.begin(), idle.end());
-        const double mib = (fixed + result.rank0Bytes) / double(1 << 20);
-        std::printf("%6d %12.3f %10.1f%% %17.1f %8.2f %6.2f %6.2f\n", ranks, result.makespan,
-                    100 * result.efficiency, mib, idle.front(), idle[idle.size() / 2], idle.back());
+        const double mib = result.rank0Bytes / double(1 << 20);
+        std::printf("%6d %12.3f %10.1f%% %9.1f (%6.0f) %8.2f %6.2f %6.2f\n", ranks, result.makespan,
+                    100 * result.efficiency, mib, result.plannedBytes / double(1 << 20), idle.front(),
+                    idle[idle.size() / 2], idle.back());
         if (!name.empty()) {
             char line[200];
             std::snprintf(line, sizeof line, "%s ranks=%d efficiency=%.3f rank0-memory=%.1f", name.c_str(), ranks,

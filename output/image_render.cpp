@@ -20,6 +20,7 @@ Outcome WriteParts(const ImageJob& job, OrderedFile& file, const PartLayout& lay
                    LocalParts& local, PartHelpers* helpers, const std::atomic<bool>& cancel, std::atomic<std::int64_t>& progress)
 {
     std::map<std::int64_t, MadePart> waiting;  // come, until the one next in the file is there
+    std::uint64_t waitingBytes = 0;
     std::vector<MadePart> arrived;
     Backoff backoff;
     while (file.parts() < layout.count()) {
@@ -36,13 +37,16 @@ Outcome WriteParts(const ImageJob& job, OrderedFile& file, const PartLayout& lay
             busy = true;
             if (!part.made) return Outcome::Faulted(part.fault);
             if (job.partMade) job.partMade(layout, part);
+            waitingBytes += part.data.bytes.size();
             waiting.emplace(part.part, std::move(part));
         }
         // Whatever is next in the file goes into it.
         for (auto next = waiting.begin(); next != waiting.end() && next->first == file.parts();
-             next = waiting.erase(next))
+             next = waiting.erase(next)) {
             if (!file.append(next->second.data)) return file.failed();
-        deal.written(file.parts());
+            waitingBytes -= next->second.data.bytes.size();
+        }
+        deal.written(file.parts(), waitingBytes);
         file.note();  // a stopped run loses at most about a second of work
         if (busy) {
             backoff.reset();
@@ -110,7 +114,7 @@ Outcome RenderImage(const ImageJob& job, PartHelpers* helpers, const std::atomic
     if (maker->faultAtOnce()) return give(Outcome::Faulted(*maker->faultAtOnce()));
 
     if (helpers) helpers->begin(plan.layout);
-    PartDeal deal(file.parts(), plan.layout.count(), held);
+    PartDeal deal(file.parts(), plan.layout.count(), plan.need.held, plan.partBytes);
     Outcome outcome;
     {
         LocalParts local(*maker, [&] { return deal.take(true); }, [&] { deal.stop(); }, &progress);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "output/antialias.h"
+#include "output/part_deal.h"
 #include "output/png_strips.h"
 
 namespace quarzblume {
@@ -25,6 +26,17 @@ std::uint64_t Headroom(int resource, std::uint64_t used)
 // are started only as far as the system allows.
 constexpr std::uint64_t kStackBytes = std::uint64_t{16} << 20;
 
+// The most a part of rows rows takes encoded: its packed rows, or for PNG
+// its filtered rows deflated (a little more than them, for data that does
+// not compress).
+std::uint64_t EncodedPartBytes(const RenderRequest& request, ImageFormat format, std::int64_t rows)
+{
+    const std::uint64_t filteredRow = static_cast<std::uint64_t>(request.width) * 3 + 1;
+    return format == ImageFormat::Png
+               ? std::uint64_t(rows) * filteredRow + std::uint64_t(rows) * filteredRow / 512 + 4096
+               : std::uint64_t(rows) * FileRowBytes(format, request.width);
+}
+
 // What a render with parts of rows rows needs.
 MemoryNeed Need(const RenderRequest& request, ImageFormat format, std::int64_t heldParts, std::int64_t rows,
                 std::uint64_t available)
@@ -32,12 +44,8 @@ MemoryNeed Need(const RenderRequest& request, ImageFormat format, std::int64_t h
     const std::uint64_t width = static_cast<std::uint64_t>(request.width);
     const std::uint64_t filteredRow = width * 3 + 1;
     const std::uint64_t stripBytes = std::uint64_t(PngStripRows(request.width)) * filteredRow;
-    // A part's encoded bytes: its packed rows, or for PNG its filtered rows
-    // deflated (a little more than them, for data that does not compress).
     const std::uint64_t packed = std::uint64_t(rows) * FileRowBytes(format, request.width);
-    const std::uint64_t encoded =
-        format == ImageFormat::Png ? std::uint64_t(rows) * filteredRow + std::uint64_t(rows) * filteredRow / 512 + 4096
-                                   : packed;
+    const std::uint64_t encoded = EncodedPartBytes(request, format, rows);
     MemoryNeed need;
     const std::uint64_t k = static_cast<std::uint64_t>(std::max(request.antialias, 1));
     need.coordinates = 2 * k * (width + std::uint64_t(request.height)) * sizeof(long double);
@@ -50,7 +58,10 @@ MemoryNeed Need(const RenderRequest& request, ImageFormat format, std::int64_t h
     // Anti-aliased, the samples of a few rows at a time beside them.
     if (k > 1)
         need.making += std::uint64_t(SampleRowsAtOnce(std::int32_t(k), request.width)) * k * k * width * sizeof(TColor);
-    need.held = std::uint64_t(std::max<std::int64_t>(heldParts, 1)) * encoded;
+    // The parts waiting to be written (or sent): a budget of bytes that the
+    // deal keeps to, whatever the number of ranks.
+    need.held = std::min(std::uint64_t(std::max<std::int64_t>(heldParts, 1)) * encoded,
+                         std::max(kHeldBudgetBytes, std::uint64_t(PartsHeld(0)) * encoded));
     need.partRows = static_cast<std::int32_t>(rows);
     need.width = request.width;
     need.height = request.height;
@@ -67,6 +78,7 @@ MemoryPlan PlanMemory(const RenderRequest& request, ImageFormat format, std::int
     if (partRows) {
         plan.layout = {format, request.width, request.height, *partRows};
         plan.need = Need(request, format, heldParts, *partRows, available);
+        plan.partBytes = EncodedPartBytes(request, format, *partRows);
         return plan;
     }
     plan.layout = MakePartLayout(format, request.width, request.height, request.partRows);
@@ -85,6 +97,7 @@ MemoryPlan PlanMemory(const RenderRequest& request, ImageFormat format, std::int
     plan.rowsCut = request.partRows > 0 && rows < std::min<std::int64_t>(request.partRows, request.height);
     if (rows != plan.layout.partRows) plan.layout = MakePartLayout(format, request.width, request.height, std::int32_t(rows));
     plan.need.partRows = plan.layout.partRows;
+    plan.partBytes = EncodedPartBytes(request, format, plan.layout.partRows);
     return plan;
 }
 

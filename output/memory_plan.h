@@ -18,12 +18,16 @@ struct MemoryPlan {
     PartLayout layout;     // the parts the render makes
     bool rowsCut = false;  // the rows asked for a part (request.partRows) were cut to fit
     MemoryNeed need;       // what it needs, with the parts of layout
+    std::uint64_t partBytes = 0;  // the most one of its parts takes encoded
 
     bool fits() const { return need.total() <= need.available; }
 };
 
 // A part's colours never take more than this, whatever is asked.
 inline constexpr std::uint64_t kPartBudgetBytes = std::uint64_t{256} << 20;
+// The parts waiting to be written never take more than this (or than four
+// parts at the most, where one part takes more), whatever the ranks.
+inline constexpr std::uint64_t kHeldBudgetBytes = std::uint64_t{256} << 20;
 
 // The plan for request in format, with heldParts encoded parts waiting at
 // the most, where available bytes can be had; with partRows, for parts of

@@ -5,8 +5,8 @@
 
 namespace quarzblume {
 
-PartDeal::PartDeal(std::int64_t first, std::int64_t count, std::int64_t window)
-    : next_(first), count_(count), window_(std::max<std::int64_t>(window, 1)), written_(first)
+PartDeal::PartDeal(std::int64_t first, std::int64_t count, std::uint64_t budget, std::uint64_t partBytes)
+    : next_(first), count_(count), budget_(budget), partBytes_(partBytes), written_(first)
 {
 }
 
@@ -15,19 +15,32 @@ std::int64_t PartDeal::take(bool wait)
     std::unique_lock lock(mutex_);
     for (;;) {
         if (stopped_ || next_ >= count_) return kNone;
-        if (next_ < written_ + window_) return next_++;
+        if (next_ == written_ || held_ + partBytes_ <= budget_) return next_++;
         if (!wait) return kLater;
         moved_.wait(lock);
     }
 }
 
-void PartDeal::written(std::int64_t upTo)
+void PartDeal::written(std::int64_t upTo, std::uint64_t heldBytes)
 {
     {
         std::lock_guard lock(mutex_);
         written_ = upTo;
+        held_ = heldBytes;
     }
     moved_.notify_all();
+}
+
+bool PartDeal::hasRoom(std::uint64_t more) const
+{
+    std::lock_guard lock(mutex_);
+    return held_ + more + partBytes_ <= budget_;
+}
+
+std::int64_t PartDeal::nextToWrite() const
+{
+    std::lock_guard lock(mutex_);
+    return written_;
 }
 
 void PartDeal::stop()

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Who makes which part of an image, and when: the one deal that the writing
 // process, the ranks of an MPI job and the deal's simulator (bench/) all
-// run. Parts are handed out in file order, never more than a window beyond
-// the first part not yet written, so the parts waiting to be written stay
-// bounded; helpers (other processes) ask ahead, so none waits idle while
-// its next part is on the way.
+// run. Parts are handed out in file order while the parts waiting to be
+// written stay within a budget of bytes; helpers (other processes) ask
+// ahead, so none waits idle while its next part is on the way.
 #pragma once
 
 #include <condition_variable>
@@ -15,27 +14,39 @@
 
 namespace quarzblume {
 
-// Hands out the parts in order, never more than window beyond the first
-// part not yet written.
+// Hands out the parts in file order, while the parts made and not yet
+// written stay within a budget of bytes: a part is dealt while there is room
+// for one more of partBytes (the most one part can take, uncompressed), and
+// the part next in the file always is, so the deal never stalls. Parts are
+// mostly far smaller than partBytes (a PNG part often 1 % of it), so the
+// budget lets many more parts be out than a count of worst cases would.
 class PartDeal {
 public:
-    static constexpr std::int64_t kLater = -1;  // the window is full: ask again later
+    static constexpr std::int64_t kLater = -1;  // no room: ask again later
     static constexpr std::int64_t kNone = -2;   // every part is out, or the deal was stopped
 
-    PartDeal(std::int64_t first, std::int64_t count, std::int64_t window);
-    // The next part; with wait, waits while the window is full.
+    PartDeal(std::int64_t first, std::int64_t count, std::uint64_t budget, std::uint64_t partBytes);
+    // The next part; with wait, waits while there is no room.
     std::int64_t take(bool wait);
-    // The parts before this one are written: the window moves on.
-    void written(std::int64_t upTo);
+    // The parts before upTo are written, and those made and waiting to be
+    // written hold heldBytes: the window moves on.
+    void written(std::int64_t upTo, std::uint64_t heldBytes);
+    // Whether a part may still be taken in beside more bytes taken in since
+    // written() was last told.
+    bool hasRoom(std::uint64_t more = 0) const;
+    // The first part not yet written, which may always be taken in.
+    std::int64_t nextToWrite() const;
     void stop();
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable moved_;
     std::int64_t next_;
     std::int64_t count_;
-    std::int64_t window_;
+    std::uint64_t budget_;
+    std::uint64_t partBytes_;
     std::int64_t written_;
+    std::uint64_t held_ = 0;
     bool stopped_ = false;
 };
 
@@ -65,8 +76,10 @@ private:
     std::vector<bool> told_;
 };
 
-// The parts the writing process holds at most: its window of parts made
-// and not yet written, for helpers that may hold helperWindow.
+// How many parts' worth of bytes the writing process may hold (made and not
+// yet written), for helpers that may hold helperWindow parts: enough to keep
+// every maker busy while the next part in order is still being made. The
+// memory plan caps the bytes (kHeldBudgetBytes).
 std::int64_t PartsHeld(std::int64_t helperWindow);
 
 }  // namespace quarzblume

@@ -72,7 +72,7 @@ if [ "$check" = yes ]; then
             measured=$(for run in 1 2 3; do
                 QUARZBLUME_MPI_STATS=1 "${mpirun[@]}" -x QUARZBLUME_MPI_STATS -np "$np" "$render_mpi" --quiet \
                     --threads 1 "${options[@]}" "$work/$name.png" 2>&1 |
-                    sed -n 's/^rank 0: .*render \([0-9.]*\) s$/\1/p'
+                    sed -n 's/^rank 0: .*render \([0-9.]*\) s.*/\1/p'
             done | median)
             predicted=$("$sim" "$traces/$name.trace" --ranks "$np" "${here[@]}" | awk 'NR == 3 { print $2 }')
             awk -v c="$name" -v n="$np" -v m="$measured" -v p="$predicted" \

@@ -8,6 +8,7 @@
 #   mpi_check.sh resume        a stopped image taken up again equals the uninterrupted one
 #   mpi_check.sh refuse        a size no rank can hold, or one rank short of memory: the job ends, failing
 #   mpi_check.sh pause         Ctrl+Z and fg on the job: it goes on to the same file
+#   mpi_check.sh held-back     parts that find rank 0 without room wait with their ranks: the same file
 # RENDER and RENDER_MPI name the two programs.
 set -u
 : "${RENDER:?}" "${RENDER_MPI:?}"
@@ -277,14 +278,31 @@ pause() {
     cmp -s paused.png whole.png || fail "a paused job's file differs"
 }
 
+# Parts of the first rows cost far more than the rest: the ranks make many
+# later parts while rank 0 waits for the first. PPM parts are as large as a
+# part can be, so rank 0 runs out of room for them, and the parts wait with
+# their ranks until they fit or are next in the file.
+held_back() {
+    local image=(--quiet --threads 1 --band-rows 64 --view 0.74 0.75 -3 0.14 --limit 20000 --size 100x6400)
+    "$RENDER" "${image[@]}" one.ppm || fail "one process failed"
+    QUARZBLUME_MPI_STATS=1 "${mpirun[@]}" -x QUARZBLUME_MPI_STATS -np 3 "$RENDER_MPI" "${image[@]}" many.ppm 2>err ||
+        { fail "three ranks failed"; cat err; }
+    local held
+    held=$(sed -n 's/^rank 0: .*parts held back for room \([0-9]*\)$/\1/p' err)
+    echo "parts held back for room: ${held:-none said}"
+    [ "${held:-0}" -gt 0 ] || fail "no part waited for room: the check shows nothing"
+    cmp -s one.ppm many.ppm || fail "the file differs from one process's"
+}
+
 case "${1:-}" in
 same) same "${2:?NP}" ;;
+held-back) held_back ;;
 stop) stop ;;
 dead-rank) dead_rank ;;
 resume) resume ;;
 refuse) refuse ;;
 pause) pause ;;
-*) echo "usage: $0 same NP | stop | dead-rank | resume | refuse | pause" >&2; exit 2 ;;
+*) echo "usage: $0 same NP | stop | dead-rank | resume | refuse | pause | held-back" >&2; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all passed"

@@ -35,6 +35,7 @@ cases=(
     "even|--ranks 1 --threads 2|6|0.02|a rank of two threads scans each part in half the time"
     "even|--ranks 2 --latency 0.5|7|0.02|the helper starts 1.5 s late (the layout, its asks, a part each take 0.5 s) and its parts come 0.5 s after it makes them: rank 0 makes 7, the helper 5"
     "heavy|--ranks 1 --disk 1e8|4|0.02|one rank writes four parts of 100 MB at 100 MB/s"
+    "slow-first|--ranks 3|20|0.1|while the first part takes 20 s, two ranks make the 39 others and rank 0 holds them"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r name options expected tolerance why <<<"$entry"

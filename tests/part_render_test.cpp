@@ -121,24 +121,31 @@ TEST_F(PartRender, PartsMadeElsewhereAndReturnedOutOfOrderGiveTheFileOfOneProces
     }
 }
 
-TEST(PartDeal, HandsOutPartsInOrderWithinTheWindow)
+TEST(PartDeal, HandsOutPartsInOrderWhileTheWaitingBytesLeaveRoom)
 {
-    PartDeal deal(2, 9, 3);  // parts 2 to 8, at most 3 out past the first unwritten
+    PartDeal deal(2, 9, 300, 100);  // parts 2 to 8; 300 bytes may wait, a part takes at most 100
     EXPECT_EQ(deal.take(false), 2);
     EXPECT_EQ(deal.take(false), 3);
-    EXPECT_EQ(deal.take(false), 4);
-    EXPECT_EQ(deal.take(false), PartDeal::kLater) << "the window is full";
-    deal.written(4);
+    EXPECT_EQ(deal.take(false), 4) << "parts out and not yet come take no room";
+    deal.written(2, 250);  // parts 3 and 4 came, part 2 not yet
+    EXPECT_FALSE(deal.hasRoom());
+    EXPECT_EQ(deal.take(false), PartDeal::kLater) << "no room for one more part";
+    deal.written(2, 200);
+    EXPECT_TRUE(deal.hasRoom());
+    EXPECT_FALSE(deal.hasRoom(1)) << "counting what came since";
     EXPECT_EQ(deal.take(false), 5);
-    EXPECT_EQ(deal.take(false), 6);
+    deal.written(6, 290);
+    EXPECT_EQ(deal.nextToWrite(), 6);
+    EXPECT_EQ(deal.take(false), 6) << "the part next in the file is dealt without room";
     EXPECT_EQ(deal.take(false), PartDeal::kLater);
-    deal.written(7);
+    deal.written(7, 0);
     EXPECT_EQ(deal.take(true), 7);
     EXPECT_EQ(deal.take(true), 8);
     EXPECT_EQ(deal.take(true), PartDeal::kNone) << "every part is out";
 
-    PartDeal stopped(0, 100, 1);
+    PartDeal stopped(0, 100, 100, 100);
     EXPECT_EQ(stopped.take(false), 0);
+    stopped.written(0, 50);
     std::thread waiter([&] { EXPECT_EQ(stopped.take(true), PartDeal::kNone) << "a stop wakes a waiting taker"; });
     stopped.stop();
     waiter.join();

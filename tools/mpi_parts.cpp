@@ -84,14 +84,14 @@ void MpiPartHelpers::begin(const PartLayout& layout)
     for (int rank = 1; rank < ranks_; ++rank) MPI_Send(&layout.partRows, 1, MPI_INT32_T, rank, kLayout, comm_);
 }
 
-void MpiPartHelpers::receive(int source, int tag, int size, std::vector<MadePart>& arrived)
+std::uint64_t MpiPartHelpers::receive(int source, int tag, int size, std::vector<MadePart>& arrived)
 {
     std::vector<std::uint8_t> message(std::size_t(std::max(size, 0)));
     MPI_Recv(message.data(), size, MPI_BYTE, source, tag, comm_, MPI_STATUS_IGNORE);
     const auto r = std::size_t(source);
     if (tag == kBye) {
         gone_[r] = true;
-        return;
+        return 0;
     }
     if (tag == kFailed) {
         ledger_.drop(source);
@@ -101,13 +101,14 @@ void MpiPartHelpers::receive(int source, int tag, int size, std::vector<MadePart
             failure_->rank = source;
             failure_->cause = std::make_shared<const Outcome>(cause.value_or(Outcome{Outcome::End::NoResource}));
         }
-        return;
+        return 0;
     }
     if (tag == kAsk || tag == kPart) ledger_.asked(source);
-    if (tag != kPart || released_ || message.size() < sizeof(PartHeader)) return;
+    if (tag != kPart || released_ || message.size() < sizeof(PartHeader)) return 0;
 
     PartHeader header;
     std::memcpy(&header, message.data(), sizeof header);
+    owner_.erase(header.part);
     MadePart part{header.part, header.made != 0, FaultKind::Overflow, {}};
     part.data.adler = header.adler;
     part.data.length = header.length;
@@ -122,31 +123,61 @@ void MpiPartHelpers::receive(int source, int tag, int size, std::vector<MadePart
                                 "part " + std::to_string(header.part) + " from rank " + std::to_string(source));
     }
     arrived.push_back(std::move(part));
+    return arrived.back().data.bytes.size();
 }
 
-bool MpiPartHelpers::receiveAll(std::vector<MadePart>& arrived)
+bool MpiPartHelpers::mayTakeIn(int source, const PartDeal& deal, std::uint64_t more) const
+{
+    if (deal.hasRoom(more)) return true;
+    // The part next in the file is the first part its rank sends that is
+    // not yet in: a rank sends its parts in the order it got them.
+    const auto owner = owner_.find(deal.nextToWrite());
+    return owner != owner_.end() && owner->second == source;
+}
+
+bool MpiPartHelpers::receiveFrom(int source, const PartDeal* deal, std::vector<MadePart>& arrived,
+                                 std::uint64_t& more)
 {
     bool busy = false;
     for (;;) {
         int waiting = 0;
         MPI_Status status;
-        MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, comm_, &waiting, &status);
-        if (!waiting) break;
+        MPI_Iprobe(source, MPI_ANY_TAG, comm_, &waiting, &status);
+        if (!waiting) return busy;
+        // A part that finds no room stays with its sender, which waits.
+        if (status.MPI_TAG == kPart && deal && !mayTakeIn(status.MPI_SOURCE, *deal, more)) {
+            if (!blocked_) ++heldBack_;
+            blocked_ = true;
+            return busy;
+        }
         int size = 0;
         MPI_Get_count(&status, MPI_BYTE, &size);
-        receive(status.MPI_SOURCE, status.MPI_TAG, size, arrived);
+        more += receive(status.MPI_SOURCE, status.MPI_TAG, size, arrived);
         busy = true;
     }
+}
+
+bool MpiPartHelpers::receiveAll(std::vector<MadePart>& arrived, const PartDeal* deal)
+{
+    std::uint64_t more = 0;
+    blocked_ = false;
+    bool busy = receiveFrom(MPI_ANY_SOURCE, deal, arrived, more);
+    // Held back by a part without room: what may come from each rank.
+    if (blocked_)
+        for (int rank = 1; rank < ranks_; ++rank) busy = receiveFrom(rank, deal, arrived, more) || busy;
     return busy;
 }
 
 bool MpiPartHelpers::exchange(PartDeal& deal, std::vector<MadePart>& arrived)
 {
-    bool busy = receiveAll(arrived);
+    bool busy = receiveAll(arrived, &deal);
     if (released_ || failure_) return busy;
     const bool handed = ledger_.hand(
         deal,
-        [&](int rank, std::int64_t part) { MPI_Send(&part, 1, MPI_INT64_T, rank, kAssign, comm_); },
+        [&](int rank, std::int64_t part) {
+            owner_[part] = rank;
+            MPI_Send(&part, 1, MPI_INT64_T, rank, kAssign, comm_);
+        },
         [&](int rank) { SendEmpty(comm_, rank, kNoMore); });
     return busy || handed;
 }
@@ -163,7 +194,7 @@ bool MpiPartHelpers::release()
     for (Backoff backoff; std::find(gone_.begin(), gone_.end(), false) != gone_.end();) {
         if (interrupted_.load()) return false;
         dropped.clear();
-        if (receiveAll(dropped)) {
+        if (receiveAll(dropped, nullptr)) {
             backoff.reset();
             continue;
         }

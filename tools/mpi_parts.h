@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "output/image_render.h"
@@ -36,16 +37,26 @@ public:
     bool release() override;
     std::int64_t window() const override { return ledger_.window(); }
     std::optional<Outcome> failure() const override { return failure_; }
+    // How often a part was left with its rank for want of room.
+    std::uint64_t heldBack() const { return heldBack_; }
 
 private:
-    bool receiveAll(std::vector<MadePart>& arrived);
-    void receive(int source, int tag, int size, std::vector<MadePart>& arrived);
+    // Takes in what the ranks sent, parts only as far as deal leaves room
+    // (all of it without a deal). True when anything came.
+    bool receiveAll(std::vector<MadePart>& arrived, const PartDeal* deal);
+    bool receiveFrom(int source, const PartDeal* deal, std::vector<MadePart>& arrived, std::uint64_t& more);
+    bool mayTakeIn(int source, const PartDeal& deal, std::uint64_t more) const;
+    // Takes in one message; the bytes of the part it held.
+    std::uint64_t receive(int source, int tag, int size, std::vector<MadePart>& arrived);
 
     MPI_Comm comm_;
     const std::atomic<bool>& interrupted_;
     int ranks_ = 1;
     HelperLedger ledger_;
-    std::vector<bool> gone_;  // said goodbye
+    std::unordered_map<std::int64_t, int> owner_;  // the rank making each part out
+    bool blocked_ = false;                         // a part was left with its sender for want of room
+    std::uint64_t heldBack_ = 0;
+    std::vector<bool> gone_;                       // said goodbye
     bool released_ = false;
     std::optional<Outcome> failure_;  // the first rank that could not go on
 };

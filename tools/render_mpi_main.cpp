@@ -39,14 +39,17 @@ struct Ranks {
 
 // With QUARZBLUME_MPI_STATS set, each rank says on stderr what it sent,
 // the CPU time of the thread that talks to the others (on rank 0: waiting
-// for parts and writing them), and the time from its start to its end.
-void Report(const Ranks& ranks, const SentBytes& sent, double talkSeconds, std::chrono::steady_clock::time_point start)
+// for parts and writing them), and the time from its start to its end;
+// rank 0 also how often a part waited with its rank for room.
+void Report(const Ranks& ranks, const SentBytes& sent, double talkSeconds, std::chrono::steady_clock::time_point start,
+            std::uint64_t heldBack)
 {
     if (!std::getenv("QUARZBLUME_MPI_STATS")) return;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    std::fprintf(stderr, "rank %d: sent %llu bytes in %llu parts; talking thread's CPU %.3f s; render %.3f s\n",
+    const std::string held = ranks.rank == 0 ? "; parts held back for room " + std::to_string(heldBack) : "";
+    std::fprintf(stderr, "rank %d: sent %llu bytes in %llu parts; talking thread's CPU %.3f s; render %.3f s%s\n",
                  ranks.rank, static_cast<unsigned long long>(sent.bytes), static_cast<unsigned long long>(sent.parts),
-                 talkSeconds, wall.count());
+                 talkSeconds, wall.count(), held.c_str());
 }
 
 int RenderStillShare(const RenderOptions& options, const Ranks& ranks)
@@ -55,13 +58,15 @@ int RenderStillShare(const RenderOptions& options, const Ranks& ranks)
     const double start = ThreadCpuSeconds();
     const auto began = std::chrono::steady_clock::now();
     int status = 0;
+    std::uint64_t heldBack = 0;
     if (ranks.rank != 0) {
         status = ServeParts(MPI_COMM_WORLD, options, StopRequested(), sent);
     } else {
         MpiPartHelpers helpers(MPI_COMM_WORLD, StopRequested());
         status = RenderStill(options, &helpers);
+        heldBack = helpers.heldBack();
     }
-    Report(ranks, sent, ThreadCpuSeconds() - start, began);
+    Report(ranks, sent, ThreadCpuSeconds() - start, began, heldBack);
     return status;
 }
 
