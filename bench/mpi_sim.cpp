@@ -4,8 +4,9 @@
 // threads each, through the very deal the renderer runs (PartDeal,
 // HelperLedger, PartsHeld in output/part_deal.h), with a model of the rest:
 //   - each host's cores are shared by the threads that run on it (a part's
-//     scan uses T, its encoding 1), so ranks that outnumber the cores slow
-//     each other as they do on a real machine;
+//     scan uses T, its encoding 1, on as many encoding threads as a rank
+//     has), so ranks that outnumber the cores slow each other as they do on
+//     a real machine;
 //   - a message takes the latency plus its bytes over the sender's link
 //     bandwidth, then its bytes through rank 0's intake;
 //   - rank 0's one talking thread takes each message in turn (a fixed cost
@@ -16,8 +17,12 @@
 // It prints the makespan, the efficiency (the parts' CPU time, scans and
 // encodings, over the ranks' threads times the makespan), rank 0's memory at its peak (the
 // plan's fixed share plus the parts it held) and the ranks' idle shares.
+// --split K asks what if: each part cut into K parts of a K-th of its rows,
+// cost and bytes (which the renderer cannot do, since a part is whole PNG
+// strips).
 //   quarzblume_mpi_sim TRACE [--ranks N[,N...]] [--threads T] [--ranks-per-host R] [--cores C]
-//                      [--latency S] [--bandwidth B] [--intake B] [--disk B] [--handle S] [--name CASE]
+//                      [--latency S] [--bandwidth B] [--intake B] [--disk B] [--handle S] [--split K]
+//                      [--name CASE]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +39,7 @@
 #include <vector>
 
 #include "output/backoff.h"
+#include "output/local_parts.h"
 #include "output/memory_plan.h"
 #include "output/part_deal.h"
 #include "output/part_trace.h"
@@ -75,24 +81,26 @@ double NapAfter(double idle)
     return nap;
 }
 
-// Rank 0's memory plan, as the renderer makes it for helpers that may hold
-// helperWindow parts.
-MemoryPlan PlanOf(const PartLayout& layout, std::int64_t helperWindow)
+// Rank 0's memory plan, as the renderer makes it on threads for helpers
+// that may hold helperWindow parts.
+MemoryPlan PlanOf(const PartLayout& layout, std::int64_t helperWindow, int threads)
 {
     RenderRequest request;
     request.width = layout.width;
     request.height = layout.height;
+    request.threads = threads;
     return PlanMemory(request, layout.format, PartsHeld(helperWindow), UINT64_MAX, layout.partRows);
 }
 
 class Simulation {
 public:
     Simulation(const PartTrace& trace, int ranks, const Model& model)
-        : trace_(trace), model_(model), ranks_(ranks), ledger_(ranks), plan_(PlanOf(trace.layout, ledger_.window())),
+        : trace_(trace), model_(model), ranks_(ranks), ledger_(ranks), plan_(PlanOf(trace.layout, ledger_.window(), model.threads)),
           deal_(0, trace.layout.count(), plan_.need.held, plan_.partBytes), rank_(std::size_t(ranks)),
           hosts_(std::size_t((ranks + model.ranksPerHost - 1) / model.ranksPerHost))
     {
         cores_ = model.cores > 0 ? model.cores : model.threads * model.ranksPerHost;
+        for (Rank& rank : rank_) rank.buffers = encoders_ + 1;
     }
 
     Result run()
@@ -144,9 +152,11 @@ private:
     struct Rank {
         std::deque<std::int64_t> assigned;  // helpers: parts handed to it, not yet scanned
         bool scanning_ = false;
-        int buffers = 2;  // colour buffers free (one scanned part waits for its encoding)
-        std::deque<std::int64_t> toEncode;
-        bool encoding = false;
+        int buffers = 0;  // colour buffers free: one for the scan and one an encoding thread
+        std::deque<std::pair<std::int64_t, std::int64_t>> toEncode;  // parts scanned, with their order
+        int encoding = 0;                                        // encoding threads at work
+        std::int64_t scanned = 0, out = 0;                       // parts scanned; parts out, in that order
+        std::map<std::int64_t, std::int64_t> encoded;            // by order, until those before are out
         double linkFree = 0;
         bool sendHeld = false;            // its part waits at rank 0's door for room
         std::deque<std::int64_t> outbox;  // parts made, to send after that one
@@ -222,7 +232,7 @@ private:
             Rank& rank = rank_[std::size_t(r)];
             rank.scanning_ = false;
             rank.scanning += now_ - began;
-            rank.toEncode.push_back(part);
+            rank.toEncode.push_back({part, rank.scanned++});
             startEncode(r);
             startScan(r);
         });
@@ -231,23 +241,33 @@ private:
     void startEncode(int r)
     {
         Rank& rank = rank_[std::size_t(r)];
-        if (rank.encoding || rank.toEncode.empty()) return;
-        const std::int64_t part = rank.toEncode.front();
+        if (rank.encoding == encoders_ || rank.toEncode.empty()) return;
+        const auto [part, order] = rank.toEncode.front();
         rank.toEncode.pop_front();
-        rank.encoding = true;
-        startJob(r, trace_.parts[std::size_t(part)].encodeSeconds, 1, [this, r, part] {
+        ++rank.encoding;
+        startJob(r, trace_.parts[std::size_t(part)].encodeSeconds, 1, [this, r, part, order] {
             Rank& rank = rank_[std::size_t(r)];
-            rank.encoding = false;
+            --rank.encoding;
             ++rank.buffers;
-            if (r == 0)
-                arrive(0, part);
-            else if (rank.sendHeld || !rank.outbox.empty())
-                rank.outbox.push_back(part);
-            else
-                sendToRank0(r, part, trace_.parts[std::size_t(part)].fileBytes);
+            // Out in the order scanned, as LocalParts gives them.
+            rank.encoded[order] = part;
+            for (auto first = rank.encoded.begin(); first != rank.encoded.end() && first->first == rank.out;
+                 first = rank.encoded.erase(first), ++rank.out)
+                madePart(r, first->second);
             startEncode(r);
             startScan(r);
         });
+    }
+
+    void madePart(int r, std::int64_t part)
+    {
+        Rank& rank = rank_[std::size_t(r)];
+        if (r == 0)
+            arrive(0, part);
+        else if (rank.sendHeld || !rank.outbox.empty())
+            rank.outbox.push_back(part);
+        else
+            sendToRank0(r, part, trace_.parts[std::size_t(part)].fileBytes);
     }
 
     // A message from helper r: an ask (part -1) or a part made.
@@ -336,7 +356,7 @@ private:
     double wakeOf(int r)
     {
         const Rank& rank = rank_[std::size_t(r)];
-        const bool busy = rank.scanning_ || rank.encoding || !rank.assigned.empty();
+        const bool busy = rank.scanning_ || rank.encoding > 0 || !rank.assigned.empty();
         return busy ? 0 : NapAfter(0) / 2;
     }
 
@@ -344,6 +364,7 @@ private:
     Model model_;
     int ranks_;
     int cores_ = 1;
+    int encoders_ = EncodeThreads(model_.threads);  // a rank's encoding threads, as LocalParts has them
     HelperLedger ledger_;
     MemoryPlan plan_;
     PartDeal deal_;
@@ -361,6 +382,22 @@ private:
     double toldHeld_ = 0;  // held_ as the deal was last told it
     std::vector<std::pair<int, std::int64_t>> door_;  // parts waiting at rank 0 for room
 };
+
+// The trace with each part cut into split parts of equal shares.
+PartTrace Split(const PartTrace& trace, int split)
+{
+    PartTrace cut = trace;
+    if (split <= 1) return cut;
+    cut.layout.partRows = std::max(1, trace.layout.partRows / split);
+    cut.layout.height = std::int32_t(std::int64_t(trace.parts.size()) * split * cut.layout.partRows);
+    cut.parts.clear();
+    for (const PartCost& part : trace.parts)
+        for (int piece = 0; piece < split; ++piece)
+            cut.parts.push_back({std::int64_t(cut.parts.size()), cut.layout.partRows, part.scanSeconds / split,
+                                 part.encodeSeconds / split, part.rawBytes / std::uint64_t(split),
+                                 part.fileBytes / std::uint64_t(split)});
+    return cut;
+}
 
 double Number(const char* text, const char* option)
 {
@@ -380,6 +417,7 @@ int main(int argc, char** argv)
     Model model;
     std::vector<int> rankCounts{1, 2, 3};
     std::string tracePath, name;
+    int split = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option.rfind("--", 0) != 0) {
@@ -406,6 +444,7 @@ int main(int argc, char** argv)
         else if (option == "--intake") model.intake = Number(value, "--intake");
         else if (option == "--disk") model.disk = Number(value, "--disk");
         else if (option == "--handle") model.handle = Number(value, "--handle");
+        else if (option == "--split") split = int(Number(value, "--split"));
         else if (option == "--name") name = value;
         else {
             std::fprintf(stderr, "quarzblume_mpi_sim: unknown option %s\n", option.c_str());
@@ -414,11 +453,13 @@ int main(int argc, char** argv)
     }
     std::ifstream file(tracePath);
     std::string why = "cannot be opened";
-    const auto trace = file ? ReadPartTrace(file, why) : std::nullopt;
-    if (!trace) {
+    const auto read = file ? ReadPartTrace(file, why) : std::nullopt;
+    if (!read) {
         std::fprintf(stderr, "quarzblume_mpi_sim: %s: %s\n", tracePath.c_str(), why.c_str());
         return 2;
     }
+    const std::optional<PartTrace> trace = Split(*read, split);
+    if (split > 1) std::printf("what if each part were cut in %d:\n", split);
     std::printf("%s: %dx%d %s, %lld parts of %d rows; ranks of %d threads, %d a host of %d cores\n",
                 tracePath.c_str(), trace->layout.width, trace->layout.height, FormatName(trace->layout.format),
                 static_cast<long long>(trace->layout.count()), trace->layout.partRows, model.threads,

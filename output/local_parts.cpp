@@ -3,9 +3,11 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <system_error>
+#include <thread>
 
 namespace quarzblume {
 
@@ -16,11 +18,22 @@ double ThreadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+int EncodeThreads(int scanThreads)
+{
+    const int threads = scanThreads > 0 ? scanThreads : int(std::max(1u, std::thread::hardware_concurrency()));
+    return std::min(4, 1 + threads / 8);
+}
+
 LocalParts::LocalParts(PartMaker& maker, std::function<std::int64_t()> next, std::function<void()> unblock,
                        std::atomic<std::int64_t>* progress)
-    : free_{&buffers_[0], &buffers_[1]}, unblock_(std::move(unblock))
+    : unblock_(std::move(unblock))
 {
-    encoding_ = std::jthread([this, &maker] { guarded([&] { encodeLoop(maker); }); });
+    const int encoders = EncodeThreads(maker.threads());
+    for (int b = 0; b <= encoders; ++b) free_.push_back(&buffers_.emplace_back());
+    for (int e = 0; e < encoders; ++e) {
+        PartEncoder& with = encoders_.emplace_back();
+        encoding_.emplace_back([this, &maker, &with] { guarded([&] { encodeLoop(maker, with); }); });
+    }
     scanning_ = std::jthread([this, &maker, next = std::move(next), progress] {
         guarded([&] { scanLoop(maker, next, progress); });
     });
@@ -30,7 +43,7 @@ LocalParts::~LocalParts()
 {
     stop();
     scanning_ = {};
-    encoding_ = {};
+    encoding_.clear();
 }
 
 void LocalParts::stop()
@@ -84,7 +97,7 @@ void LocalParts::scanLoop(PartMaker& maker, const std::function<std::int64_t()>&
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
         {
             std::lock_guard lock(mutex_);
-            scanned_.push_back({part, stop, colours, took.count()});
+            scanned_.push_back({part, stop, colours, took.count(), scannedCount_++});
         }
         changed_.notify_all();
         if (stop) {  // a fault ends the image there (a cancel ends the making anyway)
@@ -95,7 +108,7 @@ void LocalParts::scanLoop(PartMaker& maker, const std::function<std::int64_t()>&
     }
 }
 
-void LocalParts::encodeLoop(PartMaker& maker)
+void LocalParts::encodeLoop(const PartMaker& maker, PartEncoder& with)
 {
     for (;;) {
         Scanned next;
@@ -108,12 +121,18 @@ void LocalParts::encodeLoop(PartMaker& maker)
         }
         MadePart made{next.part, !next.stop, maker.faultAtOnce().value_or(FaultKind::Overflow), {}, next.seconds, 0};
         const double began = ThreadCpuSeconds();
-        if (made.made) maker.encode(next.part, *next.colours, made.data);
+        if (made.made) maker.encode(next.part, *next.colours, made.data, with);
         made.encodeSeconds = ThreadCpuSeconds() - began;
         {
             std::lock_guard lock(mutex_);
             free_.push_back(next.colours);
-            if (!stop_ && !(next.stop && next.stop->cancelled)) made_.push_back(std::move(made));
+            const bool keep = !stop_ && !(next.stop && next.stop->cancelled);
+            encoded_[next.order] = keep ? std::optional<MadePart>(std::move(made)) : std::nullopt;
+            // Out in the order scanned: a helper sends its parts in the
+            // order it was given them.
+            for (auto first = encoded_.begin(); first != encoded_.end() && first->first == outCount_;
+                 first = encoded_.erase(first), ++outCount_)
+                if (first->second) made_.push_back(std::move(*first->second));
         }
         changed_.notify_all();
     }

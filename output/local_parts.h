@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The parts this process makes: one thread scans them (on all cores), one
-// after another, and a second packs and encodes each scanned part while
-// the next one is scanned. Used alike by a process that writes the image
-// and by one that sends its parts to another.
+// after another, and encoding threads pack and encode each scanned part
+// while the next one is scanned. Parts come out in the order they were
+// scanned. Used alike by a process that writes the image and by one that
+// sends its parts to another.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -37,6 +39,11 @@ struct MadePart {
 // The CPU time the calling thread has used, in seconds.
 double ThreadCpuSeconds();
 
+// The encoding threads beside a scan on scanThreads threads (0: one per
+// core): one, and one more for every eight scanning threads, up to four,
+// so that encoding keeps up with parts that scan quickly on many cores.
+int EncodeThreads(int scanThreads);
+
 class LocalParts {
 public:
     // next() gives the number of the part to make next, waiting as long as
@@ -62,10 +69,11 @@ private:
         std::int64_t part;
         std::optional<ScanStop> stop;
         std::vector<TColor>* colours;
-        double seconds;  // the scan's wall time
+        double seconds;      // the scan's wall time
+        std::int64_t order;  // scanned so many parts after the first
     };
     void scanLoop(PartMaker& maker, const std::function<std::int64_t()>& next, std::atomic<std::int64_t>* progress);
-    void encodeLoop(PartMaker& maker);
+    void encodeLoop(const PartMaker& maker, PartEncoder& with);
     // Runs body, turning what the system refused into the failure.
     template <typename Body>
     void guarded(Body body);
@@ -73,14 +81,18 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::atomic<bool> stop_{false};
-    std::vector<TColor> buffers_[2];
-    std::vector<std::vector<TColor>*> free_;  // colour buffers not in use
-    std::deque<Scanned> scanned_;             // waiting to be encoded
+    std::deque<std::vector<TColor>> buffers_;  // one a thread: being scanned, or encoded
+    std::vector<std::vector<TColor>*> free_;   // colour buffers not in use
+    std::deque<PartEncoder> encoders_;
+    std::deque<Scanned> scanned_;  // waiting to be encoded
+    std::int64_t scannedCount_ = 0;
     bool scanningDone_ = false;
+    std::map<std::int64_t, std::optional<MadePart>> encoded_;  // by order, until those before are out (empty: dropped)
+    std::int64_t outCount_ = 0;                                // parts out of encoded_ so far
     std::vector<MadePart> made_;
     std::optional<Outcome> failure_;
     std::function<void()> unblock_;
-    std::jthread encoding_;  // last: started once the rest is there
+    std::vector<std::jthread> encoding_;  // last: started once the rest is there
     std::jthread scanning_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "output/antialias.h"
+#include "output/local_parts.h"
 #include "output/part_deal.h"
 #include "output/png_strips.h"
 
@@ -25,6 +26,8 @@ std::uint64_t Headroom(int resource, std::uint64_t used)
 // Stacks of the scanning and encoding threads and one worker; more workers
 // are started only as far as the system allows.
 constexpr std::uint64_t kStackBytes = std::uint64_t{16} << 20;
+// The stack of each encoding thread past the first.
+constexpr std::uint64_t kMoreStackBytes = std::uint64_t{8} << 20;
 
 // The most a part of rows rows takes encoded: its packed rows, or for PNG
 // its filtered rows deflated (a little more than them, for data that does
@@ -49,12 +52,15 @@ MemoryNeed Need(const RenderRequest& request, ImageFormat format, std::int64_t h
     MemoryNeed need;
     const std::uint64_t k = static_cast<std::uint64_t>(std::max(request.antialias, 1));
     need.coordinates = 2 * k * (width + std::uint64_t(request.height)) * sizeof(long double);
-    // PNG: a strip filtered and deflated, with zlib's state.
-    need.encoder = format == ImageFormat::Png ? 2 * stripBytes + (std::uint64_t{1} << 20) : 0;
-    need.stacks = kStackBytes;
-    // Two parts' colours (one scanned, one encoded), the packed rows and the
-    // part being encoded.
-    need.making = 2 * std::uint64_t(rows) * width * sizeof(TColor) + (format == ImageFormat::Png ? packed : 0) + encoded;
+    // PNG: a strip filtered and deflated, with zlib's state, for each
+    // encoding thread.
+    const std::uint64_t encoders = static_cast<std::uint64_t>(EncodeThreads(request.threads));
+    need.encoder = format == ImageFormat::Png ? encoders * (2 * stripBytes + (std::uint64_t{1} << 20)) : 0;
+    need.stacks = kStackBytes + (encoders - 1) * kMoreStackBytes;
+    // A part's colours being scanned and one for each encoding thread, with
+    // its packed rows and the part it encodes.
+    need.making = (encoders + 1) * std::uint64_t(rows) * width * sizeof(TColor) +
+                  encoders * ((format == ImageFormat::Png ? packed : 0) + encoded);
     // Anti-aliased, the samples of a few rows at a time beside them.
     if (k > 1)
         need.making += std::uint64_t(SampleRowsAtOnce(std::int32_t(k), request.width)) * k * k * width * sizeof(TColor);

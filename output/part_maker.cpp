@@ -61,14 +61,15 @@ std::optional<ScanStop> PartMaker::scanSamples(const RowRange& rows, std::vector
     return std::nullopt;
 }
 
-void PartMaker::encode(std::int64_t part, const std::vector<TColor>& colours, EncodedPart& out)
+void PartMaker::encode(std::int64_t part, const std::vector<TColor>& colours, EncodedPart& out,
+                       PartEncoder& with) const
 {
     const RowRange rows = layout_.scanRows(part);
     const ImageFormat format = layout_.format;
     const std::int64_t width = request_.width;
     const std::size_t rowBytes = FileRowBytes(format, request_.width);
     // PPM's and BMP's parts are their packed rows; PNG's are encoded from them.
-    std::vector<std::uint8_t>& packed = format == ImageFormat::Png ? packed_ : out.bytes;
+    std::vector<std::uint8_t>& packed = format == ImageFormat::Png ? with.packed : out.bytes;
     packed.resize(std::size_t(rows.rows) * rowBytes);
     for (std::int64_t r = 0; r < rows.rows; ++r)
         PackFileRow(format, colours.data() + layout_.scannedRowAt(rows, r) * width, request_.width,
@@ -80,10 +81,10 @@ void PartMaker::encode(std::int64_t part, const std::vector<TColor>& colours, En
     const std::int32_t stripRows = PngStripRows(request_.width);
     for (std::int64_t r = 0; r < rows.rows; r += stripRows) {
         const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(stripRows, rows.rows - r));
-        encoder_.encode(packed_.data() + r * rowBytes, n, request_.width, strip_);
-        AppendPngStrip(strip_, out.bytes);
-        out.adler = CombinePngAdler(out.adler, strip_.adler, strip_.length);
-        out.length += strip_.length;
+        with.png.encode(with.packed.data() + r * rowBytes, n, request_.width, with.strip);
+        AppendPngStrip(with.strip, out.bytes);
+        out.adler = CombinePngAdler(out.adler, with.strip.adler, with.strip.length);
+        out.length += with.strip.length;
     }
 }
 

@@ -2,7 +2,7 @@
 // Makes the parts of one image: scans a part's pixels, then packs its rows
 // as the file holds them and encodes them into the file's very bytes. The
 // two steps run on different threads, one part apart, so that encoding
-// hides behind the next part's scan.
+// hides behind the next part's scan (local_parts.h).
 #pragma once
 
 #include <atomic>
@@ -25,12 +25,22 @@ struct EncodedPart {
     std::uint64_t length = 0;
 };
 
+// What one encoding thread holds of its own: the packed rows and the PNG
+// encoder with its strip.
+struct PartEncoder {
+    std::vector<std::uint8_t> packed;
+    PngStripEncoder png;
+    PngStrip strip;
+};
+
 class PartMaker {
 public:
     // The image's coordinates are worked out once, here.
     PartMaker(const RenderRequest& request, const PartLayout& layout);
 
     const PartLayout& layout() const { return layout_; }
+    // The scan's worker threads as asked (0: one per core).
+    int threads() const { return request_.threads; }
     // The arithmetic fault that ends the image before its first pixel (a
     // coordinate left the finite range): then no part can be made.
     std::optional<FaultKind> faultAtOnce() const { return faultAtOnce_; }
@@ -39,9 +49,9 @@ public:
     // short: a fault in the part, or cancel.
     std::optional<ScanStop> scan(std::int64_t part, std::vector<TColor>& colours, const std::atomic<bool>* cancel,
                                  std::atomic<std::int64_t>* progress) const;
-    // Packs and encodes the colours scan() made of part p into out. One
-    // thread at a time.
-    void encode(std::int64_t part, const std::vector<TColor>& colours, EncodedPart& out);
+    // Packs and encodes the colours scan() made of part p into out, in
+    // with's buffers: any number of threads at once, each with its own.
+    void encode(std::int64_t part, const std::vector<TColor>& colours, EncodedPart& out, PartEncoder& with) const;
 
 private:
     // Scans the samples of an anti-aliased part, a few rows at a time.
@@ -53,9 +63,6 @@ private:
     PartLayout layout_;
     ScanGrid grid_;    // samples_'s coordinates
     std::optional<FaultKind> faultAtOnce_;
-    std::vector<std::uint8_t> packed_;
-    PngStripEncoder encoder_;
-    PngStrip strip_;
 };
 
 }  // namespace quarzblume

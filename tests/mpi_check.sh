@@ -49,6 +49,7 @@ cases=(
     "film-frames-bmp|--film 9 --to 0.7 0.8 0.05 0.15 --frames 2-6 --limit 150 --size 64x48 part-%d.bmp"
     "film-first-frame-faults-ppm|--film 3 --julia 2e2466 0.5 --julia-to 0 0.5 --limit 20 --size 8x6 mpi-%d.ppm"
     "antialias-png|--antialias 3 --julia 0.4 0.3 --limit 80 --size 203x151 aa.png"
+    "three-encoders-png|--threads 16 --band-rows 1 --julia 0.4 0.3 --limit 300 --size 640x1200 enc.png"
     "antialias-fault-png|--antialias 2 --julia 0 0 --view -2 2 -4e1233 0 --size 500x700 aafault.png"
     "antialias-film-ppm|--film 3 --antialias 2 --to 0.7 0.8 0.05 0.15 --limit 100 --size 60x45 aa-%d.ppm"
     "path-film-png|--film 6 --path ../path.txt --limit 100 --size 64x48 p%d.png"

@@ -48,7 +48,7 @@ public:
             MadePart made{*part, false, FaultKind::Overflow, {}};
             std::vector<TColor> colours;
             made.made = !maker_->scan(*part, colours, nullptr, nullptr);
-            if (made.made) maker_->encode(*part, colours, made.data);
+            if (made.made) maker_->encode(*part, colours, made.data, encoder_);
             arrived.push_back(std::move(made));
         }
         taken_.clear();
@@ -63,6 +63,7 @@ public:
 private:
     RenderRequest request_;
     std::optional<PartMaker> maker_;
+    PartEncoder encoder_;
     std::int64_t inHand_;
     std::vector<std::int64_t> taken_;
 };

@@ -219,7 +219,11 @@ TEST(PngStrips, TheBytesDependOnTheImageAloneAndStripsJoinInOrder)
     for (const auto& [width, height] : {std::pair{97, 61}, std::pair{5, 200}, std::pair{1, 1}, std::pair{300, 129}}) {
         const QString size = QString::number(width) + "x" + QString::number(height);
         const QStringList common = {"--quiet", "--julia", "0.3", "0.5", "--limit", "60", "--size", size};
-        const QStringList ways[] = {{}, {"--threads", "1", "--band-rows", "1"}, {"--threads", "2", "--band-rows", "7"}};
+        // Sixteen threads encode on three at once, each part in its turn.
+        const QStringList ways[] = {{},
+                                    {"--threads", "1", "--band-rows", "1"},
+                                    {"--threads", "2", "--band-rows", "7"},
+                                    {"--threads", "16", "--band-rows", "1"}};
         QByteArray first;
         for (const QStringList& way : ways) {
             ASSERT_EQ(QProcess::execute(QStringLiteral(QUARZBLUME_RENDER), common + way << file("a.png")), 0);
