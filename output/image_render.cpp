@@ -17,7 +17,8 @@ namespace {
 // The parts as they come (from this process and from helpers) written in
 // order. Returns Done when every part is in the file.
 Outcome WriteParts(const ImageJob& job, OrderedFile& file, const PartLayout& layout, PartDeal& deal,
-                   LocalParts& local, PartHelpers* helpers, const std::atomic<bool>& cancel, std::atomic<std::int64_t>& progress)
+                   LocalParts& local, PartHelpers* helpers, const std::atomic<bool>& cancel,
+                   std::atomic<std::int64_t>& progress)
 {
     std::map<std::int64_t, MadePart> waiting;  // come, until the one next in the file is there
     std::uint64_t waitingBytes = 0;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a render needs in memory, worked out before it starts, for the one
-// shape every render has: the image's coordinates, two parts being scanned
-// and encoded, the encoder, and encoded parts waiting to be written (or
-// sent). Parts get fewer rows where memory is short.
+// shape every render has: the image's coordinates, a part being scanned and
+// one for each encoding thread, the encoders, and encoded parts waiting to
+// be written (or sent). Parts get fewer rows where memory is short.
 #pragma once
 
 #include <cstdint>

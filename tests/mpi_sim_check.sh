@@ -11,7 +11,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # trace FILE PARTS COST...: a 100-pixel-wide PNG of PARTS parts of 10 rows;
 # part p's scan takes the p-th COST (the last one for the rest), its
-# encoding nothing, its bytes 100 (FILE_BYTES to change it).
+# encoding ENCODE (none unless given), its bytes 100 (FILE_BYTES to change
+# it).
 trace() {
     local file=$1 parts=$2 p
     shift 2
@@ -19,10 +20,11 @@ trace() {
     echo "# quarzblume part trace: width 100 height $((parts * 10)) format png part-rows 10 threads 1" >"$file"
     for ((p = 0; p < parts; p++)); do
         local cost=${costs[$((p < ${#costs[@]} ? p : ${#costs[@]} - 1))]}
-        echo "$p 10 $cost 0 3010 ${FILE_BYTES:-100}" >>"$file"
+        echo "$p 10 $cost ${ENCODE:-0} 3010 ${FILE_BYTES:-100}" >>"$file"
     done
 }
 trace "$work/even" 12 1.0
+ENCODE=1.0 trace "$work/encode-bound" 12 0.1
 trace "$work/slow-first" 40 20.0 1.0
 FILE_BYTES=100000000 trace "$work/heavy" 4 0
 
@@ -35,6 +37,8 @@ cases=(
     "even|--ranks 1 --threads 2|6|0.02|a rank of two threads scans each part in half the time"
     "even|--ranks 2 --latency 0.5|7|0.02|the helper starts 1.5 s late (the layout, its asks, a part each take 0.5 s) and its parts come 0.5 s after it makes them: rank 0 makes 7, the helper 5"
     "heavy|--ranks 1 --disk 1e8|4|0.02|one rank writes four parts of 100 MB at 100 MB/s"
+    "encode-bound|--ranks 1 --threads 1 --cores 4|12.1|0.02|one encoding thread takes 1 s a part, the scan 0.1 s first"
+    "encode-bound|--ranks 1 --threads 8 --cores 16|6|0.06|eight scanning threads have two encoding threads, six parts each"
     "slow-first|--ranks 3|20|0.1|while the first part takes 20 s, two ranks make the 39 others and rank 0 holds them"
 )
 for entry in "${cases[@]}"; do

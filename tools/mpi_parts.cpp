@@ -72,6 +72,7 @@ MpiPartHelpers::MpiPartHelpers(MPI_Comm comm, const std::atomic<bool>& interrupt
 {
     gone_.assign(std::size_t(ranks_), false);
     gone_[0] = true;  // this rank
+    heldFrom_.assign(std::size_t(ranks_), false);
 }
 
 MpiPartHelpers::~MpiPartHelpers()
@@ -109,6 +110,7 @@ std::uint64_t MpiPartHelpers::receive(int source, int tag, int size, std::vector
     PartHeader header;
     std::memcpy(&header, message.data(), sizeof header);
     owner_.erase(header.part);
+    heldFrom_[r] = false;
     MadePart part{header.part, header.made != 0, FaultKind::Overflow, {}};
     part.data.adler = header.adler;
     part.data.length = header.length;
@@ -146,7 +148,8 @@ bool MpiPartHelpers::receiveFrom(int source, const PartDeal* deal, std::vector<M
         if (!waiting) return busy;
         // A part that finds no room stays with its sender, which waits.
         if (status.MPI_TAG == kPart && deal && !mayTakeIn(status.MPI_SOURCE, *deal, more)) {
-            if (!blocked_) ++heldBack_;
+            if (!heldFrom_[std::size_t(status.MPI_SOURCE)]) ++heldBack_;
+            heldFrom_[std::size_t(status.MPI_SOURCE)] = true;
             blocked_ = true;
             return busy;
         }

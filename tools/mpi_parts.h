@@ -37,7 +37,7 @@ public:
     bool release() override;
     std::int64_t window() const override { return ledger_.window(); }
     std::optional<Outcome> failure() const override { return failure_; }
-    // How often a part was left with its rank for want of room.
+    // How many parts were left with their ranks for a while, for want of room.
     std::uint64_t heldBack() const { return heldBack_; }
 
 private:
@@ -55,6 +55,7 @@ private:
     HelperLedger ledger_;
     std::unordered_map<std::int64_t, int> owner_;  // the rank making each part out
     bool blocked_ = false;                         // a part was left with its sender for want of room
+    std::vector<bool> heldFrom_;                   // each rank's part now left with it
     std::uint64_t heldBack_ = 0;
     std::vector<bool> gone_;                       // said goodbye
     bool released_ = false;
