@@ -24,7 +24,6 @@
 //                      [--latency S] [--bandwidth B] [--intake B] [--disk B] [--handle S] [--split K]
 //                      [--name CASE]
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,8 +94,8 @@ MemoryPlan PlanOf(const PartLayout& layout, std::int64_t helperWindow, int threa
 class Simulation {
 public:
     Simulation(const PartTrace& trace, int ranks, const Model& model)
-        : trace_(trace), model_(model), ranks_(ranks), ledger_(ranks), plan_(PlanOf(trace.layout, ledger_.window(), model.threads)),
-          deal_(0, trace.layout.count(), plan_.need.held, plan_.partBytes), rank_(std::size_t(ranks)),
+        : trace_(trace), model_(model), ranks_(ranks), ledger_(ranks),
+          plan_(PlanOf(trace.layout, ledger_.window(), model.threads)), deal_(0, trace.layout.count(), plan_.need.held, plan_.partBytes), rank_(std::size_t(ranks)),
           hosts_(std::size_t((ranks + model.ranksPerHost - 1) / model.ranksPerHost))
     {
         cores_ = model.cores > 0 ? model.cores : model.threads * model.ranksPerHost;

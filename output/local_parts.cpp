@@ -18,10 +18,14 @@ double ThreadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+int ScanThreads(int scanThreads)
+{
+    return scanThreads > 0 ? scanThreads : int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 int EncodeThreads(int scanThreads)
 {
-    const int threads = scanThreads > 0 ? scanThreads : int(std::max(1u, std::thread::hardware_concurrency()));
-    return std::min(4, 1 + threads / 8);
+    return std::min(4, 1 + ScanThreads(scanThreads) / 8);
 }
 
 LocalParts::LocalParts(PartMaker& maker, std::function<std::int64_t()> next, std::function<void()> unblock,

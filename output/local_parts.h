@@ -39,6 +39,9 @@ struct MadePart {
 // The CPU time the calling thread has used, in seconds.
 double ThreadCpuSeconds();
 
+// The threads a scan asked for scanThreads runs on (0: one per core).
+int ScanThreads(int scanThreads);
+
 // The encoding threads beside a scan on scanThreads threads (0: one per
 // core): one, and one more for every eight scanning threads, up to four,
 // so that encoding keeps up with parts that scan quickly on many cores.

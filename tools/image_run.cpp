@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "output/part_trace.h"
 #include "output/partial_note.h"
@@ -48,11 +47,10 @@ void RemoveObsoletePartial(const RenderOptions& options)
 class TraceFile {
 public:
     explicit TraceFile(const RenderOptions& options)
-        : path_(options.traceFile),
-          threads_(options.threads > 0 ? options.threads : std::int32_t(std::max(1u, std::thread::hardware_concurrency())))
+        : path_(options.traceFile), threads_(ScanThreads(options.threads))
     {
         if (!path_.empty()) file_.reset(std::fopen(path_.c_str(), "w"));
-        if (!path_.empty() && !file_) error_ = errno ? errno : EIO;
+        if (!path_.empty() && !file_) failed();
     }
     bool wanted() const { return !path_.empty(); }
     // Why it could not be written, or empty.
@@ -66,16 +64,21 @@ public:
         std::string text = headerWritten_ ? std::string() : PartTraceHeader(layout, threads_);
         headerWritten_ = true;
         text += PartTraceLine(CostOf(layout, part));
-        if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size() && !error_) error_ = errno ? errno : EIO;
+        if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size()) failed();
     }
     // Closes the file; false when anything was lost.
     bool close()
     {
-        if (file_ && std::fclose(file_.release()) != 0 && !error_) error_ = errno ? errno : EIO;
+        if (file_ && std::fclose(file_.release()) != 0) failed();
         return !error_;
     }
 
 private:
+    // Keeps the first error.
+    void failed()
+    {
+        if (!error_) error_ = errno ? errno : EIO;
+    }
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
@@ -105,7 +108,8 @@ int RenderStill(const RenderOptions& options, PartHelpers* helpers)
     TraceFile trace(options);
     if (!trace.problem().empty()) return Fail(trace.problem(), 1);
     ImageJob job(options, options.format, options.output);
-    if (trace.wanted()) job.partMade = [&trace](const PartLayout& layout, const MadePart& part) { trace.add(layout, part); };
+    if (trace.wanted())
+        job.partMade = [&trace](const PartLayout& layout, const MadePart& part) { trace.add(layout, part); };
     if (options.resume) job.resumeKey = ResumeKey(options);
     job.notTaken = [](const PartialNotTaken& notTaken) { Warn(NotTakenNote(notTaken)); };
     std::atomic<std::int64_t> pixelsDone{0};
@@ -114,7 +118,7 @@ int RenderStill(const RenderOptions& options, PartHelpers* helpers)
                          [&] { return RenderImage(job, helpers, StopRequested(), pixelsDone); });
     const int status = StillExit(outcome, options.output, options.resume);
     if (status == 0) RemoveObsoletePartial(options);
-    if (!trace.close()) return Fail(trace.problem(), 1);
+    if (!trace.close() && status == 0) return Fail(trace.problem(), 1);
     return status;
 }
 
