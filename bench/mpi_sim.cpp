@@ -150,7 +150,7 @@ private:
     };
     struct Rank {
         std::deque<std::int64_t> assigned;  // helpers: parts handed to it, not yet scanned
-        bool scanning_ = false;
+        bool scanBusy = false;
         int buffers = 0;  // colour buffers free: one for the scan and one an encoding thread
         std::deque<std::pair<std::int64_t, std::int64_t>> toEncode;  // parts scanned, with their order
         int encoding = 0;                                        // encoding threads at work
@@ -159,9 +159,7 @@ private:
         double linkFree = 0;
         bool sendHeld = false;            // its part waits at rank 0's door for room
         std::deque<std::int64_t> outbox;  // parts made, to send after that one
-        double idleSince = 0;  // when its talking thread last had nothing to do
-        double scanning = 0;   // seconds spent scanning
-        bool noMore = false;
+        double scanning = 0;  // seconds spent scanning
         bool windowFull = false;  // rank 0: its scan waits for the window to move
     };
 
@@ -171,17 +169,19 @@ private:
     void reshare(std::size_t h)
     {
         Host& host = hosts_[h];
-        const double dt = now_ - host.since;
-        double widths = 0;
-        for (const Job& job : host.jobs) widths += job.width;
-        const double share = widths > cores_ ? double(cores_) / widths : 1.0;
-        for (Job& job : host.jobs) job.left -= dt * job.width * share;
+        // Each job's share of a core: all it asks for, unless the jobs ask
+        // for more cores than the host has.
+        const auto shareOf = [&] {
+            double widths = 0;
+            for (const Job& job : host.jobs) widths += job.width;
+            return widths > cores_ ? double(cores_) / widths : 1.0;
+        };
+        const double share = shareOf();
+        for (Job& job : host.jobs) job.left -= (now_ - host.since) * job.width * share;
         host.since = now_;
         ++host.generation;
-        widths = 0;
-        for (const Job& job : host.jobs) widths += job.width;
         if (host.jobs.empty()) return;
-        const double newShare = widths > cores_ ? double(cores_) / widths : 1.0;
+        const double newShare = shareOf();
         std::size_t first = 0;
         double soonest = 1e300;
         for (std::size_t j = 0; j < host.jobs.size(); ++j) {
@@ -212,7 +212,7 @@ private:
     void startScan(int r)
     {
         Rank& rank = rank_[std::size_t(r)];
-        if (rank.scanning_ || rank.buffers == 0) return;
+        if (rank.scanBusy || rank.buffers == 0) return;
         std::int64_t part = -1;
         if (r == 0) {
             part = deal_.take(false);
@@ -223,13 +223,13 @@ private:
             part = rank.assigned.front();
             rank.assigned.pop_front();
         }
-        rank.scanning_ = true;
+        rank.scanBusy = true;
         --rank.buffers;
         const double work = trace_.parts[std::size_t(part)].scanSeconds * trace_.threads;
         const double began = now_;
         startJob(r, work, model_.threads, [this, r, part, began] {
             Rank& rank = rank_[std::size_t(r)];
-            rank.scanning_ = false;
+            rank.scanBusy = false;
             rank.scanning += now_ - began;
             rank.toEncode.push_back({part, rank.scanned++});
             startEncode(r);
@@ -347,7 +347,7 @@ private:
                     startScan(r);
                 });
             },
-            [this](int r) { rank_[std::size_t(r)].noMore = true; });
+            [](int) {});  // a helper told that no part is left stops asking
         if (rank_[0].windowFull) startScan(0);
     }
 
@@ -355,7 +355,7 @@ private:
     double wakeOf(int r)
     {
         const Rank& rank = rank_[std::size_t(r)];
-        const bool busy = rank.scanning_ || rank.encoding > 0 || !rank.assigned.empty();
+        const bool busy = rank.scanBusy || rank.encoding > 0 || !rank.assigned.empty();
         return busy ? 0 : NapAfter(0) / 2;
     }
 
