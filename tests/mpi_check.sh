@@ -279,12 +279,13 @@ pause() {
     cmp -s paused.png whole.png || fail "a paused job's file differs"
 }
 
-# Parts of the first rows cost far more than the rest: the ranks make many
-# later parts while rank 0 waits for the first. PPM parts are as large as a
+# The first part (the top rows, near the set) costs far more than the 99
+# others together: the ranks make the later parts while rank 0 makes the
+# first. PPM parts are as large as a
 # part can be, so rank 0 runs out of room for them, and the parts wait with
 # their ranks until they fit or are next in the file.
 held_back() {
-    local image=(--quiet --threads 1 --band-rows 64 --view 0.74 0.75 -3 0.14 --limit 20000 --size 100x6400)
+    local image=(--quiet --threads 1 --band-rows 64 --view 0.74 0.75 -30 0.14 --limit 100000 --size 100x6400)
     "$RENDER" "${image[@]}" one.ppm || fail "one process failed"
     QUARZBLUME_MPI_STATS=1 "${mpirun[@]}" -x QUARZBLUME_MPI_STATS -np 3 "$RENDER_MPI" "${image[@]}" many.ppm 2>err ||
         { fail "three ranks failed"; cat err; }
