@@ -42,14 +42,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # trace NAME OPTIONS...: the trace of an image, made again when the
-# renderer is newer than it.
+# renderer is newer than it (a trace appears only when complete).
 trace() {
     local name=$1
     shift
     if [ ! -s "$traces/$name.trace" ] || [ "$render" -nt "$traces/$name.trace" ]; then
         echo "tracing $name: quarzblume-render --threads 1 $* ..." >&2
-        "$render" --quiet --threads 1 --trace-parts "$traces/$name.trace.new" "$@" "$work/$name.png"
-        mv "$traces/$name.trace.new" "$traces/$name.trace"
+        "$render" --quiet --threads 1 --trace-parts "$traces/$name.trace" "$@" "$work/$name.png"
         rm -f "$work/$name.png"
     fi
 }

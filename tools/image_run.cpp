@@ -44,13 +44,16 @@ void RemoveObsoletePartial(const RenderOptions& options)
 }
 
 // The trace of an image's parts (--trace-parts), written as they are made.
+// Like an image, it appears only when complete: a safe output, put in place
+// once the image is done, and dropped with it otherwise.
 class TraceFile {
 public:
-    explicit TraceFile(const RenderOptions& options)
-        : path_(options.traceFile), threads_(ScanThreads(options.threads))
+    explicit TraceFile(const RenderOptions& options) : path_(options.traceFile), threads_(ScanThreads(options.threads))
     {
-        if (!path_.empty()) file_.reset(std::fopen(path_.c_str(), "w"));
-        if (!path_.empty() && !file_) failed();
+        if (path_.empty()) return;
+        Outcome refused;
+        output_ = SafeOutput::Create(path_, refused);
+        if (!output_) error_ = refused.error ? refused.error : EIO;
     }
     bool wanted() const { return !path_.empty(); }
     // Why it could not be written, or empty.
@@ -60,31 +63,25 @@ public:
     }
     void add(const PartLayout& layout, const MadePart& part)
     {
-        if (!file_) return;
+        if (!output_ || error_) return;
         std::string text = headerWritten_ ? std::string() : PartTraceHeader(layout, threads_);
         headerWritten_ = true;
         text += PartTraceLine(CostOf(layout, part));
-        if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size()) failed();
+        if (std::fwrite(text.data(), 1, text.size(), output_->file()) != text.size()) error_ = errno ? errno : EIO;
     }
-    // Closes the file; false when anything was lost.
-    bool close()
+    // Puts the trace in place when the image was done; false when it could
+    // not be written.
+    bool finish(bool imageDone)
     {
-        if (file_ && std::fclose(file_.release()) != 0) failed();
+        Outcome failed;
+        if (output_ && imageDone && !error_ && !output_->commit(failed)) error_ = failed.error ? failed.error : EIO;
         return !error_;
     }
 
 private:
-    // Keeps the first error.
-    void failed()
-    {
-        if (!error_) error_ = errno ? errno : EIO;
-    }
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
     std::string path_;
     std::int32_t threads_;
-    std::unique_ptr<std::FILE, Closer> file_;
+    std::unique_ptr<SafeOutput> output_;
     bool headerWritten_ = false;
     int error_ = 0;
 };
@@ -118,7 +115,7 @@ int RenderStill(const RenderOptions& options, PartHelpers* helpers)
                          [&] { return RenderImage(job, helpers, StopRequested(), pixelsDone); });
     const int status = StillExit(outcome, options.output, options.resume);
     if (status == 0) RemoveObsoletePartial(options);
-    if (!trace.close() && status == 0) return Fail(trace.problem(), 1);
+    if (!trace.finish(status == 0) && status == 0) return Fail(trace.problem(), 1);
     return status;
 }
 
