@@ -17,7 +17,9 @@ namespace {
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Chunks before the image data take no more than this; a file with more is
 // no file of this program's.
-constexpr std::uint64_t kMostBeforeData = std::uint64_t{4} << 20;
+constexpr std::uint64_t kMostBeforeData = kMostPngBytesBeforeData;
+// The largest length a chunk may give.
+constexpr std::uint64_t kMostChunkLength = (std::uint64_t{1} << 31) - 1;
 
 std::uint32_t BigEndian(const std::uint8_t* at)
 {
@@ -41,8 +43,8 @@ bool ReadExactly(int fd, std::uint8_t* into, std::size_t n)
     return true;
 }
 
-// The facts of an open file.
-PngFacts ReadOpen(int fd)
+// The facts of an open file of size bytes.
+PngFacts ReadOpen(int fd, std::uint64_t size)
 {
     PngFacts facts;
     std::uint8_t signature[8];
@@ -50,31 +52,43 @@ PngFacts ReadOpen(int fd)
         facts.problem = PngFacts::Problem::NotPng;
         return facts;
     }
+    // The chunks' bytes, counted in 64 bits: no length read from the file can
+    // wrap the count or the allocation around.
     std::uint64_t seen = 0;
     for (bool first = true;; first = false) {
         std::uint8_t head[8];
         if (!ReadExactly(fd, head, 8)) break;
-        const std::uint32_t length = BigEndian(head);
+        const std::uint64_t length = BigEndian(head);
         const std::string type(reinterpret_cast<const char*>(head + 4), 4);
         if (first && type != "IHDR") {
             facts.problem = PngFacts::Problem::NotPng;
             return facts;
         }
         if (type == "IDAT") return facts;  // the image data begins: all texts are read
-        seen += length + 12;
-        if (seen > kMostBeforeData) break;
-        std::vector<std::uint8_t> data(length + 4);
+        // A chunk's length is at most 2^31 - 1; beyond it, the length itself
+        // is damaged.
+        if (length > kMostChunkLength) break;
+        seen += 12 + length;
+        // A chunk that ends past the file's end is cut short, however long it
+        // claims to be; one that fits but passes the bound is sound, and too
+        // much for this reader.
+        if (8 + seen > size) break;
+        if (seen > kMostBeforeData) {
+            facts.problem = PngFacts::Problem::TooMuchBeforeData;
+            return facts;
+        }
+        std::vector<std::uint8_t> data(std::size_t(length) + 4);
         if (!ReadExactly(fd, data.data(), data.size())) break;
         uLong crc = crc32(crc32(0, nullptr, 0), head + 4, 4);
-        crc = crc32_z(crc, data.data(), length);
+        crc = crc32_z(crc, data.data(), std::size_t(length));
         if (BigEndian(data.data() + length) != static_cast<std::uint32_t>(crc)) break;
         if (type == "IHDR" && length == 13) {
             facts.width = static_cast<std::int32_t>(BigEndian(data.data()));
             facts.height = static_cast<std::int32_t>(BigEndian(data.data() + 4));
         } else if (type == "tEXt") {
-            const auto nul = std::find(data.begin(), data.begin() + length, std::uint8_t{0});
-            if (nul == data.begin() + length) break;  // a text chunk without its keyword's end
-            facts.texts.push_back({std::string(data.begin(), nul), std::string(nul + 1, data.begin() + length)});
+            const auto nul = std::find(data.begin(), data.begin() + std::ptrdiff_t(length), std::uint8_t{0});
+            if (nul == data.begin() + std::ptrdiff_t(length)) break;  // a text chunk without its keyword's end
+            facts.texts.push_back({std::string(data.begin(), nul), std::string(nul + 1, data.begin() + std::ptrdiff_t(length))});
         } else if (type == "IEND") {
             break;
         }
@@ -109,13 +123,18 @@ PngFacts ReadPngFacts(const std::string& path)
     // Never waiting on a FIFO, never through a device.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd < 0 || fstat(fd, &st) != 0) {
         facts.problem = PngFacts::Problem::Unreadable;
-        facts.error = fd < 0 ? errno : EINVAL;
+        facts.error = errno;
         if (fd >= 0) close(fd);
         return facts;
     }
-    facts = ReadOpen(fd);
+    if (!S_ISREG(st.st_mode)) {
+        facts.problem = PngFacts::Problem::NotRegular;
+        close(fd);
+        return facts;
+    }
+    facts = ReadOpen(fd, std::uint64_t(st.st_size));
     close(fd);
     return facts;
 }

@@ -30,9 +30,11 @@ void AppendPngText(const PngText& text, std::vector<std::uint8_t>& bytes);
 struct PngFacts {
     enum class Problem {
         None,
-        Unreadable,  // the file cannot be opened or read (error says why), or is no regular file
-        NotPng,      // no PNG signature, or no header first
-        Damaged,     // a chunk is cut short or its checksum does not hold
+        Unreadable,         // the file cannot be opened or read (error says why)
+        NotRegular,         // a folder, a FIFO, a device: no regular file
+        NotPng,             // no PNG signature, or no header first
+        Damaged,            // a chunk is cut short, too long for any PNG, or its checksum does not hold
+        TooMuchBeforeData,  // sound, but its chunks before the image data pass kMostPngBytesBeforeData
     };
     Problem problem = Problem::None;
     int error = 0;
@@ -44,8 +46,13 @@ struct PngFacts {
     std::optional<std::string> text(const std::string& keyword) const;
 };
 
-// Reads path's chunks up to its first image data (at most a few MiB of
-// them), checking each chunk's CRC.
+// The chunks before the image data take no more
+// than this in any PNG this program reads; its own take a few KiB.
+inline constexpr std::uint64_t kMostPngBytesBeforeData = std::uint64_t{4} << 20;
+
+// Reads path's chunks up to its first image data (at most
+// kMostPngBytesBeforeData of them), checking each chunk's CRC. Whatever the
+// file claims, no more than that is held in memory.
 PngFacts ReadPngFacts(const std::string& path);
 
 }  // namespace quarzblume

@@ -250,11 +250,17 @@ FileRecipe ReadRecipeOf(const std::string& path)
         found.problem = RecipeProblem::Unreadable;
         found.error = found.facts.error;
         return found;
+    case PngFacts::Problem::NotRegular:
+        found.problem = RecipeProblem::NotRegular;
+        return found;
     case PngFacts::Problem::NotPng:
         found.problem = RecipeProblem::NotPng;
         return found;
     case PngFacts::Problem::Damaged:
         found.problem = RecipeProblem::Damaged;
+        return found;
+    case PngFacts::Problem::TooMuchBeforeData:
+        found.problem = RecipeProblem::TooMuchBeforeData;
         return found;
     case PngFacts::Problem::None:
         break;

@@ -143,9 +143,11 @@ std::optional<std::string> ReadRecipeText(const std::string& text, RecipeFields&
 // Why the recipe of a PNG file cannot be taken up.
 enum class RecipeProblem {
     None,
-    Unreadable,  // the file cannot be read (error says why), or is no regular file
-    NotPng,      // it is no PNG
-    Damaged,     // a chunk before its image data is cut short or fails its checksum
+    Unreadable,         // the file cannot be read (error says why)
+    NotRegular,         // a folder, a FIFO or a device
+    NotPng,             // it is no PNG
+    Damaged,            // a chunk before its image data is cut short or fails its checksum
+    TooMuchBeforeData,  // its chunks before the image data pass kMostPngBytesBeforeData
     NoRecipe,    // it carries no recipe (not made by this program)
     Malformed,   // its recipe does not read (refusal says why)
     OtherSize,   // its recipe is for another size than the image

@@ -15,12 +15,19 @@ QString OpenFailureText(RecipeProblem problem, const QString& path, int error)
     switch (problem) {
     case RecipeProblem::Unreadable:
         return QStringLiteral("„%1“ lässt sich nicht öffnen: %2").arg(path, SystemReason(error));
+    case RecipeProblem::NotRegular:
+        return QStringLiteral("„%1“ lässt sich nicht öffnen: es ist keine gewöhnliche Datei").arg(path);
     case RecipeProblem::NotPng:
         return QStringLiteral("„%1“ ist kein PNG-Bild").arg(path);
     case RecipeProblem::Damaged:
         return QStringLiteral("„%1“ ist beschädigt: ein Abschnitt vor den Bilddaten ist unvollständig, oder seine "
                               "Prüfsumme stimmt nicht")
             .arg(path);
+    case RecipeProblem::TooMuchBeforeData:
+        return QStringLiteral("„%1“ enthält vor den Bilddaten mehr als %2 MiB; ein mit Quarzblume gespeichertes Bild "
+                              "hat dort wenige KiB")
+            .arg(path)
+            .arg(kMostPngBytesBeforeData >> 20);
     case RecipeProblem::NoRecipe:
         return QStringLiteral("„%1“ trägt kein Rezept: das Bild wurde nicht mit Quarzblume gespeichert").arg(path);
     case RecipeProblem::Malformed:
