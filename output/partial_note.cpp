@@ -11,7 +11,6 @@
 #include <optional>
 #include <sstream>
 
-#include "output/zlib_feed.h"
 
 namespace quarzblume {
 
@@ -108,45 +107,82 @@ std::uint32_t BigEndian(const std::uint8_t* at)
     return std::uint32_t(at[0]) << 24 | std::uint32_t(at[1]) << 16 | std::uint32_t(at[2]) << 8 | at[3];
 }
 
+// Inflates data into a window of its own, a window at a time, so that
+// however far the data inflates (a deflate stream grows a thousandfold)
+// no more than the window is held: what comes out is counted and summed,
+// and inflating stops as soon as it passes the most it may give.
+class BoundedInflater {
+public:
+    explicit BoundedInflater(std::uint64_t most) : most_(most), window_(std::size_t{256} << 10)
+    {
+        ready_ = inflateInit2(&z_, -15) == Z_OK;
+    }
+    ~BoundedInflater()
+    {
+        if (ready_) inflateEnd(&z_);
+    }
+    BoundedInflater(const BoundedInflater&) = delete;
+    BoundedInflater& operator=(const BoundedInflater&) = delete;
+
+    // Feeds n bytes in; false for damaged data, a stream that ends, or more
+    // output than the most.
+    bool feed(const std::uint8_t* data, std::size_t n)
+    {
+        if (!ready_) return false;
+        z_.next_in = const_cast<std::uint8_t*>(data);
+        z_.avail_in = static_cast<uInt>(n);  // a reader's piece, far below 4 GiB
+        // Everything in, and the window not filled: nothing more comes out
+        // until more comes in (the data ends on a sync flush).
+        for (bool filled = true; filled;) {
+            z_.next_out = window_.data();
+            z_.avail_out = static_cast<uInt>(window_.size());
+            const int status = inflate(&z_, Z_SYNC_FLUSH);
+            if (status != Z_OK && status != Z_BUF_ERROR) return false;
+            const std::size_t out = window_.size() - z_.avail_out;
+            inflated_ += out;
+            if (inflated_ > most_) return false;
+            adler_ = adler32_z(adler_, window_.data(), out);
+            filled = z_.avail_out == 0;
+            if (status == Z_BUF_ERROR && !filled && z_.avail_in != 0) return false;
+        }
+        return z_.avail_in == 0;
+    }
+    std::uint64_t inflated() const { return inflated_; }
+    std::uint32_t adler() const { return static_cast<std::uint32_t>(adler_); }
+
+private:
+    z_stream z_{};
+    bool ready_ = false;
+    std::uint64_t most_;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t inflated_ = 0;
+    uLong adler_ = adler32(0, nullptr, 0);
+};
+
 // Walks a PNG's image data chunks from the reader's place (past the zlib
 // header, which is part of the image's start) up to end: each chunk's own
 // CRC must hold, and the data must inflate (as far as it goes) to exactly
 // rowBytes bytes whose Adler-32 is adler.
 bool PngDataHolds(CheckedReader& reader, std::uint64_t end, std::uint64_t rowBytes, std::uint32_t adler)
 {
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return false;
-    std::vector<std::uint8_t> out;
-    uLong inflatedAdler = adler32(0, nullptr, 0);
-    std::uint64_t inflated = 0;
-    bool holds = true;
-    while (holds && reader.offset() < end) {
+    BoundedInflater inflater(rowBytes);
+    while (reader.offset() < end) {
         const std::uint8_t* head = end - reader.offset() >= 8 ? reader.read(8) : nullptr;
-        if (!head || std::memcmp(head + 4, "IDAT", 4) != 0) {
-            holds = false;
-            break;
-        }
+        if (!head || std::memcmp(head + 4, "IDAT", 4) != 0) return false;
         std::uint64_t length = BigEndian(head);
         uLong crc = crc32(crc32(0, nullptr, 0), head + 4, 4);
-        holds = end - reader.offset() >= length + 4;
-        while (holds && length > 0) {
+        if (end - reader.offset() < length + 4) return false;
+        while (length > 0) {
             const std::size_t piece = std::size_t(std::min<std::uint64_t>(length, reader.most()));
             const std::uint8_t* data = reader.read(piece);
-            holds = data && FeedZlib(z, data, piece, out, Z_SYNC_FLUSH, [&](int flush) { return inflate(&z, flush); }) ==
-                                Z_OK;
-            if (!holds) break;
+            if (!data || !inflater.feed(data, piece)) return false;
             crc = crc32_z(crc, data, piece);
             length -= piece;
-            inflatedAdler = adler32_z(inflatedAdler, out.data(), out.size());
-            inflated += out.size();
-            out.clear();
-            holds = inflated <= rowBytes;
         }
-        const std::uint8_t* tail = holds ? reader.read(4) : nullptr;
-        holds = tail && BigEndian(tail) == static_cast<std::uint32_t>(crc);
+        const std::uint8_t* tail = reader.read(4);
+        if (!tail || BigEndian(tail) != static_cast<std::uint32_t>(crc)) return false;
     }
-    inflateEnd(&z);
-    return holds && reader.offset() == end && inflated == rowBytes && inflatedAdler == adler;
+    return reader.offset() == end && inflater.inflated() == rowBytes && inflater.adler() == adler;
 }
 
 // Whether the file's first note.bytes bytes are what note says.
