@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/film.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <string_view>
 #include <sstream>
 
 #include "engine/faults.h"
@@ -131,9 +133,14 @@ std::vector<std::int32_t> PlaceFrames(const Film& film)
 
 RenderRequest FrameRequest(const Film& film, std::int32_t k)
 {
+    if (k <= 0 || film.places.empty()) return film.first;
+    return FrameRequest(film, PlaceFrames(film), k);
+}
+
+RenderRequest FrameRequest(const Film& film, const std::vector<std::int32_t>& at, std::int32_t k)
+{
     RenderRequest request = film.first;
     if (k <= 0 || film.places.empty()) return request;
-    const std::vector<std::int32_t> at = PlaceFrames(film);
     // The stretch from place p - 1 to place p that holds frame k.
     const std::size_t p = std::min<std::size_t>(
         static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), k) - at.begin()), film.places.size());
@@ -193,36 +200,78 @@ std::string FilmCommand(const std::string& program, const Film& film, const std:
     return command;
 }
 
+namespace {
+
+// The whole of a regular file of at most most bytes, or why not. Opened
+// without waiting (a FIFO swapped in after a look at its name never
+// blocks), and read no further than most + 1 whatever it claims.
+std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t most, std::string& text)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::string(std::strerror(errno));
+    struct stat about;
+    std::optional<std::string> why;
+    if (fstat(fd, &about) != 0) why = std::strerror(errno);
+    else if (!S_ISREG(about.st_mode)) why = "it is no regular file";
+    const std::string tooLarge = "it is larger than the " + std::to_string(most >> 20) + " MiB a path file may have";
+    if (!why && std::uint64_t(about.st_size) > most) why = tooLarge;
+    text.clear();
+    char buffer[65536];
+    while (!why) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) why = std::strerror(errno);
+        if (got <= 0) break;
+        text.append(buffer, std::size_t(got));
+        if (text.size() > most) why = tooLarge;
+    }
+    close(fd);
+    return why;
+}
+
+// The lines of text: each LF, CR LF or lone CR ends one.
+std::vector<std::string_view> Lines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+}  // namespace
+
 std::optional<std::string> ReadPathPlaces(const std::string& path, PathPlaces& read)
 {
-    struct stat about;
-    if (stat(path.c_str(), &about) != 0) return std::string(std::strerror(errno));
-    if (!S_ISREG(about.st_mode)) return std::string("it is no regular file");
-    if (std::uint64_t(about.st_size) > kMostPathBytes)
-        return "it is larger than the " + std::to_string(kMostPathBytes >> 20) + " MiB a path file may have";
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::string(std::strerror(errno));
+    std::string text;
+    if (auto why = ReadSmallFile(path, kMostPathBytes, text)) return why;
     read = {};
-    std::string line;
     std::size_t withC = 0;
-    for (std::size_t number = 1; std::getline(file, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::vector<std::string_view> lines = Lines(text);
+    for (std::size_t number = 1; number <= lines.size(); ++number) {
+        const std::string_view line = lines[number - 1];
         const std::string where = "line " + std::to_string(number) + ": ";
         std::vector<std::string> words;
-        std::istringstream split(line);
+        std::istringstream split{std::string(line)};
         for (std::string word; split >> word;) words.push_back(word);
         if (words.empty() || words.front().front() == '#') continue;
         if (line.size() > kMostRecipeBytes)
             return where + "longer than the " + std::to_string(kMostRecipeBytes) + " characters a place may have";
         // A line of --list-views starts with its frame's number.
         if (ReadInt32(words.front())) words.erase(words.begin());
+        // A line is one place: a second view or C would silently win over the
+        // first, so a place run together with the next is refused.
+        for (const char* option : {"--view", "--julia"})
+            if (std::count(words.begin(), words.end(), option) > 1)
+                return where + "names " + option + " more than once; each place goes on a line of its own";
         RecipeFields fields;
         if (auto refused = ReadRecipe(words, fields)) return where + *refused;
         if (!fields.view) return where + "names no view (--view L R U O)";
         read.places.push_back({*fields.view, fields.iteration.cr, fields.iteration.ci});
         if (fields.iteration.julia) ++withC;
     }
-    if (file.bad()) return std::string(std::strerror(errno));
     if (read.places.empty()) return std::string("it names no place");
     if (withC != 0 && withC != read.places.size())
         return std::string("some lines name a C (--julia) and others not: a film is of one plane");
@@ -286,6 +335,7 @@ std::string FramePattern::name(std::int32_t frame) const
 FilmOutcome RenderFilm(const FilmJob& job, const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone)
 {
     const std::int64_t framePixels = std::int64_t{job.film.first.width} * job.film.first.height;
+    const std::vector<std::int32_t> at = PlaceFrames(job.film);
     FilmOutcome outcome;
     for (std::int64_t frame = job.firstFrame; frame <= job.lastFrame; frame += std::max(job.stride, 1)) {
         const auto k = static_cast<std::int32_t>(frame);
@@ -300,7 +350,7 @@ FilmOutcome RenderFilm(const FilmJob& job, const std::atomic<bool>& cancel, std:
             outcome.last = Outcome::Cancel();
         } else {
             try {
-                ImageJob image(FrameRequest(job.film, k), job.format, name);
+                ImageJob image(FrameRequest(job.film, at, k), job.format, name);
                 image.software = job.software;
                 outcome.last = RenderImage(image, nullptr, cancel, pixelsDone);
             } catch (const ArithmeticFault& fault) {

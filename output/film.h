@@ -56,6 +56,9 @@ std::vector<std::int32_t> PlaceFrames(const Film& film);
 // is its view exactly. Throws ArithmeticFault when a value leaves the
 // finite range.
 RenderRequest FrameRequest(const Film& film, std::int32_t frame);
+// The same, with at = PlaceFrames(film) worked out once for all of a
+// film's frames: a frame then costs O(log places), not O(places).
+RenderRequest FrameRequest(const Film& film, const std::vector<std::int32_t>& at, std::int32_t frame);
 
 // The places of a path file: one a line, each the options of a recipe (as
 // a PNG's recipe holds them) or a line --list-views prints (its frame's
@@ -113,6 +116,7 @@ struct FilmOutcome {
     std::string name;             // its file
     std::vector<std::int32_t> drawn;  // the frames this run wrote, in order
     std::int32_t skipped = 0;         // frames found complete (with resume)
+    bool video = false;  // the film is one video file, which stays only when complete
 };
 
 // Draws the job's frames in order, each written as one image is

@@ -34,16 +34,18 @@ FilmOutcome RenderVideoFilm(const VideoFilmJob& job, const std::atomic<bool>& ca
                             std::atomic<std::int64_t>& pixelsDone)
 {
     FilmOutcome outcome;
+    outcome.video = true;
     const RenderRequest& first = job.film.first;
     std::unique_ptr<VideoFile> video =
         VideoFile::Create(job.path, first.width, first.height, job.settings, outcome.last);
     if (!video) return outcome;
     std::vector<TColor> frame, part;
+    const std::vector<std::int32_t> at = PlaceFrames(job.film);
     for (std::int32_t k = 0; k < job.film.frames; ++k) {
         std::optional<Outcome> stopped;
         try {
             stopped = cancel.load() ? Outcome::Cancel()
-                                    : FrameColours(FrameRequest(job.film, k), frame, part, cancel, pixelsDone);
+                                    : FrameColours(FrameRequest(job.film, at, k), frame, part, cancel, pixelsDone);
             if (!stopped && !video->add(frame)) stopped = video->failure();
         } catch (const ArithmeticFault& fault) {
             stopped = Outcome::Faulted(fault.kind());

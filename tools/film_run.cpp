@@ -37,9 +37,14 @@ std::int64_t FramesOf(const FilmJob& job)
 int ListViews(const RenderOptions& options)
 {
     const Film film = MakeFilm(options);
+    const std::vector<std::int32_t> at = PlaceFrames(film);
     for (std::int32_t k = options.firstFrame; k <= options.lastFrame; ++k) {
+        // A list of two billion frames stops as a render does: at a signal,
+        // and once its reader has gone (SIGPIPE is ignored, so the write fails).
+        if (StopRequested().load()) return Interrupted("the list of views is cut short");
         try {
-            std::printf("%d %s\n", k, PlaceText(FrameRequest(film, k)).c_str());
+            if (std::printf("%d %s\n", k, PlaceText(FrameRequest(film, at, k)).c_str()) < 0 || std::ferror(stdout))
+                return FlushStandardOutput();
         } catch (const ArithmeticFault& fault) {
             FlushStandardOutput();
             return Fail("frame " + std::to_string(k) + ": " + FaultMessage(fault.kind()));
@@ -56,15 +61,17 @@ int RenderWholeFilm(const RenderOptions& options)
         refused.memory = plan.need;
         return StillExit(refused, options.output, false);
     }
-    if (const std::string note = RowsCutNote(options, plan); !note.empty()) Warn(note);
+    for (const std::string& note : PlanNotes(options, plan)) Warn(note);
     std::atomic<std::int64_t> pixelsDone{0};
     const std::int64_t framePixels = std::int64_t{options.width} * options.height;
     if (!options.video.empty()) {
-        const VideoFilmJob job{MakeFilm(options), options.video, options.videoSettings};
+        VideoFilmJob job{MakeFilm(options), options.video, options.videoSettings};
+        job.film.first = Planned(job.film.first, plan);
         return FilmExit(WithProgressLine(options.quiet, options.filmFrames * framePixels, framePixels, pixelsDone,
                                          [&] { return RenderVideoFilm(job, StopRequested(), pixelsDone); }));
     }
-    const FilmJob job = MakeFilmJob(options);
+    FilmJob job = MakeFilmJob(options);
+    job.film.first = Planned(job.film.first, plan);
     return FilmExit(WithProgressLine(options.quiet, FramesOf(job) * framePixels, framePixels, pixelsDone,
                                      [&] { return RenderFilm(job, StopRequested(), pixelsDone); }));
 }
