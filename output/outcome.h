@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/faults.h"
 
@@ -39,6 +40,29 @@ enum class Concerning {
     Note,     // the note beside it
 };
 
+// Why the video encoder module cannot be used. Nothing here is worded: each program
+// says it in its own language.
+enum class ModuleProblem {
+    None,
+    NotBuilt,     // this build has no video encoder (FFmpeg's libraries were not found)
+    Missing,      // in none of the folders looked in
+    Unreadable,   // it cannot be opened or read: error says why
+    NotRegular,   // a folder, a FIFO, a device
+    TooLarge,     // larger than kMostModuleBytes
+    NotElf,       // no shared library of this machine's kind (or none at all)
+    CutShort,     // its header or segments reach past its end
+    NoEntry,      // it does not export kOpenVideoEncoderSymbol
+    LoadFailed,   // the loader refused it: detail has its words
+};
+
+struct ModuleState {
+    ModuleProblem problem = ModuleProblem::None;
+    int error = 0;                      // Unreadable: the errno
+    std::string file;                   // the module found (or the first place looked, for Missing)
+    std::vector<std::string> lookedIn;  // the folders looked in, in order
+    std::string detail;                 // LoadFailed: the loader's words
+};
+
 // The memory a render needs and what can be had, in bytes, by what needs it.
 struct MemoryNeed {
     std::uint64_t coordinates = 0;  // every row and column coordinate
@@ -66,6 +90,7 @@ struct Outcome {
         HelperFailed, // another process that made parts could not go on: see cause
         HelperLost,   // another process that made parts is gone
         EncoderFailed,  // the video encoder refused the settings or a frame: see detail
+        NoVideoModule,  // the video encoder module cannot be used: see module
     };
 
     Outcome(End ending = End::Done) : end(ending) {}
@@ -85,6 +110,7 @@ struct Outcome {
     int rank = 0;           // HelperFailed: which process
     std::shared_ptr<const Outcome> cause;  // HelperFailed: that process's own outcome
     std::string detail;     // EncoderFailed: the encoder's own words
+    ModuleState module;     // NoVideoModule: what is wrong with it, and where
 
     bool done() const { return end == End::Done; }
     static Outcome Cancel() { return Outcome(End::Cancelled); }

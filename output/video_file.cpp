@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/video_file.h"
 
-#include <dlfcn.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -9,58 +8,11 @@
 #include <climits>
 
 #include "output/safe_output.h"
+#include "output/video_module.h"
 
 namespace quarzblume {
 
 namespace {
-
-// The encoder module, loaded from beside this program only: installed, in
-// its library folder; in a build folder, in the output folder beside the
-// program's own.
-class VideoModule {
-public:
-    VideoModule()
-    {
-        char self[PATH_MAX];
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (length <= 0) {
-            why_ = "cannot find this program's own folder";
-            return;
-        }
-        std::string folder(self, std::size_t(length));
-        folder.erase(folder.rfind('/') + 1);
-        for (const std::string& candidate : {folder + QUARZBLUME_VIDEO_MODULE_FROM_BINDIR,
-                                             folder + "../output/" + kVideoModuleName}) {
-            if (access(candidate.c_str(), F_OK) != 0) continue;
-            // Loaded for good: FFmpeg's libraries keep state of their own
-            // from their first use, which unloading would strand.
-            handle_ = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-            if (!handle_) {
-                why_ = std::string("cannot load the video encoder: ") + dlerror();
-                return;
-            }
-            open_ = reinterpret_cast<OpenVideoEncoder>(dlsym(handle_, kOpenVideoEncoderSymbol));
-            if (!open_) why_ = "the video encoder " + candidate + " is damaged";
-            return;
-        }
-        why_ = std::string("this program was built without FFmpeg's libraries (libavcodec, libavformat, libswscale): "
-                           "it has no video encoder (") + kVideoModuleName + ")";
-    }
-    ~VideoModule()
-    {
-        if (handle_) dlclose(handle_);
-    }
-    VideoModule(const VideoModule&) = delete;
-    VideoModule& operator=(const VideoModule&) = delete;
-
-    OpenVideoEncoder open() const { return open_; }
-    const std::string& why() const { return why_; }
-
-private:
-    void* handle_ = nullptr;
-    OpenVideoEncoder open_ = nullptr;
-    std::string why_;
-};
 
 // The encoder's bytes into the safe output's file.
 class FileSink final : public VideoSink {
@@ -99,12 +51,11 @@ private:
 }  // namespace
 
 struct VideoFile::State {
-    // Torn down from the last member up: the encoder goes before the
-    // module that holds its code, and before the sink and the file.
+    // Torn down from the last member up: the encoder goes before the sink
+    // and the file. The module that holds its code stays loaded.
     std::string path;
     std::unique_ptr<SafeOutput> output;
     std::unique_ptr<FileSink> sink;
-    VideoModule module;
     std::unique_ptr<VideoEncoder> encoder;
     Outcome failure;
 
@@ -123,11 +74,11 @@ struct VideoFile::State {
     }
 };
 
-std::optional<std::string> VideoUnsupported()
+std::optional<ModuleState> VideoUnsupported()
 {
-    const VideoModule module;
+    const VideoModule& module = VideoModule::Get();
     if (module.open()) return std::nullopt;
-    return module.why();
+    return module.state();
 }
 
 std::optional<VideoFormat> VideoFormatOf(const std::string& path)
@@ -170,13 +121,19 @@ std::unique_ptr<VideoFile> VideoFile::Create(const std::string& path, std::int32
     };
     const auto format = VideoFormatOf(path);
     if (!format) return encoderFailed("the file's name ends in none of .mp4, .mkv and .webm");
-    if (!state->module.open()) return encoderFailed(state->module.why());
+    const VideoModule& module = VideoModule::Get();
+    if (!module.open()) {
+        refused = Outcome(Outcome::End::NoVideoModule);
+        refused.module = module.state();
+        refused.path = path;
+        return nullptr;
+    }
     state->output = SafeOutput::Create(path, refused);
     if (!state->output) return nullptr;
     state->sink = std::make_unique<FileSink>(state->output->file());
     const VideoEncoderSettings chosen{*format, width, height, settings.fps, settings.crf.value_or(DefaultCrf(*format))};
     std::string why;
-    state->encoder.reset(state->module.open()(state->sink.get(), chosen, why));
+    state->encoder.reset(module.open()(state->sink.get(), chosen, why));
     if (!state->encoder) {
         state->failure = Outcome(Outcome::End::EncoderFailed);
         state->failure.detail = why;

@@ -20,7 +20,7 @@ namespace quarzblume {
 
 // Whether videos can be written: the encoder module is there and loads.
 // Why not, when they cannot.
-std::optional<std::string> VideoUnsupported();
+std::optional<ModuleState> VideoUnsupported();
 
 // The format a file name's extension asks for (.mp4, .mkv, .webm, in any case).
 std::optional<VideoFormat> VideoFormatOf(const std::string& path);

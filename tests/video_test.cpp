@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 extern "C" {
@@ -191,17 +194,21 @@ TEST_F(Video, AFilmPlaysBackWithItsFramesSizeAndRateCloseToTheExactFrames)
 
 TEST_F(Video, AStoppedOrFaultedFilmLeavesNoFile)
 {
-    // Stopped by SIGTERM on the way.
+    // Stopped by SIGTERM on the way, once it is at work (its handler in
+    // place), with minutes of work left on one thread however fast the machine.
     QProcess process;
     process.start(QStringLiteral(QUARZBLUME_RENDER),
                   {"--film", "500", "--to", "0.7436", "0.7438", "-0.1319", "-0.13175", "--limit", "3000", "--size",
-                   "640x480", "--quiet", "--video", path("stopped.mp4")});
+                   "640x480", "--threads", "1", "--quiet", "--video", path("stopped.mp4")});
     ASSERT_TRUE(process.waitForStarted());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_EQ(process.state(), QProcess::Running) << "the film is still being made";
+    ASSERT_TRUE(quarzblume::testing::WaitUntilCatching(static_cast<pid_t>(process.processId()), SIGTERM));
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(quarzblume::testing::CeilingMs()));
     EXPECT_EQ(process.exitCode(), 143);
+    // No frame of a video stays: the message says so, and names no frames kept.
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              "quarzblume-render: interrupted, " + path("stopped.mp4") +
+                  " not written: a video is kept only once all its frames are in\n");
     EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
 
     // The last frame's view leaves the finite range.
@@ -212,21 +219,66 @@ TEST_F(Video, AStoppedOrFaultedFilmLeavesNoFile)
     EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
 }
 
-// A renderer without its encoder module beside it says so, and makes
-// nothing.
-TEST_F(Video, WithoutTheEncoderModuleTheRendererSaysSo)
+// A renderer whose encoder module is missing, cut short, of another kind or
+// no module at all says what is wrong with it, in one line with exit 2,
+// and makes nothing: no file beside the program can end it (a module cut
+// short would be a SIGBUS inside the loader). The module is checked before
+// anything else of the film is looked at.
+TEST_F(Video, AModuleThatIsMissingOrDamagedIsNamedAndNothingIsMade)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkpath("bin"));
-    const QString alone = path("bin/quarzblume-render");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUARZBLUME_RENDER), alone));
-    QProcess process;
-    process.start(alone, {"--film", "3", "--video", path("film.mp4")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 2);
-    const QString said = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_TRUE(said.startsWith("quarzblume-render: --video: this program was built without FFmpeg's libraries"))
-        << said.toStdString();
-    EXPECT_FALSE(QFile::exists(path("film.mp4")));
+    QFile real(QStringLiteral(QUARZBLUME_RENDER));
+    const QString realModule = QFileInfo(real).dir().filePath(QStringLiteral("../output/quarzblume-video.so"));
+    QFile module(realModule);
+    ASSERT_TRUE(module.open(QIODevice::ReadOnly)) << realModule.toStdString();
+    const QByteArray whole = module.readAll();
+    ASSERT_GT(whole.size(), 32000);
+    QFile zlib(QStringLiteral("/usr/lib/x86_64-linux-gnu/libz.so.1"));
+    ASSERT_TRUE(zlib.open(QIODevice::ReadOnly));
+    const QByteArray otherLibrary = zlib.readAll();
+    QByteArray wrongMachine = whole;
+    wrongMachine[18] = 0x28;  // e_machine: ARM
+
+    struct Case {
+        const char* what;
+        std::function<void(const QString& file)> place;  // nothing: no module at all
+        const char* says;
+    };
+    const auto bytes = [](QByteArray content) {
+        return [content](const QString& file) {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        };
+    };
+    const Case cases[] = {
+        {"no module", {}, "the video encoder module quarzblume-video.so is missing: it was looked for in "},
+        {"its first 16,000 bytes", bytes(whole.left(16000)), "is cut short"},
+        {"all but its last byte", bytes(whole.chopped(1)), "is cut short"},
+        {"an empty file", bytes({}), "is no shared library for this machine"},
+        {"a text", bytes("#!/bin/sh\necho\n"), "is no shared library for this machine"},
+        {"another machine's", bytes(wrongMachine), "is no shared library for this machine"},
+        {"another library", bytes(otherLibrary), "is no video encoder module: it lacks quarzblume_open_video_encoder"},
+        {"a folder", [](const QString& file) { QDir().mkpath(file); }, "is no regular file"},
+        {"a FIFO", [](const QString& file) { mkfifo(QFile::encodeName(file).constData(), 0600); }, "is no regular file"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir place;
+        const QDir at(place.path());
+        ASSERT_TRUE(at.mkpath("bin") && at.mkpath("output") && at.mkpath("films"));
+        const QString alone = at.filePath("bin/quarzblume-render");
+        ASSERT_TRUE(QFile::copy(real.fileName(), alone));
+        if (c.place) c.place(at.filePath("output/quarzblume-video.so"));
+        QProcess process;
+        process.start(alone, {"--film", "3", "--size", "8x6", "--video", at.filePath("films/film.mp4")});
+        ASSERT_TRUE(process.waitForFinished(60000)) << c.what;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.what;
+        EXPECT_EQ(process.exitCode(), 2) << c.what;
+        const QString said = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(said.startsWith("quarzblume-render: --video: ") && said.contains(c.says) &&
+                    said.count('\n') == 2)  // the message, and the pointer to --help
+            << c.what << ": " << said.toStdString();
+        EXPECT_TRUE(QDir(at.filePath("films")).isEmpty()) << c.what;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "output/local_parts.h"
+#include "output/video_module.h"
 #include "tools/messages.h"
 #include "tools/signals.h"
 
@@ -172,8 +174,45 @@ Said Words(const Outcome& o)
         return {"a rank was lost; " + Shown(o) + " not written", 1};
     case Outcome::End::EncoderFailed:
         return {"the video encoder failed: " + o.detail + "; " + Shown(o) + " not written", 1};
+    case Outcome::End::NoVideoModule:
+        return {ModuleWords(o.module) + "; " + Shown(o) + " not written", 2};
     }
     return {"failed", 1};
+}
+
+std::string ModuleWords(const ModuleState& m)
+{
+    const std::string module = std::string("the video encoder module ") + kVideoModuleName;
+    const std::string file = "the video encoder module " + m.file;
+    switch (m.problem) {
+    case ModuleProblem::None:
+        break;
+    case ModuleProblem::NotBuilt:
+        return "this program was built without FFmpeg's libraries (libavcodec, libavformat, libswscale): it has no "
+               "video encoder";
+    case ModuleProblem::Missing: {
+        std::string folders;
+        for (std::size_t i = 0; i < m.lookedIn.size(); ++i)
+            folders += (i == 0 ? "" : i + 1 == m.lookedIn.size() ? " and " : ", ") + m.lookedIn[i];
+        return module + " is missing: it was looked for in " + folders +
+               " (build it with 'cmake --build build --target quarzblume-video', or reinstall)";
+    }
+    case ModuleProblem::Unreadable:
+        return "cannot read " + file + ": " + std::strerror(m.error);
+    case ModuleProblem::NotRegular:
+        return file + " is no regular file";
+    case ModuleProblem::TooLarge:
+        return file + " is larger than any such module (" + std::to_string(kMostModuleBytes >> 20) + " MiB)";
+    case ModuleProblem::NotElf:
+        return file + " is no shared library for this machine";
+    case ModuleProblem::CutShort:
+        return file + " is cut short (reinstall it, or build it again)";
+    case ModuleProblem::NoEntry:
+        return file + " is no video encoder module: it lacks " + kOpenVideoEncoderSymbol;
+    case ModuleProblem::LoadFailed:
+        return file + " does not load: " + m.detail;
+    }
+    return {};
 }
 
 int StillExit(const Outcome& outcome, const std::string& output, bool resume)
@@ -195,9 +234,27 @@ int FilmExit(const FilmOutcome& outcome)
     // Frame -1: the film as a whole could not be made.
     if (outcome.frame < 0 && outcome.last.end != Outcome::End::Cancelled) return Fail(said.message, said.status);
     const std::string frame = "frame " + std::to_string(outcome.frame) + " (" + outcome.name + ")";
+    // A video is one file, made only once its last frame is in: nothing of
+    // a stopped one is kept.
+    if (outcome.last.end == Outcome::End::Cancelled && outcome.video)
+        return Interrupted(outcome.name + " not written: a video is kept only once all its frames are in");
     if (outcome.last.end == Outcome::End::Cancelled)
         return Interrupted(frame + " not written; the frames before it are complete");
     return Fail(frame + ": " + said.message, said.status);
+}
+
+std::vector<std::string> PlanNotes(const RenderRequest& request, const MemoryPlan& plan)
+{
+    std::vector<std::string> notes;
+    if (plan.rowsCut) notes.push_back(RowsCutNote(request, plan));
+    if (plan.threadsCut) {
+        const std::string asked = request.threads > 0 ? "--threads " + std::to_string(request.threads)
+                                                      : "a thread for each of the " +
+                                                            std::to_string(ScanThreads(0)) + " CPUs";
+        notes.push_back(asked + " would not fit in the memory this process may use; using " +
+                        std::to_string(plan.threads) + (plan.threads == 1 ? " thread" : " threads") + " instead");
+    }
+    return notes;
 }
 
 std::string RowsCutNote(const RenderRequest& request, const MemoryPlan& plan)

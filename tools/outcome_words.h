@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "output/film.h"
 #include "output/memory_plan.h"
@@ -29,8 +30,14 @@ int StillExit(const Outcome& outcome, const std::string& output, bool resume);
 // The same for a film: the frame that ended it is named.
 int FilmExit(const FilmOutcome& outcome);
 
+// Why videos cannot be made: what is wrong with the encoder module, and
+// where it was looked for.
+std::string ModuleWords(const ModuleState& module);
+
 // A note when the rows asked for a part (--band-rows) were cut to fit.
 std::string RowsCutNote(const RenderRequest& request, const MemoryPlan& plan);
+// Every note on what the plan cut to fit: the rows a part, the threads.
+std::vector<std::string> PlanNotes(const RenderRequest& request, const MemoryPlan& plan);
 // Why a partial file found was not taken up.
 std::string NotTakenNote(const PartialNotTaken& notTaken);
 

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "output/recipe.h"
+#include "output/video_module.h"
 #include "tools/messages.h"
+#include "tools/outcome_words.h"
 #include "tools/version_text.h"
 
 namespace quarzblume {
@@ -139,7 +141,7 @@ const OptionRow<Parsed> kRendererOptions[] = {
      Flag(&RenderOptions::resume)},
     {"--list-views", "", "print each frame's number, view (and C), exactly, and exit",
      Flag(&RenderOptions::listViews, true)},
-    {"--threads", "N", "worker threads (default: all cores; 1 computes the pixels in order)",
+    {"--threads", "N", "worker threads (default: one for each CPU this process may use; 1 computes the pixels in order)",
      NumbersOption<Parsed, std::int32_t, 1>([](Parsed& p, const Int1& threads) -> Refusal {
          if (threads[0] < 1 || threads[0] > 1024) return "--threads takes a number from 1 to 1024";
          p.options.threads = threads[0];
@@ -310,7 +312,8 @@ std::optional<std::string> SettleVideo(Parsed& parsed, const std::optional<std::
         if (!parsed.videoOnly.empty()) return parsed.videoOnly.front() + " needs --video FILE";
         return std::nullopt;
     }
-    if (const auto why = VideoUnsupported()) return "--video: " + *why + "; write the frames as files with PATTERN";
+    if (const auto why = VideoUnsupported())
+        return "--video: " + ModuleWords(*why) + "; write the frames as files with PATTERN";
     const auto format = VideoFormatOf(options.video);
     if (!format) return "--video: '" + options.video + "' must end in .mp4, .mkv or .webm";
     if (output) return std::string("--video names the film's one file: give no PATTERN beside it");
@@ -406,10 +409,15 @@ std::string RecipeProblemWords(const std::string& option, const std::string& fil
     switch (found.problem) {
     case RecipeProblem::Unreadable:
         return option + ": cannot read " + file + ": " + std::strerror(found.error);
+    case RecipeProblem::NotRegular:
+        return option + ": cannot read " + file + ": it is no regular file";
     case RecipeProblem::NotPng:
         return option + ": " + file + " is no PNG";
     case RecipeProblem::Damaged:
         return option + ": " + file + " is damaged (a chunk before its image data is cut short or fails its checksum)";
+    case RecipeProblem::TooMuchBeforeData:
+        return option + ": " + file + " holds more than " + std::to_string(kMostPngBytesBeforeData >> 20) +
+               " MiB before its image data; an image saved by Quarzblume holds a few KiB there";
     case RecipeProblem::NoRecipe:
         return option + ": " + file + " carries no recipe (it was not made by Quarzblume)";
     case RecipeProblem::Malformed:

@@ -2,8 +2,10 @@
 #include "ui/save_messages.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include "engine/faults.h"
+#include "output/video_encoder.h"
 
 #include <cerrno>
 
@@ -92,6 +94,42 @@ QString FileReason(const Outcome& outcome, const QString& path)
     return outcome.error ? SystemReason(outcome.error) : QStringLiteral("ein unbekannter Fehler");
 }
 
+// What is wrong with the video encoder module, in German.
+QString ModuleReason(const ModuleState& m)
+{
+    const QString file = QString::fromStdString(m.file);
+    switch (m.problem) {
+    case ModuleProblem::None:
+        break;
+    case ModuleProblem::NotBuilt:
+        return QStringLiteral("dieses Programm wurde ohne die Bibliotheken von FFmpeg gebaut und kann keine Videos "
+                              "schreiben; bitte Einzelbilder (PNG) wählen");
+    case ModuleProblem::Missing: {
+        QStringList folders;
+        for (const std::string& folder : m.lookedIn) folders << QString::fromStdString(folder);
+        return QStringLiteral("das Video-Modul %1 fehlt (gesucht in %2); bitte Quarzblume neu installieren oder "
+                              "Einzelbilder (PNG) wählen")
+            .arg(QString::fromLatin1(kVideoModuleName), folders.join(QStringLiteral(" und ")));
+    }
+    case ModuleProblem::Unreadable:
+        return QStringLiteral("das Video-Modul „%1“ lässt sich nicht lesen: %2").arg(file, SystemReason(m.error));
+    case ModuleProblem::NotRegular:
+        return QStringLiteral("das Video-Modul „%1“ ist keine gewöhnliche Datei").arg(file);
+    case ModuleProblem::TooLarge:
+        return QStringLiteral("das Video-Modul „%1“ ist größer als jedes solche Modul").arg(file);
+    case ModuleProblem::NotElf:
+        return QStringLiteral("das Video-Modul „%1“ ist keine Programmbibliothek für diesen Rechner").arg(file);
+    case ModuleProblem::CutShort:
+        return QStringLiteral("das Video-Modul „%1“ ist unvollständig; bitte Quarzblume neu installieren").arg(file);
+    case ModuleProblem::NoEntry:
+        return QStringLiteral("„%1“ ist kein Video-Modul von Quarzblume").arg(file);
+    case ModuleProblem::LoadFailed:
+        return QStringLiteral("das Video-Modul „%1“ lässt sich nicht laden: %2")
+            .arg(file, QString::fromStdString(m.detail));
+    }
+    return {};
+}
+
 }  // namespace
 
 QString MemoryRefusalText(const MemoryNeed& need)
@@ -117,6 +155,8 @@ QString SaveFailureText(const Outcome& outcome, const QString& path)
     case Outcome::End::EncoderFailed:
         return QStringLiteral("%1 wurde nicht gespeichert: der Video-Encoder meldet „%2“")
             .arg(path, QString::fromStdString(outcome.detail));
+    case Outcome::End::NoVideoModule:
+        return QStringLiteral("%1 wurde nicht gespeichert: %2").arg(path, ModuleReason(outcome.module));
     default:
         return QStringLiteral("%1 wurde nicht gespeichert: %2").arg(path, FileReason(outcome, path));
     }
