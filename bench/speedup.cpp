@@ -19,6 +19,7 @@
 #include "bench/plain_scan.h"
 #include "engine/scan.h"
 #include "engine/start_up.h"
+#include "engine/usable_cpus.h"
 
 using namespace quarzblume;
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--only") == 0) only = argv[++i];
         else if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[++i]));
     }
-    const int threads = options.threads > 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    const int threads = options.threads > 0 ? options.threads : UsableCpus();
     std::printf("%-56s %10s %10s %8s %8s  %s\n", "case", "plain s", "fast s", "ratio", "target", "pixels");
     bool allMet = true;
     for (const Case& c : kCases) {

@@ -14,6 +14,7 @@
 #include "engine/short_orbits.h"
 #include "engine/triple_block.h"
 #include "engine/two_orbits.h"
+#include "engine/usable_cpus.h"
 
 namespace quarzblume {
 
@@ -215,7 +216,7 @@ private:
 
 int WorkerCount(const ScanOptions& options, std::int64_t pixels)
 {
-    int threads = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
+    int threads = options.threads > 0 ? options.threads : UsableCpus();
     threads = std::max(threads, 1);
     return static_cast<int>(std::min<std::int64_t>(threads, (pixels + kRunLength - 1) / kRunLength));
 }

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/usable_cpus.h"
+
 namespace quarzblume {
 
 double ThreadCpuSeconds()
@@ -20,7 +22,7 @@ double ThreadCpuSeconds()
 
 int ScanThreads(int scanThreads)
 {
-    return scanThreads > 0 ? scanThreads : int(std::max(1u, std::thread::hardware_concurrency()));
+    return scanThreads > 0 ? scanThreads : UsableCpus();
 }
 
 int EncodeThreads(int scanThreads)
