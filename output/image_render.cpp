@@ -95,7 +95,7 @@ Outcome RenderImage(const ImageJob& job, PartHelpers* helpers, const std::atomic
     }
     std::optional<PartMaker> maker;
     try {
-        maker.emplace(job.request, plan.layout);
+        maker.emplace(Planned(job.request, plan), plan.layout);
     } catch (const std::bad_alloc&) {
         return give(Outcome{Outcome::End::NoMemory});
     }

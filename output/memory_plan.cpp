@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/memory_plan.h"
 
+#include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -29,6 +31,22 @@ constexpr std::uint64_t kStackBytes = std::uint64_t{16} << 20;
 // The stack of each encoding thread past the first.
 constexpr std::uint64_t kMoreStackBytes = std::uint64_t{8} << 20;
 
+// The address space each scanning thread past the first takes: its stack
+// as the system gives it (from the stack limit; 8 MiB on most systems) and
+// a guard page. Thread stacks count against an address-space limit, so a
+// thread a core on a large machine needs room a small one does not.
+std::uint64_t WorkerStackBytes()
+{
+    std::uint64_t bytes = std::uint64_t{8} << 20;
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) == 0) {
+        std::size_t size = 0;
+        if (pthread_attr_getstacksize(&attributes, &size) == 0 && size > 0) bytes = size;
+        pthread_attr_destroy(&attributes);
+    }
+    return bytes + std::uint64_t(sysconf(_SC_PAGESIZE));
+}
+
 // The most a part of rows rows takes encoded: its packed rows, or for PNG
 // its filtered rows deflated (a little more than them, for data that does
 // not compress).
@@ -40,9 +58,9 @@ std::uint64_t EncodedPartBytes(const RenderRequest& request, ImageFormat format,
                : std::uint64_t(rows) * FileRowBytes(format, request.width);
 }
 
-// What a render with parts of rows rows needs.
+// What a render with parts of rows rows needs, on threads scanning threads.
 MemoryNeed Need(const RenderRequest& request, ImageFormat format, std::int64_t heldParts, std::int64_t rows,
-                std::uint64_t available)
+                int threads, std::uint64_t available)
 {
     const std::uint64_t width = static_cast<std::uint64_t>(request.width);
     const std::uint64_t filteredRow = width * 3 + 1;
@@ -54,9 +72,10 @@ MemoryNeed Need(const RenderRequest& request, ImageFormat format, std::int64_t h
     need.coordinates = 2 * k * (width + std::uint64_t(request.height)) * sizeof(long double);
     // PNG: a strip filtered and deflated, with zlib's state, for each
     // encoding thread.
-    const std::uint64_t encoders = static_cast<std::uint64_t>(EncodeThreads(request.threads));
+    const std::uint64_t encoders = static_cast<std::uint64_t>(EncodeThreads(threads));
     need.encoder = format == ImageFormat::Png ? encoders * (2 * stripBytes + (std::uint64_t{1} << 20)) : 0;
-    need.stacks = kStackBytes + (encoders - 1) * kMoreStackBytes;
+    need.stacks = kStackBytes + (encoders - 1) * kMoreStackBytes +
+                  std::uint64_t(std::max(threads, 1) - 1) * WorkerStackBytes();
     // A part's colours being scanned and one for each encoding thread, with
     // its packed rows and the part it encodes.
     need.making = (encoders + 1) * std::uint64_t(rows) * width * sizeof(TColor) +
@@ -81,30 +100,57 @@ MemoryPlan PlanMemory(const RenderRequest& request, ImageFormat format, std::int
                       std::optional<std::int32_t> partRows)
 {
     MemoryPlan plan;
+    plan.threads = ScanThreads(request.threads);
+    const std::int64_t stripRows = PngStripRows(request.width);
+    std::int64_t rows = 0;
     if (partRows) {
         plan.layout = {format, request.width, request.height, *partRows};
-        plan.need = Need(request, format, heldParts, *partRows, available);
+        rows = *partRows;
+    } else {
+        plan.layout = MakePartLayout(format, request.width, request.height, request.partRows);
+        const std::int64_t budgetRows = std::max<std::int64_t>(
+            stripRows, std::int64_t(kPartBudgetBytes / (std::uint64_t(std::max(request.width, 1)) * sizeof(TColor))) /
+                           stripRows * stripRows);
+        rows = std::min<std::int64_t>(plan.layout.partRows, budgetRows);
+    }
+    plan.need = Need(request, format, heldParts, rows, plan.threads, available);
+    // Fewer rows a part, in whole strips, until the plan fits or a part is
+    // one strip (unless another process chose the rows).
+    while (!partRows && !plan.fits() && rows > stripRows) {
+        rows = std::max(stripRows, rows / 2 / stripRows * stripRows);
+        plan.need = Need(request, format, heldParts, rows, plan.threads, available);
+    }
+    // Then fewer threads, each one's stack given back, down to one.
+    while (!plan.fits() && plan.threads > 1) {
+        const std::uint64_t over = plan.need.total() - plan.need.available;
+        const std::uint64_t stack = WorkerStackBytes();
+        const std::uint64_t fewer = std::max<std::uint64_t>(1, (over + stack - 1) / stack);
+        plan.threads = int(std::max<std::int64_t>(1, std::int64_t(plan.threads) - std::int64_t(std::min<std::uint64_t>(fewer, 1u << 20))));
+        plan.threadsCut = true;
+        plan.need = Need(request, format, heldParts, rows, plan.threads, available);
+    }
+    if (partRows) {
         plan.partBytes = EncodedPartBytes(request, format, *partRows);
         return plan;
-    }
-    plan.layout = MakePartLayout(format, request.width, request.height, request.partRows);
-    const std::int64_t stripRows = PngStripRows(request.width);
-    const std::int64_t budgetRows = std::max<std::int64_t>(
-        stripRows, std::int64_t(kPartBudgetBytes / (std::uint64_t(std::max(request.width, 1)) * sizeof(TColor))) /
-                       stripRows * stripRows);
-    std::int64_t rows = std::min<std::int64_t>(plan.layout.partRows, budgetRows);
-    // Fewer rows a part, in whole strips, until the plan fits or a part is
-    // one strip.
-    plan.need = Need(request, format, heldParts, rows, available);
-    while (!plan.fits() && rows > stripRows) {
-        rows = std::max(stripRows, rows / 2 / stripRows * stripRows);
-        plan.need = Need(request, format, heldParts, rows, available);
     }
     plan.rowsCut = request.partRows > 0 && rows < std::min<std::int64_t>(request.partRows, request.height);
     if (rows != plan.layout.partRows) plan.layout = MakePartLayout(format, request.width, request.height, std::int32_t(rows));
     plan.need.partRows = plan.layout.partRows;
     plan.partBytes = EncodedPartBytes(request, format, plan.layout.partRows);
     return plan;
+}
+
+RenderRequest Planned(const RenderRequest& request, const MemoryPlan& plan)
+{
+    RenderRequest planned = request;
+    if (plan.threadsCut) planned.threads = plan.threads;
+    return planned;
+}
+
+void KeepAllocatorWithinLimits()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
 }
 
 std::uint64_t AvailableMemory()

@@ -100,7 +100,8 @@ int RenderStill(const RenderOptions& options, PartHelpers* helpers)
         return Fail("standard output is a terminal: redirect it to a file or a pipe for the image", 2);
     const MemoryPlan plan =
         PlanMemory(options, options.format, PartsHeld(helpers ? helpers->window() : 0), AvailableMemory());
-    if (const std::string note = RowsCutNote(options, plan); plan.fits() && !note.empty()) Warn(note);
+    if (plan.fits())
+        for (const std::string& note : PlanNotes(options, plan)) Warn(note);
     SayPartialBeside(options);
     TraceFile trace(options);
     if (!trace.problem().empty()) return Fail(trace.problem(), 1);

@@ -365,7 +365,7 @@ int ServeParts(MPI_Comm comm, const RenderOptions& options, const std::atomic<bo
         return LeaveAfterFailure(comm, refused, interrupted);
     }
     try {
-        PartMaker maker(options, plan.layout);
+        PartMaker maker(Planned(options, plan), plan.layout);
         return ServeLoop(comm, maker, options.format != ImageFormat::Png, interrupted, sent);  // PNG parts are compressed already
     } catch (const std::bad_alloc&) {
         return LeaveAfterFailure(comm, Outcome{Outcome::End::NoMemory}, interrupted);

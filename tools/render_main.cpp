@@ -3,6 +3,7 @@
 // without a window, exactly as the window's scan draws it, part by part
 // into a file.
 #include "engine/fpu_mode.h"
+#include "output/memory_plan.h"
 #include "tools/film_run.h"
 #include "tools/image_run.h"
 #include "tools/messages.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     if (const int* status = std::get_if<int>(&read)) return *status;
     const RenderOptions& options = std::get<RenderOptions>(read);
     EnsureExtendedPrecision();
+    KeepAllocatorWithinLimits();
     CatchInterrupts();
     return Guarded([&] {
         if (!options.recipeOf.empty()) return PrintRecipe(options.recipeOf);

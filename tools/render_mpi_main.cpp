@@ -82,8 +82,9 @@ FilmOutcome DrawFilmShare(const RenderOptions& options, const Ranks& ranks)
         outcome.last.memory = plan.need;
         return outcome;
     }
-    if (const std::string note = RowsCutNote(options, plan); !note.empty()) Warn(note);
-    const FilmJob job = MakeFilmJob(options, ranks.rank, ranks.count);
+    for (const std::string& note : PlanNotes(options, plan)) Warn(note);
+    FilmJob job = MakeFilmJob(options, ranks.rank, ranks.count);
+    job.film.first = Planned(job.film.first, plan);
     std::atomic<std::int64_t> pixelsDone{0};
     try {
         return WithProgressLine(options.quiet || ranks.rank != 0, FramesOf(job) * options.width * options.height,
@@ -202,6 +203,7 @@ int main(int argc, char** argv)
         return 2;
     }
     EnsureExtendedPrecision();
+    KeepAllocatorWithinLimits();
     CatchInterrupts();
     const int status = Guarded([&] {
         if (!options.recipeOf.empty()) return ranks.rank == 0 ? PrintRecipe(options.recipeOf) : 0;
