@@ -93,10 +93,14 @@ same() {
     done
 }
 
-# A large image, some seconds long on this machine (about 14 s on two
-# cores), and a smaller one (about 6 s) to stop and resume.
-big=(--quiet --size 3000x2000 --view 0.7 0.8 0.05 0.15 --limit 3000)
-half=(--quiet --size 2000x1400 --view 0.7 0.8 0.05 0.15 --limit 3000)
+# An image no machine finishes, to stop and to lose a rank of: every pixel
+# is the parabolic point C = -1/4, whose orbit no proof settles, at the
+# largest limit (billions of steps a pixel).
+endless=(--quiet --view -0.25 -0.25 0 0 --limit 2147483647 --size 64x48)
+# An image to stop half-way and resume, some seconds long on one thread a
+# rank: the threads are fixed, so that a machine with more cores does not
+# finish it before it can be stopped.
+half=(--quiet --threads 1 --size 2000x1400 --view 0.7 0.8 0.05 0.15 --limit 3000)
 
 # The ranks of a run whose OUTPUT is named $1.
 ranks_of() { pgrep -f -- "^$RENDER_MPI .*$1\$"; }
@@ -131,10 +135,10 @@ finish() {
 }
 
 stop() {
-    "${mpirun[@]}" -np 3 "$RENDER_MPI" "${big[@]}" stopped.png 2>err &
+    "${mpirun[@]}" -np 3 "$RENDER_MPI" "${endless[@]}" stopped.png 2>err &
     local launcher=$!
     wait_for_ranks stopped.png || fail "the ranks did not start"
-    sleep 1.5
+    sleep 0.5  # the ranks at work, past their start
     kill -TERM "$launcher"
     local start=$(date +%s%N)
     wait_until no_ranks_of stopped.png || fail "ranks still there $ceiling s after SIGTERM: $(ranks_of stopped.png)"
@@ -148,10 +152,10 @@ stop() {
 }
 
 dead_rank() {
-    "${mpirun[@]}" -np 3 "$RENDER_MPI" "${big[@]}" lost.png 2>err &
+    "${mpirun[@]}" -np 3 "$RENDER_MPI" "${endless[@]}" lost.png 2>err &
     local launcher=$!
     wait_for_ranks lost.png || fail "the ranks did not start"
-    sleep 1.5
+    sleep 0.5  # the ranks at work, past their start
     kill -9 "$(ranks_of lost.png | tail -n 1)"
     finish "$launcher"
     local status=$?
@@ -168,13 +172,11 @@ resume_one() {
     shift 2
     "$@" "${half[@]}" --resume "$file" 2>err &
     local pid=$!
-    # Stopped half-way (half the file's bytes written), whatever the
-    # machine's speed.
-    local n half_way=$(( $(stat -c %s whole.png) / 2 ))
-    for n in $(seq 1 1200); do
-        [ "$(stat -c %s "$file.partial" 2>/dev/null || echo 0)" -ge "$half_way" ] && break
-        sleep 0.1
-    done
+    # Stopped as soon as its note says two parts are in the file, with most
+    # of the image still to make: the parts come out in file order, so a
+    # run on many ranks can fill the file's second half in a moment.
+    wait_until grep -q '^parts \([2-9]\|[1-9][0-9]\)' "$file.partial-state" 2>/dev/null ||
+        fail "$what: no two parts written within $ceiling s"
     kill -TERM "$pid"
     wait "$pid"
     local status=$?
@@ -196,7 +198,7 @@ resume() {
     # A partial file of other options is not taken up: the image starts over.
     "$RENDER" "${half[@]}" --resume other.png &
     local pid=$!
-    sleep 1.5
+    wait_until grep -q '^parts [1-9]' other.png.partial-state 2>/dev/null || fail "other.png: no part written"
     kill -TERM "$pid"
     wait "$pid"
     local changed=(--quiet --size 2000x1400 --view 0.7 0.8 0.05 0.15 --limit 100)
@@ -215,9 +217,9 @@ resume() {
     [ -L link.png.partial ] && [ "$(md5sum <whole.png)" = "$before" ] || fail "a refused partial file was changed"
     rm -f link.png.partial hard.png.partial
     # Without --resume nothing partial stays.
-    "$RENDER" "${half[@]}" plain.png &
+    "$RENDER" "${endless[@]}" plain.png &
     local pid=$!
-    sleep 1.5
+    sleep 0.5
     kill -TERM "$pid"
     wait "$pid"
     [ -z "$(ls -A | grep -v -x -e whole.png -e one.png -e many.png -e err)" ] ||
