@@ -242,6 +242,7 @@ TEST_F(Places, WhatCannotBeOpenedChangesNothing)
     struct Case {
         std::string what;
         QByteArray bytes;
+        QString says = {};  // words the box must hold, beside the file's name
     };
     std::vector<Case> cases;
     for (const HostileRecipe& hostile : HostileRecipes()) cases.push_back({hostile.what, WithHostileRecipe(good, hostile)});
@@ -263,6 +264,18 @@ TEST_F(Places, WhatCannotBeOpenedChangesNothing)
     cases.push_back({"a file cut inside its texts", windowFile.left(60)});
     cases.push_back({"a text file", "--size 70x50\n"});
     cases.push_back({"an image of another program", WithoutPngTexts(windowFile)});
+    // A chunk whose length field wraps a 32-bit count (0xFFFFFFFC + 12 is 8)
+    // or claims 4 GiB, in a file of a few dozen bytes; a sound chunk of more
+    // than 4 MiB before the image data.
+    const QByteArray header = windowFile.left(33);  // the signature and the header chunk
+    for (const char* length : {"\xFF\xFF\xFF\xFF", "\xFF\xFF\xFF\xFC", "\xFF\xFF\xFF\xF5"})
+        cases.push_back({std::string("a chunk of length ") + QByteArray(length, 4).toHex().toStdString(),
+                         header + QByteArray(length, 4) + "tEXt" + QByteArray(13, 'x'),
+                         QStringLiteral("ist beschädigt")});
+    const QByteArray bigChunk =
+        ChunkBytes({"tEXt", "Comment" + QByteArray(1, '\0') + QByteArray(5 << 20, 'x')});
+    cases.push_back({"5 MiB of text before the image data", header + bigChunk + windowFile.mid(33),
+                     QStringLiteral("enthält vor den Bilddaten mehr als 4 MiB")});
 
     const Shot before = Take(*window);
     const std::size_t places = window->history().size();
@@ -275,6 +288,7 @@ TEST_F(Places, WhatCannotBeOpenedChangesNothing)
         EXPECT_TRUE(dialogs.errors.front().contains(file("hostile.png")) ||
                     dialogs.errors.front().startsWith("Das Bild lässt sich"))
             << dialogs.errors.front().toStdString();
+        EXPECT_TRUE(dialogs.errors.front().contains(c.says)) << dialogs.errors.front().toStdString();
         const Shot after = Take(*window);
         EXPECT_TRUE(after == before) << Difference(before, after);
         EXPECT_EQ(window->history().size(), places);
