@@ -3,7 +3,11 @@
 // folder named (its seed corpus, the inputs that once crashed it) through
 // LLVMFuzzerTestOneInput, in name order. A folder that cannot be read or
 // holds no file fails the run, so that a moved corpus is never replayed
-// as nothing.
+// as nothing. So does an input for which the process held more memory than
+// any reader needs (each bounds what it holds to a few MiB): libFuzzer
+// calls that out of memory, and a plain run would pass it by.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +23,10 @@ namespace {
 
 // No input of a corpus is larger; a larger file is no input of ours.
 constexpr std::uintmax_t kMostInputBytes = std::uintmax_t{16} << 20;
+// The most the process may hold at its peak, in KiB: far above what the
+// readers and the sanitizers' own bookkeeping take, far below what an
+// allocation sized by a hostile count takes.
+constexpr long kMostResidentKiB = 1L << 20;
 
 // The regular files of folder, sorted; false when it cannot be listed.
 bool FilesOf(const std::filesystem::path& folder, std::vector<std::filesystem::path>& files)
@@ -51,6 +59,12 @@ bool Replay(const std::filesystem::path& input)
     }
     std::fprintf(stderr, "replaying %s (%zu bytes)\n", input.c_str(), bytes.size());
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    rusage used{};
+    if (getrusage(RUSAGE_SELF, &used) != 0 || used.ru_maxrss > kMostResidentKiB) {
+        std::fprintf(stderr, "%s: the process held %ld MiB, more than the %ld MiB any input may need\n", input.c_str(),
+                     used.ru_maxrss >> 10, kMostResidentKiB >> 10);
+        return false;
+    }
     return true;
 }
 
