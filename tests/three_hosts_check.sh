@@ -162,10 +162,16 @@ fi
 # A host lost mid-run: every process on host3 killed. The job ends with a
 # failure status, and neither the image nor anything of it is left.
 mkdir lost && cd lost || exit 1
-on_host1 "${mpirun[@]}" "$RENDER_MPI" --quiet --threads 1 --view 0.7436389 0.7436489 -0.1318297 -0.1318222 \
-    --limit 20000 --size 2400x1800 lost.png >out 2>err &
+# An image no machine finishes: every pixel the parabolic point C = -1/4,
+# whose orbits no proof settles, at the largest limit.
+on_host1 "${mpirun[@]}" "$RENDER_MPI" --quiet --view -0.25 -0.25 0 0 --limit 2147483647 --size 64x48 \
+    lost.png >out 2>err &
 job=$!
-sleep 3
+# host3's rank at work: it runs the renderer there.
+for _ in $(seq 1 600); do
+    pgrep -f -- "$RENDER_MPI" | grep -qxF -f <(ip netns pids "${hosts[2]}") && break
+    sleep 0.1
+done
 if ! kill -0 "$job" 2>/dev/null; then
     fail "lost host: the render ended before host3 could be lost"
 else
