@@ -12,6 +12,7 @@
 # RENDER and RENDER_MPI name the two programs.
 set -u
 : "${RENDER:?}" "${RENDER_MPI:?}"
+checks=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -55,12 +56,16 @@ cases=(
     "path-film-png|--film 6 --path ../path.txt --limit 100 --size 64x48 p%d.png"
     "from-recipe-png|--from ../source.png --size 210x157 from.png"
     "from-recipe-over-ppm|--from ../source.png --kind 3 --limit 33 from.ppm"
+    # A PNG of 46 bytes whose chunk length wraps a 32-bit count: every rank
+    # refuses it as one process does, none crashes.
+    "from-wrapping-png|--from ../wrapping.png wrapped.png"
 )
 
 same() {
     local np=$1 entry name args
     # The image whose recipe the --from cases read.
     "$RENDER" --quiet --julia 0.123 0.745 --limit 70 --size 140x105 source.png || fail "no source image"
+    cp "$checks/fuzz/regressions/png_facts/chunk-length-fffffffc.png" wrapping.png || fail "no wrapping PNG"
     # The places the path film passes through.
     printf '%s\n' '--view -1.5 2.5 -1.5 1.5' '--view 0.5 1.0 -0.2 0.175' '--view 0.7 0.8 0.05 0.125' >path.txt
     for entry in "${cases[@]}"; do
