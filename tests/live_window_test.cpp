@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <zlib.h>
+
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -442,6 +444,52 @@ TEST_F(LiveWindow, AltLeftAndAltRightWalkThePlacesDrawn)
     ASSERT_TRUE(WaitUntil([this] { return ImagesShown(screenshot(), QPoint(205, 125), nullptr); },
                           quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200)));
     walkBackAndForth(QRect(205, 125, 1019, 709));  // no frame: the client is the window
+}
+
+// A PNG of 46 bytes whose chunk length wraps a 32-bit count, opened with
+// Ctrl+O as a user would: the window shows its box ("Quarzblume"), and
+// after OK it goes on as it was.
+TEST_F(LiveWindow, AHostilePngOpenedShowsAGermanBoxAndTheWindowGoesOn)
+{
+    startProgram();
+    const QPoint origin(205, 125);
+    ASSERT_TRUE(WaitUntil([&] { return ImagesShown(screenshot(), origin, nullptr); },
+                          quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200)));
+    // The keyboard on Start, as at start-up (no caret blinks in a field):
+    // a click on a bare spot gives the window the keyboard and leaves the
+    // pointer where no button shows it hovering.
+    const QRect client(origin, QSize(1019, 709));
+    const QPoint bare = origin + QPoint(1000, 690);
+    clickAt(bare);
+    const QImage before = settled(client);
+    const QString main = QString::fromLatin1(run("xdotool", {"getwindowfocus"})).trimmed();
+
+    QTemporaryDir folder;
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const QByteArray header("IHDR\0\0\0\x04\0\0\0\x03\x08\x02\0\0\0", 17);
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(header.constData()), uInt(header.size())));
+    png += QByteArray("\0\0\0\x0d", 4) + header;
+    for (int shift : {24, 16, 8, 0}) png += char(crc >> shift);
+    png += QByteArray("\xff\xff\xff\xfc" "tEXt", 8) + QByteArray(13, 'x');
+    const QString hostile = folder.filePath("feindlich.png");
+    QFile file(hostile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+    file.close();
+
+    run("xdotool", {"key", "ctrl+o"});
+    ASSERT_TRUE(waitForKeyboard("^Bild .*ffnen$")) << "no file dialog with the keyboard";
+    run("xdotool", {"type", "--", hostile});
+    run("xdotool", {"key", "Return"});
+    // (Its words are the offscreen checks' to read: the box is the same.)
+    ASSERT_TRUE(waitForKeyboard("^Quarzblume$", main)) << "no box with the keyboard";
+    EXPECT_EQ(program.state(), QProcess::Running) << "the program ended";
+    run("xdotool", {"key", "Return"});
+    EXPECT_TRUE(waitForWindow("^Quarzblume$", false)) << "the box stays";
+    EXPECT_EQ(program.state(), QProcess::Running) << "the program ended";
+    run("xdotool", {"mousemove", "--sync", QString::number(bare.x()), QString::number(bare.y())});
+    EXPECT_TRUE(WaitUntil([&] { return screenshot().copy(client) == before; },
+                          quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200)))
+        << "the window changed";
 }
 
 TEST(NoDisplay, TheWindowSaysSoInOneLine)
