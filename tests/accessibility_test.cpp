@@ -5,7 +5,9 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSet>
+#include <QTest>
 
 #include "tests/window_fixture.h"
 #include "ui/layout.h"
@@ -73,3 +75,40 @@ TEST_F(WindowTest, ScreenReadersHearANameForEveryControl)
 }
 
 }  // namespace
+
+// Every field the program writes (at start-up, by a zoom and JuliaStart, by
+// the reset, on the way back) shows the start of its text, as a screen
+// reader reads the caret: a long number shows its sign and leading digits.
+// What the user types moves the caret as always.
+TEST_F(WindowTest, FieldsWrittenByTheProgramShowTheStartOfTheirText)
+{
+    const auto caretsAtStart = [&](const char* when) {
+        for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(field);
+            ASSERT_TRUE(face && face->textInterface()) << field->objectName().toStdString();
+            EXPECT_EQ(face->textInterface()->cursorPosition(), 0)
+                << when << ": " << field->objectName().toStdString() << " shows '" << field->text().toStdString()
+                << "' from " << face->textInterface()->cursorPosition();
+        }
+    };
+    caretsAtStart("at start-up");
+    for (const auto& [corner, height] : {std::pair{QPoint(37, 29), 48}, {QPoint(51, 40), 31}}) {
+        Press(control("Bild"), Qt::LeftButton, corner);
+        Press(control("Bild"), Qt::RightButton, corner + QPoint(height * 4 / 3, height));
+        caretsAtStart("after a zoom's two clicks");
+        click("Start");
+        click("JuliaStart");
+    }
+    ASSERT_GT(text("rechtsEdit").size(), 10) << "the zooms write long numbers";
+    caretsAtStart("after Start and JuliaStart");
+    window->goBack();
+    caretsAtStart("on the way back");
+    click("AnfangswerteBitBtn");
+    caretsAtStart("after the reset");
+
+    QLineEdit* typed = control<QLineEdit>("linksEdit");
+    typed->setFocus();
+    typed->setCursorPosition(0);
+    QTest::keyClicks(typed, "12");
+    EXPECT_EQ(typed->cursorPosition(), 2) << "typing moves the caret";
+}

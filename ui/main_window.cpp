@@ -15,6 +15,7 @@
 #include "engine/start_up.h"
 #include "ui/colour_box.h"
 #include "ui/control_builder.h"
+#include "ui/field_text.h"
 #include "ui/glyphs.h"
 #include "ui/help_texts.h"
 #include "ui/image_view.h"
@@ -45,7 +46,7 @@ TGrafik_Test::TGrafik_Test(Dialogs* dialogs, QWidget* parent)
     // The start-up numbers are written with a decimal comma; the fields
     // show them as the user's locale writes numbers, so that they read back.
     for (QLineEdit* field : findChildren<QLineEdit*>())
-        field->setText(WithSeparator(field->text(), decimalSeparator_));
+        ShowFieldText(field, WithSeparator(field->text(), decimalSeparator_));
     keys_ = std::make_unique<WindowKeys>(
         Start, Beenden,
         std::vector<WindowKeys::Letter>{{Qt::Key_I, InfoBitBtn}, {Qt::Key_N, Info2BitBtn}, {Qt::Key_J, JuliaStart}});
@@ -129,7 +130,7 @@ long double TGrafik_Test::readReal(const QLineEdit* field) const
 
 void TGrafik_Test::writeReal(QLineEdit* field, long double value)
 {
-    field->setText(RealToText(value, decimalSeparator_));
+    ShowFieldText(field, RealToText(value, decimalSeparator_));
 }
 
 // Field by field, so a text that cannot be read leaves the edges before it
@@ -311,7 +312,7 @@ void TGrafik_Test::AnfangswerteBitBtnClick(QObject*)
     writeReal(obenEdit, startView.oben);
 
     itermax_ = kParameterPlaneStartUp.limit;
-    itermaxEdit->setText(IntToText(itermax_));
+    ShowFieldText(itermaxEdit, IntToText(itermax_));
 
     const Farbeinstellungen startUp;
     const struct {
@@ -325,7 +326,7 @@ void TGrafik_Test::AnfangswerteBitBtnClick(QObject*)
     };
     for (const auto& t : thresholds) {
         farbeinstellungen_.*t.field = startUp.*t.field;
-        t.edit->setText(IntToText(farbeinstellungen_.*t.field));
+        ShowFieldText(t.edit, IntToText(farbeinstellungen_.*t.field));
     }
 
     // Note the contour colours: odd counts become silver, even ones grey.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "ui/field_text.h"
 #include "ui/number_text.h"
 
 namespace quarzblume {
@@ -22,7 +23,7 @@ void UpDown::bind(QLineEdit* buddy, int position)
 {
     buddy_ = buddy;
     position_ = std::clamp(position, kMinimum, kMaximum);
-    buddy_->setText(IntToText(position_));
+    ShowFieldText(buddy_, IntToText(position_));
     buddy_->installEventFilter(this);
 }
 
@@ -40,7 +41,7 @@ void UpDown::step(UpDownDirection direction)
     const int to = std::clamp(from + (direction == UpDownDirection::Up ? 1 : -1), kMinimum, kMaximum);
     if (to == from) return;  // at an end: nothing moves, nothing is reported
     position_ = to;
-    if (buddy_) buddy_->setText(IntToText(position_));
+    if (buddy_) ShowFieldText(buddy_, IntToText(position_));
     emit clicked(direction);
 }
 

@@ -19,6 +19,7 @@
 #include "engine/faults.h"
 #include "output/recipe.h"
 #include "ui/colour_box.h"
+#include "ui/field_text.h"
 #include "ui/number_text.h"
 #include "ui/open_messages.h"
 #include "ui/save_messages.h"
@@ -39,7 +40,7 @@ namespace {
 // A view's four neutral texts into its edge fields, with the locale's separator.
 void ShowView(QLineEdit* const (&edges)[4], const std::array<QString, 4>& view, QChar separator)
 {
-    for (int i = 0; i < 4; ++i) edges[i]->setText(LocalText(view[i], separator));
+    for (int i = 0; i < 4; ++i) ShowFieldText(edges[i], LocalText(view[i], separator));
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ void TGrafik_Test::drawSmallImage(const DrawnImage& image, const std::array<QStr
 {
     QLineEdit* const edges[] = {linksEdit, rechtsEdit, untenEdit, obenEdit};
     ShowView(edges, view, decimalSeparator_);
-    itermaxEdit->setText(image.limit);
+    ShowFieldText(itermaxEdit, image.limit);
     tickKind(image.kind);
     if (withSettings) farbeinstellungen_ = image.settings;
     StartClick(Start);
@@ -72,7 +73,7 @@ void TGrafik_Test::drawLargeImage(const DrawnImage& image, bool withSettings)
 {
     QLineEdit* const edges[] = {j_linksEdit, j_rechtsEdit, j_untenEdit, j_obenEdit};
     ShowView(edges, image.view, decimalSeparator_);
-    j_itermaxEdit->setText(image.limit);
+    ShowFieldText(j_itermaxEdit, image.limit);
     tickKind(image.kind);
     if (withSettings) farbeinstellungen_ = image.settings;
     JuliaStartClick(JuliaStart);
@@ -85,7 +86,7 @@ void TGrafik_Test::drawLargeImage(const DrawnImage& image, bool withSettings)
 void TGrafik_Test::showSettings(const Farbeinstellungen& before)
 {
     QLineEdit* const thresholds[] = {HoehenlinienEdit, Bereich1Edit, Bereich2Edit, Bereich3Edit};
-    for (int i = 0; i < 4; ++i) thresholds[i]->setText(IntToText(farbeinstellungen_.*kThresholdFields[i]));
+    for (int i = 0; i < 4; ++i) ShowFieldText(thresholds[i], IntToText(farbeinstellungen_.*kThresholdFields[i]));
     ColourBox* const boxes[] = {ColorBox1, ColorBox2, ColorBox3, nullptr, Farbe1ColorBox, Farbe2ColorBox};
     for (int i = 0; i < 6; ++i)
         if (boxes[i] && farbeinstellungen_.*kColourFields[i] != before.*kColourFields[i])
