@@ -3,6 +3,7 @@
 // the name and description of its layout row, and each field is tied to its
 // label.
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,9 +107,16 @@ TEST_F(WindowTest, FieldsWrittenByTheProgramShowTheStartOfTheirText)
     click("AnfangswerteBitBtn");
     caretsAtStart("after the reset");
 
-    QLineEdit* typed = control<QLineEdit>("linksEdit");
+    // Entered from code or the keyboard, a field takes the typing at its
+    // end, as before; a click puts the caret where it was.
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QLineEdit* typed = control<QLineEdit>("rechtsEdit");
+    const QString before = typed->text();
     typed->setFocus();
-    typed->setCursorPosition(0);
     QTest::keyClicks(typed, "12");
-    EXPECT_EQ(typed->cursorPosition(), 2) << "typing moves the caret";
+    EXPECT_EQ(typed->text(), before + "12");
+    QLineEdit* clicked = control<QLineEdit>("obenEdit");
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(3, clicked->height() / 2));
+    EXPECT_EQ(clicked->cursorPosition(), 0) << "a click at the left edge";
 }

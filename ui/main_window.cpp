@@ -43,6 +43,7 @@ TGrafik_Test::TGrafik_Test(Dialogs* dialogs, QWidget* parent)
     Bild->installEventFilter(this);
     Bild2->installEventFilter(this);
     setAcceptDrops(true);
+    TypeOnAtTheEnd(this);
     // The start-up numbers are written with a decimal comma; the fields
     // show them as the user's locale writes numbers, so that they read back.
     for (QLineEdit* field : findChildren<QLineEdit*>())
