@@ -16,7 +16,9 @@ fi
 source "$QUARZBLUME_ROOT/scripts/deps.sh"
 # shellcheck disable=SC2086 # a list of packages
 quarzblume_install_deps $QUARZBLUME_RUN_PACKAGES
-export QUARZBLUME_TARGETS="quarzblume quarzblume-render"
+# The window, the renderer and the video encoder module that both load
+# for a film as a video.
+export QUARZBLUME_TARGETS="quarzblume quarzblume-render quarzblume-video"
 if [ -f "$QUARZBLUME_ROOT/build/build.ninja" ]; then
     quarzblume_build "$QUARZBLUME_ROOT/build"  # as configured (by the test script, say)
 else
