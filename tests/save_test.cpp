@@ -25,6 +25,7 @@
 #include <tuple>
 
 #include "tests/box_watcher.h"
+#include "tests/wait_until.h"
 #include "tests/window_fixture.h"
 #include "ui/colour_box.h"
 #include "output/png_texts.h"
@@ -160,7 +161,15 @@ TEST_F(SaveImage, TheCopiedCommandMakesTheSavedFileAfterAMouseZoom)
     click("JuliaStart");
     ASSERT_TRUE(dialogs.errors.isEmpty());
     save(true, 1, file("julia.png"));
+    // A finished save says so over the window's bottom edge, for a moment.
+    const auto* said = window->findChild<QLabel*>("Bestaetigung");
+    ASSERT_NE(said, nullptr) << "no confirmation of the save";
+    EXPECT_TRUE(said->isVisibleTo(window.get()));
+    EXPECT_EQ(said->text(), "Gespeichert: julia.png");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !said->isVisibleTo(window.get()); }, quarzblume::testing::CeilingMs()))
+        << "the confirmation stays";
     save(false, 2, file("mandel.ppm"), 3);
+    EXPECT_EQ(said->text(), "Gespeichert: mandel.ppm");
 
     const SaveOffer offer = dialogs.offers.back();
     for (const bool julia : {true, false}) {
@@ -169,8 +178,12 @@ TEST_F(SaveImage, TheCopiedCommandMakesTheSavedFileAfterAMouseZoom)
         dialog.findChild<QComboBox*>("SaveSize")->setCurrentIndex(julia ? 0 : 1);
         dialog.findChild<QComboBox*>("SaveAntialias")->setCurrentIndex(julia ? 0 : 2);  // "aus", "3×3"
         dialog.findChild<QLineEdit*>("SaveFile")->setText(file(julia ? "again julia.png" : "again-mandel.ppm"));
-        QTest::mouseClick(dialog.findChild<QPushButton*>("CopyCommand"), Qt::LeftButton);
+        auto* copy = dialog.findChild<QPushButton*>("CopyCommand");
+        QTest::mouseClick(copy, Qt::LeftButton);
         const QString command = QApplication::clipboard()->text();
+        // The button says it worked, then reads as before.
+        EXPECT_EQ(copy->text(), "Befehl kopiert");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return copy->text() == "Befehl k&opieren"; }, quarzblume::testing::CeilingMs()));
         EXPECT_TRUE(command.contains(QRegularExpression(QStringLiteral(" -?\\d\\.\\d{17,} "))))
             << "the zoomed view (the small image's edges, the large one's C) with every digit: "
             << command.toStdString();

@@ -14,6 +14,7 @@
 #include "engine/scan.h"
 #include "engine/start_up.h"
 #include "ui/colour_box.h"
+#include "ui/confirmation.h"
 #include "ui/control_builder.h"
 #include "ui/field_text.h"
 #include "ui/glyphs.h"
@@ -378,6 +379,7 @@ void TGrafik_Test::saveImage()
         if (outcome.end == Outcome::End::Cancelled) return;
         if (outcome.done()) {
             saveFolder_ = QFileInfo(choice->path).absolutePath();
+            ShowConfirmation(this, QStringLiteral("Gespeichert: %1").arg(QFileInfo(choice->path).fileName()));
             return;
         }
         dialogs_->showError(SaveFailureText(outcome, choice->path));

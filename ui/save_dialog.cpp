@@ -25,6 +25,7 @@
 
 #include "output/image_format.h"
 #include "output/recipe.h"
+#include "ui/confirmation.h"
 #include "ui/image_choices.h"
 
 namespace quarzblume {
@@ -214,9 +215,11 @@ std::optional<SaveChoice> SaveDialog::shownChoice()
 
 void SaveDialog::copyCommand()
 {
-    if (const auto chosen = shownChoice())
-        QApplication::clipboard()->setText(QString::fromStdString(
-            RecipeCommand(RendererCommand().toStdString(), chosen->request, chosen->path.toStdString())));
+    const auto chosen = shownChoice();
+    if (!chosen) return;
+    QApplication::clipboard()->setText(QString::fromStdString(
+        RecipeCommand(RendererCommand().toStdString(), chosen->request, chosen->path.toStdString())));
+    ConfirmOnButton(findChild<QAbstractButton*>(QStringLiteral("CopyCommand")), QStringLiteral("Befehl kopiert"));
 }
 
 bool MayReplace(QWidget* dialog, const QString& path)

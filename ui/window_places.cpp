@@ -5,6 +5,7 @@
 #include "ui/main_window.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include "engine/faults.h"
 #include "output/recipe.h"
 #include "ui/colour_box.h"
+#include "ui/confirmation.h"
 #include "ui/field_text.h"
 #include "ui/number_text.h"
 #include "ui/open_messages.h"
@@ -167,6 +169,12 @@ void TGrafik_Test::saveFilm()
         if (!WritePathFile(*choice))
             dialogs_->showError(QStringLiteral("Die Datei „%1“ mit den Orten des Weges kann nicht geschrieben werden")
                                     .arg(choice->pathFile));
+        else if (choice->video)
+            ShowConfirmation(this, QStringLiteral("Gespeichert: %1").arg(QFileInfo(choice->path).fileName()));
+        else
+            ShowConfirmation(this, QStringLiteral("Gespeichert: %1 Einzelbilder in %2")
+                                       .arg(outcome.drawn.size())
+                                       .arg(QFileInfo(choice->path).absoluteDir().dirName()));
         return;
     }
     const QString where = outcome.frame < 0 ? choice->path : QString::fromStdString(outcome.name);
