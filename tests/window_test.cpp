@@ -350,3 +350,22 @@ TEST_F(HiDpi, SurfacesFollowTheDevicePixels)
 }
 
 }  // namespace
+
+// F1 lists the keys the window has beyond its buttons, each as its
+// shortcut is: nothing in the fixed layout has room to name them.
+TEST_F(WindowTest, F1ListsTheWindowsKeys)
+{
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(control("Start"), Qt::Key_F1);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString& list = dialogs.messages.front();
+    for (const char* line : {"Strg+S:  Bild speichern", "Strg+Umschalt+S:  Film speichern", "Strg+O:  Bild öffnen",
+                             "Alt+Links:  Zurück", "Alt+Rechts:  Vor", "F1:  diese Übersicht"})
+        EXPECT_TRUE(list.contains(QString::fromUtf8(line))) << line << " in\n" << list.toStdString();
+    // The keys the list names are the platform's own for these commands.
+    EXPECT_TRUE(QKeySequence::keyBindings(QKeySequence::Back).contains(QKeySequence(Qt::ALT | Qt::Key_Left)));
+    EXPECT_TRUE(QKeySequence::keyBindings(QKeySequence::Forward).contains(QKeySequence(Qt::ALT | Qt::Key_Right)));
+    EXPECT_EQ(QKeySequence(QKeySequence::Save), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(QKeySequence(QKeySequence::Open), QKeySequence(Qt::CTRL | Qt::Key_O));
+}

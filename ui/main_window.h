@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QHash>
+#include <QKeySequence>
 #include <QString>
 #include <QWidget>
 
@@ -95,6 +96,19 @@ public:
     void goForward();
     // Ctrl+Shift+S: a film of either image along the way so far.
     void saveFilm();
+    // F1: a box that lists the keys above.
+    void showKeys();
+
+    // The keys the window has beyond its buttons: a row each, from which the
+    // shortcuts and F1's list are made.
+    struct ExtraKey {
+        QKeySequence sequence;
+        const char* name;  // as the list shows it
+        const char* what;
+        void (TGrafik_Test::*handler)();
+    };
+    static std::span<const ExtraKey> ExtraKeys();
+    static QString KeysText();
 
     // What the images show now, and the places before.
     const Place& drawnPlace() const { return drawn_; }

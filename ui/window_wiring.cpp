@@ -66,21 +66,43 @@ void TGrafik_Test::bindHandlers()
         });
 
     // Saving, opening and the way back have keys only: the window's layout
-    // has no room for more.
-    const std::pair<QKeySequence, void (TGrafik_Test::*)()> keys[] = {
-        {QKeySequence::Save, &TGrafik_Test::saveImage},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TGrafik_Test::saveFilm},
-        {QKeySequence::Open, &TGrafik_Test::openImage},
-        {QKeySequence::Back, &TGrafik_Test::goBack},
-        {QKeySequence::Forward, &TGrafik_Test::goForward},
-    };
-    for (const auto& [key, handler] : keys)
-        connect(new QShortcut(key, this), &QShortcut::activated, this, [=, this] { dispatch([=, this] { (this->*handler)(); }); });
+    // has no room for more. F1 lists them.
+    for (const ExtraKey& key : ExtraKeys())
+        connect(new QShortcut(key.sequence, this), &QShortcut::activated, this,
+                [handler = key.handler, this] { dispatch([=, this] { (this->*handler)(); }); });
 
     connect(Bild, &ImageView::mousePressed, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
                 dispatch([&] { P1(Bild, button, modifiers, x, y); });
             });
+}
+
+std::span<const TGrafik_Test::ExtraKey> TGrafik_Test::ExtraKeys()
+{
+    static const ExtraKey keys[] = {
+        {QKeySequence::Save, "Strg+S", "Bild speichern", &TGrafik_Test::saveImage},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "Strg+Umschalt+S", "Film speichern", &TGrafik_Test::saveFilm},
+        {QKeySequence::Open, "Strg+O", "Bild öffnen (oder ein Bild auf das Fenster ziehen)", &TGrafik_Test::openImage},
+        {QKeySequence::Back, "Alt+Links", "Zurück zum Ort davor (auch die Zurück-Taste der Maus über einem Bild)",
+         &TGrafik_Test::goBack},
+        {QKeySequence::Forward, "Alt+Rechts", "Vor zum Ort danach (auch die Vor-Taste der Maus)",
+         &TGrafik_Test::goForward},
+        {QKeySequence(Qt::Key_F1), "F1", "diese Übersicht", &TGrafik_Test::showKeys},
+    };
+    return keys;
+}
+
+QString TGrafik_Test::KeysText()
+{
+    QString text = QStringLiteral("Tastenkürzel von Quarzblume:\n");
+    for (const ExtraKey& key : ExtraKeys())
+        text += QStringLiteral("\n%1:  %2").arg(QString::fromUtf8(key.name), QString::fromUtf8(key.what));
+    return text;
+}
+
+void TGrafik_Test::showKeys()
+{
+    dialogs_->showMessage(KeysText());
 }
 
 }  // namespace quarzblume
