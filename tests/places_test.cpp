@@ -340,54 +340,71 @@ TEST_F(Places, ADroppedPngOpens)
 // Five renders (three mouse zooms into the small image, two of the large
 // image), then back through every one of them and forward again; a zoom
 // after going back drops the places ahead.
+// One step of exploring is one place: a Start (a mouse zoom), with the
+// JuliaStart of its centre when that comes right after it; a Start or a
+// JuliaStart on its own is one too. Alt+Left undoes a step, both images as
+// they were; Alt+Right does it again.
 TEST_F(Places, BackAndForthThroughTheZoomsDrawsEachPlaceAsItWas)
 {
-    std::vector<Shot> shots{Take(*window)};
+    std::vector<Shot> places{Take(*window)};
     zoom({30, 25}, 60);
-    shots.push_back(Take(*window));
-    juliaView("-1", "1", "-0.75", "0.75");
-    shots.push_back(Take(*window));
-    zoom({60, 40}, 45);
-    shots.push_back(Take(*window));
+    const Shot zoomedOnly = Take(*window);
+    juliaView("-1", "1", "-0.75", "0.75");  // the JuliaStart right after: the same step
+    places.push_back(Take(*window));
+    zoom({60, 40}, 45);  // a Start on its own
+    places.push_back(Take(*window));
     zoom({20, 10}, 60);
-    shots.push_back(Take(*window));
     click("JuliaStart");
-    shots.push_back(Take(*window));
+    places.push_back(Take(*window));
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
-    for (int step = 4; step >= 0; --step) {
+    EXPECT_EQ(window->history().size(), 4u);
+    for (int step = 2; step >= 0; --step) {
         key(Qt::Key_Left, Qt::AltModifier);
         const Shot shot = Take(*window);
-        EXPECT_TRUE(shot == shots[step]) << "back to place " << step << ": " << Difference(shots[step], shot);
+        EXPECT_TRUE(shot == places[step]) << "back to place " << step << ": " << Difference(places[step], shot);
+        EXPECT_FALSE(shot == zoomedOnly) << "half a step";
     }
     key(Qt::Key_Left, Qt::AltModifier);
-    EXPECT_TRUE(Take(*window) == shots[0]) << "nothing before the first place";
+    EXPECT_TRUE(Take(*window) == places[0]) << "nothing before the first place";
 
-    for (int step = 1; step <= 5; ++step) {
+    for (int step = 1; step <= 3; ++step) {
         key(Qt::Key_Right, Qt::AltModifier);
-        EXPECT_TRUE(Take(*window) == shots[step]) << "forward to place " << step;
+        EXPECT_TRUE(Take(*window) == places[step]) << "forward to place " << step;
     }
     key(Qt::Key_Right, Qt::AltModifier);
-    EXPECT_TRUE(Take(*window) == shots[5]) << "nothing after the last place";
+    EXPECT_TRUE(Take(*window) == places[3]) << "nothing after the last place";
 
     // The mouse's side buttons over the window do the same.
     Press(control("Bild2"), Qt::BackButton, {10, 10});
-    EXPECT_TRUE(Take(*window) == shots[4]);
+    EXPECT_TRUE(Take(*window) == places[2]);
     Press(control("Bereich1Edit"), Qt::BackButton, {3, 3});
-    EXPECT_TRUE(Take(*window) == shots[3]);
+    EXPECT_TRUE(Take(*window) == places[1]);
     Press(control("Bild"), Qt::ForwardButton, {3, 3});
-    EXPECT_TRUE(Take(*window) == shots[4]);
+    EXPECT_TRUE(Take(*window) == places[2]);
 
-    // A new zoom from place 2 drops places 3 to 5.
-    key(Qt::Key_Left, Qt::AltModifier);
-    key(Qt::Key_Left, Qt::AltModifier);
-    ASSERT_TRUE(Take(*window) == shots[2]);
-    zoom({10, 10}, 90);
-    const Shot zoomed = Take(*window);
+    // A JuliaStart after a step back is a step of its own, and drops the
+    // places ahead.
+    juliaView("-1.5", "1.5", "-1", "1");
     EXPECT_EQ(window->history().size(), 4u);
+    const Shot ownJulia = Take(*window);
+    key(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(Take(*window) == places[2]);
+    key(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_TRUE(Take(*window) == ownJulia);
+
+    // A new zoom from place 1 drops the places after it; its JuliaStart
+    // right after it is the same step.
+    key(Qt::Key_Left, Qt::AltModifier);
+    key(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(Take(*window) == places[1]);
+    zoom({10, 10}, 90);
+    click("JuliaStart");
+    const Shot zoomed = Take(*window);
+    EXPECT_EQ(window->history().size(), 3u);
     key(Qt::Key_Right, Qt::AltModifier);
     EXPECT_TRUE(Take(*window) == zoomed) << "nothing ahead of the new place";
     key(Qt::Key_Left, Qt::AltModifier);
-    EXPECT_TRUE(Take(*window) == shots[2]);
+    EXPECT_TRUE(Take(*window) == places[1]);
 }
 
 TEST(PlaceHistory, KeepsTheNewestPlacesInOrder)

@@ -509,7 +509,8 @@ TEST_F(SaveFilm, FiveZoomsAsFramesAreTheCopiedCommandsFramesAndAsAVideo)
         command = QApplication::clipboard()->text();
     });
     ASSERT_EQ(dialogs.filmOffers.size(), 1u);
-    EXPECT_EQ(dialogs.filmOffers[0].mandelPlaces.size(), 7u) << "the start, five zooms and the large image's render";
+    EXPECT_EQ(dialogs.filmOffers[0].mandelPlaces.size(), 6u)
+        << "the start and five zooms, the last with the large image's render right after it";
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
     const QStringList frames = QDir(file("window")).entryList({"f-*.png"}, QDir::Files, QDir::Name);
     ASSERT_EQ(frames.size(), 14);

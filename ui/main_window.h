@@ -189,6 +189,7 @@ private:
     Place drawn_;         // what the images show, as their renders read it
     PlaceHistory history_;
     bool restoring_ = false;                 // a place is drawn again: its renders are no new places
+    bool startJustRecorded_ = false;         // the newest place is a Start's, with nothing after it yet
     std::array<QString, 4> startTexts_;      // the small image's view as the last Start read it
 
     // Controls the handlers use.

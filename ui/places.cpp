@@ -31,6 +31,12 @@ void PlaceHistory::record(const Place& place)
     at_ = places_.size() - 1;
 }
 
+void PlaceHistory::completeNewest(const Place& place)
+{
+    if (!showsNewest()) return record(place);
+    places_.back() = place;
+}
+
 std::optional<Place> PlaceHistory::back()
 {
     if (places_.empty() || at_ == 0) return std::nullopt;

@@ -49,6 +49,11 @@ public:
     // A new place: the ones ahead of the place shown (after a step back)
     // are dropped, as a browser drops them.
     void record(const Place& place);
+    // The place shown, which must be the newest, becomes place: a step that
+    // completes the one before it (a JuliaStart of the centre a Start has
+    // just drawn), so that one step back undoes both.
+    void completeNewest(const Place& place);
+    bool showsNewest() const { return !places_.empty() && at_ + 1 == places_.size(); }
     // The place before (after) the one shown, which it becomes; nothing at
     // either end.
     std::optional<Place> back();

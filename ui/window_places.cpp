@@ -34,7 +34,14 @@ void TGrafik_Test::recordPlace()
 {
     // A place is what both images show: from the first time both are drawn.
     if (restoring_ || !drawn_.mandel || !drawn_.julia) return;
-    history_.record(drawn_);
+    // One step of exploring is one place: a Start, and the JuliaStart of its
+    // centre right after it. A JuliaStart on its own, or after a step back,
+    // is a place of its own, as a Start on its own is.
+    const bool completesStart = drawn_.juliaLast && startJustRecorded_ && history_.showsNewest() &&
+                                drawn_.cFrom == drawn_.mandel->view;
+    if (completesStart) history_.completeNewest(drawn_);
+    else history_.record(drawn_);
+    startJustRecorded_ = !drawn_.juliaLast;
 }
 
 namespace {
@@ -113,6 +120,7 @@ void TGrafik_Test::restorePlace(const Place& place, bool withSettings)
     if (place.juliaLast) large();
     if (withSettings) showSettings(before);
     drawn_ = place;
+    startJustRecorded_ = false;  // a JuliaStart after a step back is a step of its own
 }
 
 void TGrafik_Test::goBack()
