@@ -492,6 +492,51 @@ TEST_F(LiveWindow, AHostilePngOpenedShowsAGermanBoxAndTheWindowGoesOn)
         << "the window changed";
 }
 
+// A mouse zoom writes numbers longer than their fields: each shows its
+// start, as a field the program writes does. The field shows what it shows
+// after Home (its start), not what it shows after End.
+TEST_F(LiveWindow, FieldsTheProgramWritesShowTheStartOfTheirText)
+{
+    startProgram();
+    const QPoint origin(205, 125);
+    ASSERT_TRUE(WaitUntil([&] { return ImagesShown(screenshot(), origin, nullptr); },
+                          quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200)));
+    const QRect small(origin + QPoint(288, 8), QSize(160, 120));
+    const QRect rechts(origin + QPoint(200, 96), QSize(73, 21));  // rechtsEdit
+    const QPoint bare = origin + QPoint(1000, 690), start = origin + QPoint(16 + 36, 224 + 12);
+    const auto press = [&](QPoint at, const char* button) {
+        run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
+                        QString::fromLatin1(button)});
+    };
+    // What the screen shows in area once it has stopped changing.
+    const auto still = [&](const QRect& area) {
+        QImage last, shot;
+        WaitUntil([&] { return !(shot = screenshot().copy(area)).isNull() && shot == std::exchange(last, shot); },
+                  quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(300));
+        return shot;
+    };
+    // Two zooms, each drawn with Start before the next: the second maps its
+    // clicks through the view the first drew.
+    for (const auto& [corner, height] : {std::pair{QPoint(100, 70), 30}, {QPoint(90, 30), 40}}) {
+        const QImage before = screenshot().copy(small);
+        press(small.topLeft() + corner, "1");
+        press(small.topLeft() + corner + QPoint(height * 4 / 3, height), "3");
+        press(start, "1");
+        press(bare, "1");
+        ASSERT_TRUE(WaitUntil([&] { return still(small) != before; })) << "the zoom was not drawn";
+    }
+    const QImage written = still(rechts);
+    const auto shownAfter = [&](const char* key) {
+        press(rechts.center(), "1");
+        run("xdotool", {"key", key, "Tab"});  // then the next field has the keyboard: no caret here
+        return still(rechts);
+    };
+    const QImage end = shownAfter("End");
+    const QImage home = shownAfter("Home");
+    EXPECT_FALSE(end == home) << "the zoom's number fits its field: nothing to tell";
+    EXPECT_TRUE(written == home) << "the field does not show the start of its text";
+}
+
 TEST(NoDisplay, TheWindowSaysSoInOneLine)
 {
     for (const char* display : {"", ":97"}) {
