@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the readers of what comes from outside (a PNG's chunks and recipe,
-# a recipe's text, a film's path file, a partial image and its note): builds
+# a recipe's text, a film's path file, a partial image and its note, the
+# video encoder module): builds
 # the fuzz targets of tests/fuzz/ with libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-fuzz/, and runs each for SECONDS
 # (default 600), as many at once as there are cores, each on one core.
@@ -29,7 +30,7 @@ fi
 # shellcheck disable=SC2086 # a list of packages
 quarzblume_install_deps $QUARZBLUME_RUN_PACKAGES clang-14 libclang-rt-14-dev
 
-targets=(png_facts recipe_text path_file partial_note)
+targets=(png_facts recipe_text path_file partial_note video_module)
 build=$QUARZBLUME_ROOT/build-fuzz
 source_dir=$QUARZBLUME_ROOT/tests/fuzz
 QUARZBLUME_TARGETS="${targets[*]/#/quarzblume_fuzz_}" quarzblume_build "$build" \
