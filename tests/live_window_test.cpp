@@ -228,12 +228,15 @@ protected:
             return WaitUntil([&] { return screenshot().copy(client) == expected; },
                              quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200));
         };
-        for (int step = 4; step >= 0; --step) {
-            // Every other step with the mouse's back button (8) over an image.
+        // Every other step with the mouse's back button (8), over one image
+        // and then over the other, so that each is a press of its own: two
+        // presses at one spot in quick succession are a double click.
+        const QPoint backOver[] = {small + QPoint(80, 60), QPoint(288 + 350, 129 + 262)};
+        for (int step = 4, presses = 0; step >= 0; --step) {
             if (step % 2) {
                 run("xdotool", {"key", "alt+Left"});
             } else {
-                press(small + QPoint(80, 60), "8");
+                press(backOver[presses++ % 2], "8");
                 rest();
             }
             EXPECT_TRUE(shows(shots[step])) << "back to place " << step;
