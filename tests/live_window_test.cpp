@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -459,9 +461,20 @@ TEST_F(LiveWindow, FiveZoomsMakeAFilmAsFramesAndAsAVideoAndACancelLeavesNothing)
     key({"alt+o"});
     const QString command = copied("f-%03d.png");
     ASSERT_TRUE(command.contains("f-%03d.png")) << "nothing copied: " << command.toStdString();
+    // The copy wrote the places' file already. The film writes it anew once
+    // its frames are done (put in place whole: another inode); by then the
+    // window takes input again, and writes no more into the frames' folder.
+    const QByteArray placesFile = QFile::encodeName(folder.filePath("frames/f.orte"));
+    const auto inode = [&] {
+        struct stat status {};
+        return stat(placesFile.constData(), &status) == 0 ? status.st_ino : ino_t{0};
+    };
+    const ino_t copiedPlaces = inode();
+    ASSERT_NE(copiedPlaces, ino_t{0}) << "the copy wrote no places' file";
     key({"alt+s"});
     const auto frames = [&] { return QDir(folder.filePath("frames")).entryList({"f-*.png"}, QDir::Files, QDir::Name); };
-    ASSERT_TRUE(WaitUntil([&] { return frames().size() == 12; }, quarzblume::testing::kGenerousCeiling))
+    ASSERT_TRUE(WaitUntil([&] { return frames().size() == 12 && inode() != ino_t{0} && inode() != copiedPlaces; },
+                          quarzblume::testing::kGenerousCeiling))
         << frames().join(' ').toStdString();
     EXPECT_TRUE(QFileInfo(folder.filePath("frames/f.orte")).isFile());
     ASSERT_TRUE(QDir(folder.path()).rename("frames", "window") && QDir(folder.path()).mkdir("frames"));
