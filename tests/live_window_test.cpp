@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -48,6 +49,11 @@ int Differing(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x) count += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
     return count;
 }
+
+// Where the images sit in the client area. Bild2's top row lies under a
+// group box's edge.
+const QRect kSmallImage(288, 8, 160, 120);
+const QRect kLargeImage(288, 129, 700, 524);
 
 class LiveWindow : public ::testing::Test {
 protected:
@@ -120,11 +126,16 @@ protected:
         ASSERT_TRUE(program.waitForStarted(CeilingMs()));
     }
 
-    // xdotool at a point of the screen: a click, or a click and new text.
-    void clickAt(QPoint point) const
+    // xdotool at a point of the screen: a press of a mouse button (1 left,
+    // 3 right, 8 back), a click, or a click and new text.
+    void pressAt(QPoint point, const char* button) const
     {
-        run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+        run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click",
+                        QString::fromLatin1(button)});
     }
+    void clickAt(QPoint point) const { pressAt(point, "1"); }
+    // The pointer away from the window, so that no control shows it hovering.
+    void rest() const { run("xdotool", {"mousemove", "--sync", "10", "10"}); }
     void typeInto(QPoint field, const QString& text) const
     {
         clickAt(field);
@@ -191,56 +202,115 @@ protected:
         return shot;
     }
 
+    // Whether a box of the program's shows: a long render's progress box,
+    // which may lie over an image, is captioned with the program's name.
+    bool boxShown() const
+    {
+        return !run("xdotool", {"search", "--onlyvisible", "--name", "^Quarzblume$"}).isEmpty();
+    }
+
+    // The client area once the image at `image` (in the client area) no
+    // longer shows `before`, with no box over it; a null image if that
+    // never happens. The window repaints an image only when the handler
+    // that drew it has ended, and only then does input reach the window
+    // again: until then a render's fields, its progress box or the frame of
+    // a zoom may already show, and a key or a press would be lost. (Two
+    // screenshots a moment apart, with no box between them, must be alike.)
+    QImage redrawn(const QRect& client, const QRect& image, const QImage& before) const
+    {
+        QImage shot;
+        const bool done = WaitUntil(
+            [&] {
+                const QImage first = screenshot().copy(client);
+                if (first.isNull() || first.copy(image) == before || boxShown()) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                shot = screenshot().copy(client);
+                return shot == first;
+            },
+            quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(100));
+        return done ? shot : QImage();
+    }
+
+    // A mouse zoom into the small image (a left press at from, a right one
+    // at to, both points of the client area) drawn with Start: the client
+    // area once the new small image shows, or a null image. before is the
+    // client area as it was.
+    QImage zoomed(const QRect& client, QPoint from, QPoint to, const QImage& before) const
+    {
+        pressAt(client.topLeft() + from, "1");
+        pressAt(client.topLeft() + to, "3");
+        // The zoom's frame shows first; the small image keeps it until
+        // Start's render has ended.
+        const QImage framed = redrawn(client, kSmallImage, before.copy(kSmallImage));
+        if (framed.isNull()) return {};
+        pressAt(client.topLeft() + QPoint(16 + 36, 224 + 12), "1");  // Start
+        rest();
+        return redrawn(client, kSmallImage, framed.copy(kSmallImage));
+    }
+
     // Five steps (three mouse zooms into the small image with Start, two
-    // JuliaStarts for the new centre), then back through all of them with
-    // Alt+Left and the mouse's back button and forward again with Alt+Right:
-    // each step shows the client area exactly as it was the first time.
+    // JuliaStarts for the new centre right after one), three places, then
+    // back through all of them with Alt+Left and the mouse's back button
+    // and forward again with Alt+Right: each step shows the client area
+    // exactly as it was the first time.
     // (The pointer rests outside the window for every screenshot, so that
     // no button shows it hovering; clicking Start or JuliaStart leaves no
     // blinking cursor in a field.)
     void walkBackAndForth(const QRect& client)
     {
         const QPoint origin = client.topLeft();
-        const auto press = [&](QPoint at, const char* button) {
-            const QPoint point = origin + at;
-            run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click",
-                            QString::fromLatin1(button)});
-        };
-        const auto rest = [&] { run("xdotool", {"mousemove", "--sync", "10", "10"}); };
         rest();
         std::vector<QImage> shots{settled(client)};
         ASSERT_FALSE(shots.front().isNull());
-        const QPoint start(16 + 36, 224 + 12), juliaStart(720 + 36, 104 + 12), small(288, 8);
+        const QPoint juliaStart(720 + 36, 104 + 12), small = kSmallImage.topLeft();
+        // A zoom with the JuliaStart right after it is one place, a zoom on
+        // its own another: three places after the start-up one.
         const struct {
             QPoint corner;
-            int height;  // none: JuliaStart alone
-        } steps[] = {{{30, 25}, 60}, {{}, 0}, {{60, 40}, 45}, {{20, 10}, 60}, {{}, 0}};
+            int height;  // none: JuliaStart
+            bool endsPlace;
+        } steps[] = {{{30, 25}, 60, false}, {{}, 0, true}, {{60, 40}, 45, true}, {{20, 10}, 60, false}, {{}, 0, true}};
+        QImage last = shots.front();
         for (const auto& step : steps) {
-            if (step.height > 0) {
-                press(small + step.corner, "1");
-                press(small + step.corner + QPoint(step.height * 4 / 3, step.height), "3");
-            }
-            press(step.height > 0 ? start : juliaStart, "1");
-            rest();
+            // Each shot is taken once the image the step draws shows, when
+            // the window takes the next step's input.
             QImage shot;
-            WaitUntil([&] { return (shot = settled(client)) != shots.back(); });
-            shots.push_back(shot);
+            if (step.height > 0) {
+                shot = zoomed(client, small + step.corner,
+                              small + step.corner + QPoint(step.height * 4 / 3, step.height), last);
+            } else {
+                pressAt(origin + juliaStart, "1");
+                rest();
+                shot = redrawn(client, kLargeImage, last.copy(kLargeImage));
+            }
+            ASSERT_FALSE(shot.isNull()) << "a step after place " << shots.size() - 1 << " never showed its image";
+            last = shot;
+            if (step.endsPlace) shots.push_back(shot);
         }
+        const int newest = int(shots.size()) - 1;
+        // Every step changes an image, which the window repaints once the
+        // step's handler has ended: a screenshot alike the place's means the
+        // window takes the next key or press.
         const auto shows = [&](const QImage& expected) {
             return WaitUntil([&] { return screenshot().copy(client) == expected; },
                              quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200));
         };
-        for (int step = 4; step >= 0; --step) {
-            // Every other step with the mouse's back button (8) over an image.
+        // Every other step with the mouse's back button (8), over one image
+        // and then over the other, so that each is a press of its own: two
+        // presses at one spot in quick succession are a double click. One
+        // step back from a zoom and its JuliaStart shows both images as they
+        // were before the zoom.
+        const QPoint backOver[] = {small + QPoint(80, 60), kLargeImage.topLeft() + QPoint(350, 262)};
+        for (int step = newest - 1, presses = 0; step >= 0; --step) {
             if (step % 2) {
                 run("xdotool", {"key", "alt+Left"});
             } else {
-                press(small + QPoint(80, 60), "8");
+                pressAt(origin + backOver[presses++ % 2], "8");
                 rest();
             }
             EXPECT_TRUE(shows(shots[step])) << "back to place " << step;
         }
-        for (int step = 1; step <= 5; ++step) {
+        for (int step = 1; step <= newest; ++step) {
             run("xdotool", {"key", "alt+Right"});
             EXPECT_TRUE(shows(shots[step])) << "forward to place " << step;
         }
@@ -274,10 +344,8 @@ const QImage& StartUpJulia()
 bool ImagesShown(const QImage& shot, QPoint origin, std::string* report)
 {
     if (shot.isNull()) return false;
-    const int mandel = Differing(shot.copy(QRect(origin + QPoint(288, 8), QSize(160, 120))), StartUpMandel());
-    // Bild2's top row lies under a group box's edge.
-    const int julia = Differing(shot.copy(QRect(origin + QPoint(288, 129), QSize(700, 524))),
-                                StartUpJulia().copy(0, 1, 700, 524));
+    const int mandel = Differing(shot.copy(kSmallImage.translated(origin)), StartUpMandel());
+    const int julia = Differing(shot.copy(kLargeImage.translated(origin)), StartUpJulia().copy(0, 1, 700, 524));
     if (report) *report = std::to_string(mandel) + " and " + std::to_string(julia) + " pixels differ";
     return mandel == 0 && julia == 0;
 }
@@ -303,10 +371,15 @@ TEST_F(LiveWindow, AfterACancelTheKeyboardIsTheWindowsAgain)
     // Without a window manager the client area sits at 205, 125. The
     // Julia set of the cusp C = -0.25 at a huge limit runs for minutes.
     const QPoint origin(205, 125);
+    const QRect client(origin, QSize(1019, 709));
+    const QImage startUp = screenshot().copy(client).copy(kSmallImage);
     typeInto(origin + QPoint(8 + 192 + 30, 40 + 32 + 10), "-0,5");        // linksEdit
     typeInto(origin + QPoint(8 + 192 + 30, 40 + 56 + 10), "0");           // rechtsEdit
     typeInto(origin + QPoint(472 + 88 + 20, 8 + 88 + 12), "2000000000");  // j_itermaxEdit
     run("xdotool", {"key", "Return"});                                     // Start
+    // JuliaStart takes its C from the small image Start draws, and is
+    // pressed once that shows (until then the window takes no input).
+    ASSERT_FALSE(redrawn(client, kSmallImage, startUp).isNull()) << "Start drew no new small image";
     clickAt(origin + QPoint(720 + 36, 104 + 12));                          // JuliaStart
     ASSERT_TRUE(waitForKeyboard("^Quarzblume$")) << "no progress box with the keyboard";
     run("xdotool", {"key", "Escape"});
@@ -364,16 +437,16 @@ TEST_F(LiveWindow, FiveZoomsMakeAFilmAsFramesAndAsAVideoAndACancelLeavesNothing)
     startProgram();
     ASSERT_TRUE(WaitUntil([this] { return ImagesShown(screenshot(), QPoint(205, 125), nullptr); },
                           quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200)));
-    const QPoint origin(205, 125), small(288, 8), start(16 + 36, 224 + 12);
-    const auto press = [&](QPoint at, const char* button) {
-        const QPoint point = origin + at;
-        run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click",
-                        QString::fromLatin1(button)});
-    };
+    const QPoint origin(205, 125), small = kSmallImage.topLeft();
+    const QRect client(origin, QSize(1019, 709));
+    // Each zoom once the one before it shows: until then the window takes
+    // no input.
+    rest();
+    QImage shown = settled(client);
     for (int zoom = 0; zoom < 5; ++zoom) {
-        press(small + QPoint(30 + 4 * zoom, 25 + 3 * zoom), "1");
-        press(small + QPoint(110 - 4 * zoom, 85 - 3 * zoom), "3");
-        press(start, "1");
+        shown = zoomed(client, small + QPoint(30 + 4 * zoom, 25 + 3 * zoom), small + QPoint(110 - 4 * zoom, 85 - 3 * zoom),
+                       shown);
+        ASSERT_FALSE(shown.isNull()) << "zoom " << zoom << " never showed";
     }
     QTemporaryDir folder;
     ASSERT_TRUE(QDir(folder.path()).mkdir("frames"));
@@ -398,9 +471,20 @@ TEST_F(LiveWindow, FiveZoomsMakeAFilmAsFramesAndAsAVideoAndACancelLeavesNothing)
     key({"alt+o"});
     const QString command = copied("f-%03d.png");
     ASSERT_TRUE(command.contains("f-%03d.png")) << "nothing copied: " << command.toStdString();
+    // The copy wrote the places' file already. The film writes it anew once
+    // its frames are done (put in place whole: another inode); by then the
+    // window takes input again, and writes no more into the frames' folder.
+    const QByteArray placesFile = QFile::encodeName(folder.filePath("frames/f.orte"));
+    const auto inode = [&] {
+        struct stat status {};
+        return stat(placesFile.constData(), &status) == 0 ? status.st_ino : ino_t{0};
+    };
+    const ino_t copiedPlaces = inode();
+    ASSERT_NE(copiedPlaces, ino_t{0}) << "the copy wrote no places' file";
     key({"alt+s"});
     const auto frames = [&] { return QDir(folder.filePath("frames")).entryList({"f-*.png"}, QDir::Files, QDir::Name); };
-    ASSERT_TRUE(WaitUntil([&] { return frames().size() == 12; }, quarzblume::testing::kGenerousCeiling))
+    ASSERT_TRUE(WaitUntil([&] { return frames().size() == 12 && inode() != ino_t{0} && inode() != copiedPlaces; },
+                          quarzblume::testing::kGenerousCeiling))
         << frames().join(' ').toStdString();
     EXPECT_TRUE(QFileInfo(folder.filePath("frames/f.orte")).isFile());
     ASSERT_TRUE(QDir(folder.path()).rename("frames", "window") && QDir(folder.path()).mkdir("frames"));
@@ -648,11 +732,19 @@ TEST_F(ManagedWindow, EveryWayOfClosingExitsWithZero)
         {"close box during a long render",
          [&](const Placement& p) {
              // The Julia set of the cusp C = -0.25 at a huge limit runs for
-             // minutes; the window closes all the same.
+             // minutes; the window closes all the same. JuliaStart is
+             // pressed once the small image Start draws shows (until then
+             // the window takes no input).
+             QImage shot;
+             EXPECT_TRUE(WaitUntil([&] { return ImagesShown(shot = screenshot(), p.client.topLeft(), nullptr); },
+                                   quarzblume::testing::kGenerousCeiling, std::chrono::milliseconds(200)))
+                 << "no start-up images";
+             const QImage startUp = shot.copy(p.client).copy(kSmallImage);
              typeInto(p, QPoint(8 + 192 + 30, 40 + 32 + 10), "-0,5");          // linksEdit
              typeInto(p, QPoint(8 + 192 + 30, 40 + 56 + 10), "0");             // rechtsEdit
              typeInto(p, QPoint(472 + 88 + 20, 8 + 88 + 12), "2000000000");    // j_itermaxEdit
              run("xdotool", {"key", "Return"});                                // Start
+             EXPECT_FALSE(redrawn(p.client, kSmallImage, startUp).isNull()) << "Start drew no new small image";
              clickAt(p, QPoint(720 + 36, 104 + 12));                           // JuliaStart
              EXPECT_TRUE(waitForWindow("^Quarzblume$")) << "no progress box";
              closeBox(p);
