@@ -197,15 +197,34 @@ void RemoveMadeFolders(const QStringList& made)
         rmdir(QFile::encodeName(*folder).constData());  // only where it is empty
 }
 
-QString PathFileBeside(const QString& film)
+namespace {
+
+// A film's name: its file's name without the extension and the frame
+// number's conversion ("film" when nothing is left).
+QString FilmStem(const QFileInfo& info)
 {
-    const QFileInfo info(film);
     QString stem = info.fileName();
     stem.truncate(std::min(stem.indexOf('%') < 0 ? stem.size() : stem.indexOf('%'),
                            stem.lastIndexOf('.') < 0 ? stem.size() : stem.lastIndexOf('.')));
     while (stem.endsWith('-') || stem.endsWith('_')) stem.chop(1);
     if (stem.isEmpty()) stem = QStringLiteral("film");
-    return info.dir().filePath(stem + QStringLiteral(".orte"));
+    return stem;
+}
+
+}  // namespace
+
+QString PathFileBeside(const QString& film)
+{
+    const QFileInfo info(film);
+    return info.dir().filePath(FilmStem(info) + QStringLiteral(".orte"));
+}
+
+QString FolderAfterFilm(const FilmChoice& choice)
+{
+    const QFileInfo info(choice.path);
+    const QDir folder = info.absoluteDir();
+    if (choice.video || folder.dirName() != FilmStem(info) || folder.isRoot()) return folder.absolutePath();
+    return QFileInfo(folder.absolutePath()).absolutePath();
 }
 
 bool WritePathFile(const FilmChoice& choice)

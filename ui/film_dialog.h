@@ -112,6 +112,10 @@ void RemoveMadeFolders(const QStringList& made);
 // its extension (and of a frame number's conversion).
 QString PathFileBeside(const QString& film);
 
+// The folder a new file goes to after choice's film was saved: the film's
+// own, or for frames in a folder named after them, the one that holds it.
+QString FolderAfterFilm(const FilmChoice& choice);
+
 // Writes the places' file of choice; false when it cannot be written.
 bool WritePathFile(const FilmChoice& choice);
 
