@@ -262,8 +262,8 @@ FilmDialog::FilmDialog(const FilmOffer& offer, QWidget* parent) : QDialog(parent
     // the detours are wanted too.
     way_ = new QComboBox(this);
     way_->setObjectName(QStringLiteral("FilmWay"));
-    way_->addItems({QStringLiteral("Gerade zum Ort jetzt (ein Zoom)"),
-                    QStringLiteral("Wie erkundet (über jeden Ort dazwischen)")});
+    way_->addItems({QStringLiteral("Gerade zum jetzigen Ort (ein Zoom)"),
+                    QStringLiteral("Wie erkundet, über jeden Ort dazwischen")});
     length_ = new QSpinBox(this);
     length_->setObjectName(QStringLiteral("FilmLength"));
     length_->setRange(1, 1000000);

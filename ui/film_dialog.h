@@ -83,7 +83,7 @@ private:
     QRadioButton* mandel_ = nullptr;
     QComboBox* from_ = nullptr;
     QLabel* to_ = nullptr;       // the place shown now, where every film ends
-    QComboBox* way_ = nullptr;   // "Gerade …", "Wie erkundet …"
+    QComboBox* way_ = nullptr;   // "Gerade …" (straight), "Wie erkundet …"
     QSpinBox* length_ = nullptr;
     QComboBox* unit_ = nullptr;  // "Bilder", "Sekunden"
     QSpinBox* fps_ = nullptr;
