@@ -468,6 +468,7 @@ TEST_F(LiveWindow, FiveZoomsMakeAFilmAsFramesAndAsAVideoAndACancelLeavesNothing)
     typed("alt+l", "12");
     key({"Tab", "Up"});      // "Bilder", not "Sekunden"
     key({"alt+t", "Down"});  // Kantenglättung: 2x2
+    key({"alt+r", "Home"});  // Größe: the image's own, which any build draws quickly
     key({"alt+o"});
     const QString command = copied("f-%03d.png");
     ASSERT_TRUE(command.contains("f-%03d.png")) << "nothing copied: " << command.toStdString();
@@ -501,6 +502,7 @@ TEST_F(LiveWindow, FiveZoomsMakeAFilmAsFramesAndAsAVideoAndACancelLeavesNothing)
     // The same way as a video.
     ASSERT_TRUE(openFilmDialog());
     typed("alt+d", folder.filePath("weg.mp4"));
+    key({"alt+r", "Home"});
     key({"alt+s"});
     EXPECT_TRUE(WaitUntil(
         [&] { return QFileInfo(folder.filePath("weg.mp4")).size() > 0 && QFileInfo(folder.filePath("weg.orte")).isFile(); },

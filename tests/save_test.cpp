@@ -502,6 +502,8 @@ TEST_F(SaveFilm, FiveZoomsAsFramesAreTheCopiedCommandsFramesAndAsAVideo)
     saveFilm([&](FilmDialog& dialog) {
         dialog.findChild<QComboBox*>("FilmKind")->setCurrentIndex(1);  // "Einzelbilder (PNG)"
         dialog.findChild<QLineEdit*>("FilmFile")->setText(file("window/f-%03d.png"));
+        dialog.findChild<QComboBox*>("FilmSize")->setCurrentIndex(0);  // the image's own
+        dialog.findChild<QComboBox*>("FilmWay")->setCurrentIndex(1);   // through every zoom
         dialog.findChild<QSpinBox*>("FilmLength")->setValue(14);
         dialog.findChild<QComboBox*>("FilmUnit")->setCurrentIndex(0);  // "Bilder"
         dialog.findChild<QComboBox*>("FilmAntialias")->setCurrentIndex(1);  // "2×2"
@@ -529,6 +531,7 @@ TEST_F(SaveFilm, FiveZoomsAsFramesAreTheCopiedCommandsFramesAndAsAVideo)
     // The same way as a video, of one second at ten frames a second.
     saveFilm([&](FilmDialog& dialog) {
         dialog.findChild<QLineEdit*>("FilmFile")->setText(file("weg.mp4"));
+        dialog.findChild<QComboBox*>("FilmSize")->setCurrentIndex(0);
         dialog.findChild<QSpinBox*>("FilmLength")->setValue(1);
         dialog.findChild<QSpinBox*>("FilmFps")->setValue(10);
     });
@@ -541,21 +544,175 @@ TEST_F(SaveFilm, ACancelledFilmLeavesNothing)
 {
     zoomFiveTimes();
     BoxWatcher watcher([](QProgressDialog* box) { QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton); });
-    for (const bool video : {false, true}) {
-        saveFilm([&](FilmDialog& dialog) {
+    // The folders made for a film go with it.
+    const QDir::Filters everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    for (const auto& [video, name] : {std::pair{false, "f-%03d.png"}, std::pair{true, "film.mkv"},
+                                      std::pair{false, "neu/tiefer/f-%03d.png"}, std::pair{true, "neu/film.mkv"}}) {
+        saveFilm([&, video = video, name = name](FilmDialog& dialog) {
             dialog.findChild<QComboBox*>("FilmKind")->setCurrentIndex(video ? 0 : 1);
-            dialog.findChild<QLineEdit*>("FilmFile")->setText(file(video ? "film.mkv" : "f-%03d.png"));
-            dialog.findChild<QComboBox*>("FilmSize")->setCurrentIndex(3);  // "Andere Größe"
+            dialog.findChild<QLineEdit*>("FilmFile")->setText(file(name));
+            dialog.findChild<QComboBox*>("FilmSize")->setCurrentIndex(4);  // "Andere Größe"
             dialog.findChild<QSpinBox*>("FilmWidth")->setValue(2400);
             dialog.findChild<QSpinBox*>("FilmHeight")->setValue(1800);
             dialog.findChild<QSpinBox*>("FilmLength")->setValue(40);
             dialog.findChild<QComboBox*>("FilmUnit")->setCurrentIndex(0);
         });
         EXPECT_EQ(watcher.label, "Der Film wird gespeichert …");
-        EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+        EXPECT_TRUE(QDir(folder.path()).entryList(everything).isEmpty())
+            << name << ": " << QDir(folder.path()).entryList(everything).join(' ').toStdString();
     }
-    EXPECT_EQ(watcher.shown, 2);
+    EXPECT_EQ(watcher.shown, 4);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+}
+
+// The straight way from the first place to the one shown now, past a
+// detour, is the renderer's zoom film between the two: for the small image
+// from its start-up view --to the view typed, for the large one with C from
+// the start-up's --julia-to the one JuliaStart took last.
+TEST_F(SaveFilm, TheStraightWayIsTheRenderersFilmBetweenItsTwoPlaces)
+{
+    QTest::mouseClick(control("Bild"), Qt::LeftButton, {}, QPoint(40, 30));  // the detour
+    QTest::mouseClick(control("Bild"), Qt::RightButton, {}, QPoint(120, 90));
+    click("Start");
+    click("JuliaStart");
+    const QChar separator = text("untenEdit").at(2);  // of "-1,5", as the locale writes it
+    const char* const edges[] = {"linksEdit", "rechtsEdit", "untenEdit", "obenEdit"};
+    const QStringList to{"0.7", "0.78", "-0.16", "-0.1"};
+    for (int i = 0; i < 4; ++i) setText(edges[i], QString(to[i]).replace('.', separator));
+    click("Start");
+    click("JuliaStart");
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    const auto neutral = [&](const char* edit) { return text(edit).replace(separator, '.'); };
+    const QStringList juliaTo{neutral("Cr_Edit"), neutral("Ci_Edit")};
+    ASSERT_EQ(juliaTo, QStringList({"0.74", "-0.13"})) << "C is the centre of the view typed";
+
+    const struct {
+        const char* image;
+        const char* name;
+        QStringList arguments;
+    } cases[] = {
+        {"FilmMandel", "klein", QStringList{"--view", "-1.5", "2.5", "-1.5", "1.5", "--to"} + to},
+        {"FilmJulia", "gross", QStringList{"--julia", "0.5", "0", "--julia-to"} + juliaTo},
+    };
+    for (const auto& c : cases) {
+        std::size_t places = 0;
+        saveFilm([&](FilmDialog& dialog) {
+            dialog.findChild<QRadioButton*>(c.image)->setChecked(true);
+            EXPECT_EQ(dialog.findChild<QComboBox*>("FilmFrom")->currentIndex(), 0) << "from the first place";
+            EXPECT_EQ(dialog.findChild<QComboBox*>("FilmWay")->currentIndex(), 0) << "straight";
+            dialog.findChild<QComboBox*>("FilmKind")->setCurrentIndex(1);  // "Einzelbilder (PNG)"
+            dialog.findChild<QLineEdit*>("FilmFile")->setText(file(c.name) + "/f-%02d.png");
+            dialog.findChild<QComboBox*>("FilmSize")->setCurrentIndex(4);  // "Andere Größe"
+            dialog.findChild<QSpinBox*>("FilmWidth")->setValue(96);
+            dialog.findChild<QSpinBox*>("FilmHeight")->setValue(72);
+            dialog.findChild<QSpinBox*>("FilmLength")->setValue(6);
+            dialog.findChild<QComboBox*>("FilmUnit")->setCurrentIndex(0);  // "Bilder"
+            if (const auto chosen = dialog.choice()) places = chosen->film.places.size();
+        });
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+        EXPECT_EQ(places, 1u) << c.name << ": no place between the two";
+        const QString expected = file("renderer-") + c.name;
+        ASSERT_TRUE(QDir().mkpath(expected));
+        QProcess renderer;
+        renderer.start(QStringLiteral(QUARZBLUME_RENDER),
+                       QStringList{"--film", "6"} + c.arguments +
+                           QStringList{"--size", "96x72", "--quiet", expected + "/f-%02d.png"});
+        ASSERT_TRUE(renderer.waitForFinished(120000) && renderer.exitCode() == 0)
+            << c.name << ": " << renderer.readAllStandardError().toStdString();
+        const QStringList frames = QDir(expected).entryList({"f-*.png"}, QDir::Files, QDir::Name);
+        ASSERT_EQ(frames.size(), 6) << c.name;
+        EXPECT_EQ(QDir(file(c.name)).entryList({"f-*.png"}, QDir::Files, QDir::Name), frames) << c.name;
+        for (const QString& frame : frames)
+            EXPECT_EQ(ImageBytes(file(c.name) + "/" + frame), ImageBytes(expected + "/" + frame))
+                << c.name << " " << frame.toStdString();
+    }
+}
+
+// By default a film's frames go into a folder named after it, made beside
+// where the window's files went last; a video's missing folder is made too,
+// and the next film starts beside the frames' folder, not inside it.
+TEST_F(SaveFilm, FramesGoIntoANewFolderNamedAfterTheFilm)
+{
+    save(false, 1, file("bild.png"));
+    ASSERT_TRUE(QFileInfo(file("bild.png")).isFile());
+    saveFilm([&](FilmDialog& dialog) {
+        dialog.findChild<QComboBox*>("FilmKind")->setCurrentIndex(1);  // "Einzelbilder (PNG)", its name as it comes
+        dialog.findChild<QComboBox*>("FilmSize")->setCurrentIndex(0);  // the image's own
+        dialog.findChild<QSpinBox*>("FilmLength")->setValue(3);
+        dialog.findChild<QComboBox*>("FilmUnit")->setCurrentIndex(0);  // "Bilder"
+    });
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    EXPECT_EQ(QDir(file("quarzblume-film")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"quarzblume-film-00000.png", "quarzblume-film-00001.png", "quarzblume-film-00002.png",
+                           "quarzblume-film.orte"}));
+
+    saveFilm([&](FilmDialog& dialog) {
+        dialog.findChild<QLineEdit*>("FilmFile")->setText(file("neu/tiefer/weg.mp4"));
+        dialog.findChild<QComboBox*>("FilmSize")->setCurrentIndex(0);
+        dialog.findChild<QSpinBox*>("FilmLength")->setValue(2);
+        dialog.findChild<QComboBox*>("FilmUnit")->setCurrentIndex(0);
+    });
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    EXPECT_GT(QFileInfo(file("neu/tiefer/weg.mp4")).size(), 0);
+    EXPECT_TRUE(QFileInfo(file("neu/tiefer/weg.orte")).isFile());
+    ASSERT_EQ(dialogs.filmOffers.size(), 2u);
+    EXPECT_EQ(dialogs.filmOffers[1].folder, folder.path());
+}
+
+// Every field of "Film speichern", as the dialog shows it.
+QStringList FilmFields(const FilmDialog& dialog)
+{
+    QStringList fields;
+    for (const char* radio : {"FilmJulia", "FilmMandel"})
+        fields << QString::number(dialog.findChild<QRadioButton*>(radio)->isChecked());
+    for (const char* box : {"FilmFrom", "FilmWay", "FilmUnit", "FilmSize", "FilmAntialias", "FilmKind"})
+        fields << dialog.findChild<QComboBox*>(box)->currentText();
+    for (const char* spin : {"FilmLength", "FilmFps", "FilmWidth", "FilmHeight"})
+        fields << QString::number(dialog.findChild<QSpinBox*>(spin)->value());
+    return fields << dialog.findChild<QLineEdit*>("FilmFile")->text();
+}
+
+// A film refused by the file system, as a video named like a folder or as
+// frames in a folder under a plain file: the error, then the dialog again
+// with every choice as the user left it.
+TEST_F(SaveFilm, AfterAFailureTheDialogComesBackAsTheUserLeftIt)
+{
+    zoomFiveTimes();
+    ASSERT_TRUE(QDir(folder.path()).mkdir("ordner.mkv"));
+    QFile plain(file("datei"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    for (const auto& [video, name] : {std::pair{true, "ordner.mkv"}, std::pair{false, "datei/f-%03d.png"}}) {
+        dialogs.errors.clear();
+        dialogs.filmOffers.clear();
+        QStringList left, shownAgain;
+        dialogs.answerFilm = [&, video = video, name = name](const FilmOffer& offer) -> std::optional<FilmChoice> {
+            FilmDialog dialog(offer);
+            if (offer.again) {
+                shownAgain = FilmFields(dialog);
+                return std::nullopt;
+            }
+            dialog.findChild<QComboBox*>("FilmFrom")->setCurrentIndex(2);
+            dialog.findChild<QComboBox*>("FilmWay")->setCurrentIndex(1);   // as explored
+            dialog.findChild<QComboBox*>("FilmUnit")->setCurrentIndex(0);  // "Bilder"
+            dialog.findChild<QSpinBox*>("FilmLength")->setValue(9);
+            dialog.findChild<QSpinBox*>("FilmFps")->setValue(12);
+            dialog.findChild<QComboBox*>("FilmSize")->setCurrentIndex(4);  // "Andere Größe"
+            dialog.findChild<QSpinBox*>("FilmWidth")->setValue(200);
+            dialog.findChild<QSpinBox*>("FilmHeight")->setValue(150);
+            dialog.findChild<QComboBox*>("FilmAntialias")->setCurrentIndex(1);  // "2×2"
+            dialog.findChild<QComboBox*>("FilmKind")->setCurrentIndex(video ? 0 : 1);
+            dialog.findChild<QLineEdit*>("FilmFile")->setText(file(name));
+            left = FilmFields(dialog);
+            return dialog.choice();
+        };
+        QApplication::setActiveWindow(window.get());
+        QTest::keyClick(control("linksEdit"), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(dialogs.errors.size(), 1) << name << ": " << dialogs.errors.join('\n').toStdString();
+        EXPECT_TRUE(dialogs.errors[0].contains("wurde nicht gespeichert")) << dialogs.errors[0].toStdString();
+        ASSERT_EQ(dialogs.filmOffers.size(), 2u) << name << ": the dialog comes back once";
+        EXPECT_EQ(shownAgain, left) << name;
+    }
 }
 
 TEST(FilmDialogTest, OffersTheWayFromItsFirstPlaceAndSaysWhatIsWrong)
@@ -575,7 +732,11 @@ TEST(FilmDialogTest, OffersTheWayFromItsFirstPlaceAndSaysWhatIsWrong)
     auto chosen = dialog.choice();
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->film.frames, 250) << "ten seconds at 25 frames a second";
-    EXPECT_EQ(chosen->film.places.size(), 2u);
+    ASSERT_EQ(chosen->film.places.size(), 1u) << "straight to the place shown now";
+    EXPECT_EQ(chosen->film.places[0].view.links, 0);
+    dialog.findChild<QComboBox*>("FilmWay")->setCurrentIndex(1);  // as explored
+    ASSERT_TRUE((chosen = dialog.choice()));
+    EXPECT_EQ(chosen->film.places.size(), 2u) << "through the second place";
     EXPECT_TRUE(chosen->video);
     EXPECT_TRUE(chosen->path.endsWith("/quarzblume-film.mp4"));
     EXPECT_TRUE(chosen->pathFile.endsWith("/quarzblume-film.orte"));

@@ -19,9 +19,19 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+#include "engine/faults.h"
+#include "engine/start_up.h"
 #include "output/image_format.h"
 #include "output/recipe.h"
 #include "ui/image_choices.h"
@@ -31,13 +41,117 @@ namespace quarzblume {
 
 namespace {
 
-constexpr int kFramesEntry = 0;  // of the unit: "Bilder", then "Sekunden"
-constexpr int kVideoEntry = 0;   // of the kind: "Video", then "Einzelbilder (PNG)"
+constexpr int kFramesEntry = 0;    // of the unit: "Bilder", then "Sekunden"
+constexpr int kSecondsEntry = 1;
+constexpr int kVideoEntry = 0;     // of the kind: "Video", then "Einzelbilder (PNG)"
+constexpr int kFramesKindEntry = 1;
+constexpr int kStraightEntry = 0;  // of the way: straight, then as explored
+constexpr int kExploredEntry = 1;
 
+// A video is one file beside the others; a film's frames, many, get a
+// folder of their own.
 QString DefaultFilmPath(bool video, const QString& folder)
 {
     return QDir(NewFileFolder(folder))
-        .filePath(video ? QStringLiteral("quarzblume-film.mp4") : QStringLiteral("quarzblume-film-%05d.png"));
+        .filePath(video ? QStringLiteral("quarzblume-film.mp4")
+                        : QStringLiteral("quarzblume-film/quarzblume-film-%05d.png"));
+}
+
+const QChar kMinus(0x2212);
+const QChar kGroupSpace(0x202F);  // narrow and unbreakable, as digits are grouped in print
+
+QString KindName(Funktionstyp kind)
+{
+    switch (kind) {
+    case Grad2: return QStringLiteral("2.Grades");
+    case Grad3: return QStringLiteral("3.Grades");
+    case Grad4: return QStringLiteral("4.Grades");
+    case Grad5: return QStringLiteral("5.Grades");
+    case Grad6: return QStringLiteral("6.Grades");
+    case Expo: return QStringLiteral("Exponential");
+    }
+    return QStringLiteral("Funktionstyp %1").arg(static_cast<int>(kind));
+}
+
+// "a·10ⁿ" with digits significant digits, as German text writes it.
+QString Scientific(long double value, int digits)
+{
+    char text[64];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, std::max(digits - 1, 0));
+    if (error != std::errc()) return QStringLiteral("?");
+    const std::string_view written(text, std::size_t(end - text));
+    const std::size_t e = written.find('e');
+    QString mantissa = QString::fromLatin1(written.substr(0, e));
+    if (mantissa.contains('.')) {
+        while (mantissa.endsWith('0')) mantissa.chop(1);
+        if (mantissa.endsWith('.')) mantissa.chop(1);
+    }
+    mantissa.replace('.', ',').replace('-', kMinus);
+    int exponent = 0;
+    const std::string_view power = written.substr(e + 1);
+    std::from_chars(power.data() + (power.front() == '+' ? 1 : 0), power.data() + power.size(), exponent);
+    static const char16_t kRaised[] = u"⁰¹²³⁴⁵⁶⁷⁸⁹";
+    QString raised = exponent < 0 ? QString(QChar(0x207B)) : QString();
+    for (const QChar digit : QString::number(std::abs(exponent))) raised += QChar(kRaised[digit.unicode() - '0']);
+    return mantissa + QStringLiteral("·10") + raised;
+}
+
+// value with at most decimals digits after the comma, no trailing zeros,
+// never "−0"; past 10¹⁵, as a power of ten.
+QString Decimal(long double value, int decimals)
+{
+    if (!IsFinite(value)) return QStringLiteral("?");
+    if (std::fabs(value) >= 1e15L) return Scientific(value, 15);
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (error != std::errc()) return QStringLiteral("?");
+    QString written = QString::fromLatin1(text, end - text);
+    if (written.contains('.')) {
+        while (written.endsWith('0')) written.chop(1);
+        if (written.endsWith('.')) written.chop(1);
+    }
+    if (written == QStringLiteral("-0")) written = QStringLiteral("0");
+    return written.replace('.', ',').replace('-', kMinus);
+}
+
+// "a + bi" or "a − bi".
+QString ComplexText(long double re, long double im, int decimals)
+{
+    QString imaginary = Decimal(im, decimals);
+    const bool negative = imaginary.startsWith(kMinus);
+    if (negative) imaginary.remove(0, 1);
+    return QStringLiteral("%1 %2 %3i").arg(Decimal(re, decimals), negative ? QString(kMinus) : QStringLiteral("+"),
+                                          imaginary);
+}
+
+// The digits after the comma that tell apart two points a hundredth of
+// width apart.
+int DecimalsFor(long double width)
+{
+    const long double digits = std::ceil(-std::log10(std::fabs(width))) + 2;
+    return IsFinite(digits) ? static_cast<int>(std::clamp(digits, 0.0L, 18.0L)) : 6;
+}
+
+// A ratio's larger side: up to 10 with one decimal, then whole and grouped
+// in threes, from 10⁹ on as a power of ten.
+QString RatioSide(long double side)
+{
+    if (side < 10) return Decimal(side, 1);
+    if (side >= 1e9L) return Scientific(side, 2);
+    QString digits = QString::number(static_cast<std::int64_t>(std::llround(side)));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, kGroupSpace);
+    return digits;
+}
+
+// How deep width is zoomed into a plane whose start-up view is start
+// wide: "1 : 25 000", or "2 : 1" for a view wider than that.
+QString ZoomText(long double start, long double width)
+{
+    const long double zoom = start / std::fabs(width);
+    if (!IsFinite(zoom) || !(zoom > 0)) return {};
+    if (zoom >= 1 || !IsFinite(1 / zoom)) return QStringLiteral("1 : ") + RatioSide(zoom);
+    return RatioSide(1 / zoom) + QStringLiteral(" : 1");
 }
 
 bool SamePlace(const FilmPlace& a, const FilmPlace& b)
@@ -48,15 +162,69 @@ bool SamePlace(const FilmPlace& a, const FilmPlace& b)
 
 }  // namespace
 
-QString PathFileBeside(const QString& film)
+QString PlaceDescription(int number, Funktionstyp kind, const FilmPlace& place, bool julia, long double cWidth)
 {
-    const QFileInfo info(film);
+    const Ausschnitt& v = place.view;
+    const long double width = v.rechts - v.links;
+    const StartUp& start = julia ? kDynamicPlaneStartUp : kParameterPlaneStartUp;
+    QStringList words{QStringLiteral("%1: %2").arg(number).arg(KindName(kind))};
+    if (julia)
+        words << QStringLiteral("C = ") + ComplexText(place.cr, place.ci, cWidth != 0 ? DecimalsFor(cWidth) : 6);
+    words << QStringLiteral("Mitte ") +
+                 ComplexText(v.links + (v.rechts - v.links) / 2, v.unten + (v.oben - v.unten) / 2, DecimalsFor(width));
+    if (const QString zoom = ZoomText(start.view.rechts - start.view.links, width); !zoom.isEmpty()) words << zoom;
+    return words.join(QStringLiteral(", "));
+}
+
+int MakeFoldersOf(const QString& path, QStringList& made)
+{
+    QStringList missing;
+    for (QFileInfo folder(QFileInfo(path).absolutePath()); !folder.exists() && !folder.isSymLink();
+         folder = QFileInfo(folder.absolutePath())) {
+        if (folder.isRoot() || missing.contains(folder.absoluteFilePath())) break;
+        missing.prepend(folder.absoluteFilePath());
+    }
+    for (const QString& folder : missing) {
+        if (mkdir(QFile::encodeName(folder).constData(), 0777) == 0) made << folder;
+        else if (errno != EEXIST) return errno;
+    }
+    return 0;
+}
+
+void RemoveMadeFolders(const QStringList& made)
+{
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
+        rmdir(QFile::encodeName(*folder).constData());  // only where it is empty
+}
+
+namespace {
+
+// A film's name: its file's name without the extension and the frame
+// number's conversion ("film" when nothing is left).
+QString FilmStem(const QFileInfo& info)
+{
     QString stem = info.fileName();
     stem.truncate(std::min(stem.indexOf('%') < 0 ? stem.size() : stem.indexOf('%'),
                            stem.lastIndexOf('.') < 0 ? stem.size() : stem.lastIndexOf('.')));
     while (stem.endsWith('-') || stem.endsWith('_')) stem.chop(1);
     if (stem.isEmpty()) stem = QStringLiteral("film");
-    return info.dir().filePath(stem + QStringLiteral(".orte"));
+    return stem;
+}
+
+}  // namespace
+
+QString PathFileBeside(const QString& film)
+{
+    const QFileInfo info(film);
+    return info.dir().filePath(FilmStem(info) + QStringLiteral(".orte"));
+}
+
+QString FolderAfterFilm(const FilmChoice& choice)
+{
+    const QFileInfo info(choice.path);
+    const QDir folder = info.absoluteDir();
+    if (choice.video || folder.dirName() != FilmStem(info) || folder.isRoot()) return folder.absolutePath();
+    return QFileInfo(folder.absolutePath()).absolutePath();
 }
 
 bool WritePathFile(const FilmChoice& choice)
@@ -88,6 +256,14 @@ FilmDialog::FilmDialog(const FilmOffer& offer, QWidget* parent) : QDialog(parent
 
     from_ = new QComboBox(this);
     from_->setObjectName(QStringLiteral("FilmFrom"));
+    to_ = new QLabel(this);
+    to_->setObjectName(QStringLiteral("FilmTo"));
+    // A zoom film goes from a start to the view shown now: straight, unless
+    // the detours are wanted too.
+    way_ = new QComboBox(this);
+    way_->setObjectName(QStringLiteral("FilmWay"));
+    way_->addItems({QStringLiteral("Gerade zum jetzigen Ort (ein Zoom)"),
+                    QStringLiteral("Wie erkundet, über jeden Ort dazwischen")});
     length_ = new QSpinBox(this);
     length_->setObjectName(QStringLiteral("FilmLength"));
     length_->setRange(1, 1000000);
@@ -108,7 +284,7 @@ FilmDialog::FilmDialog(const FilmOffer& offer, QWidget* parent) : QDialog(parent
     lengthRow->addWidget(fpsLabel);
     lengthRow->addWidget(fps_);
 
-    size_ = new SizeChoice(this, QStringLiteral("Film"), {1, 2, 4});
+    size_ = new SizeChoice(this, QStringLiteral("Film"), {1, 2, 4}, kFilmWidth);
     antialias_ = MakeAntialiasBox(this, QStringLiteral("FilmAntialias"));
 
     kind_ = new QComboBox(this);
@@ -120,6 +296,8 @@ FilmDialog::FilmDialog(const FilmOffer& offer, QWidget* parent) : QDialog(parent
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Von Ort:"), from_);
+    form->addRow(QStringLiteral("Bis:"), to_);
+    form->addRow(QStringLiteral("&Weg:"), way_);
     form->addRow(QStringLiteral("&Länge:"), lengthRow);
     form->addRow(QStringLiteral("G&röße:"), size_->box());
     form->addRow(QString(), size_->ownSize());
@@ -151,6 +329,24 @@ FilmDialog::FilmDialog(const FilmOffer& offer, QWidget* parent) : QDialog(parent
     connect(buttons, &QDialogButtonBox::accepted, this, &FilmDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &FilmDialog::reject);
     imageChosen();
+    // A film is watched larger than either image is drawn.
+    size_->box()->setCurrentIndex(size_->wideEntry());
+    if (offer_.again) restore(*offer_.again);
+}
+
+void FilmDialog::restore(const FilmChoice& again)
+{
+    const bool julia = again.film.first.iteration.julia;
+    if (julia ? offer_.julia.has_value() : offer_.mandel.has_value()) (julia ? julia_ : mandel_)->setChecked(true);
+    from_->setCurrentIndex(std::clamp(again.from, 0, from_->count() - 1));
+    way_->setCurrentIndex(again.straight ? kStraightEntry : kExploredEntry);
+    unit_->setCurrentIndex(again.seconds ? kSecondsEntry : kFramesEntry);
+    length_->setValue(again.length);
+    fps_->setValue(again.settings.fps);
+    size_->show(again.film.first.width, again.film.first.height);
+    ShowAntialias(antialias_, again.film.first.antialias);
+    kind_->setCurrentIndex(again.video ? kVideoEntry : kFramesKindEntry);
+    file_->setText(again.path);
 }
 
 const RenderRequest& FilmDialog::chosenImage() const
@@ -167,14 +363,24 @@ const std::vector<FilmPlace>& FilmDialog::chosenPlaces() const
 void FilmDialog::imageChosen()
 {
     const RenderRequest& image = chosenImage();
-    const int places = static_cast<int>(chosenPlaces().size());
+    const std::vector<FilmPlace>& way = chosenPlaces();
+    const bool julia = julia_->isChecked();
+    // C was picked in the small image: its width there says how closely.
+    const bool paired = offer_.mandelPlaces.size() == way.size();
+    const auto describe = [&](std::size_t p) {
+        if (p >= way.size()) return QString::number(p + 1);
+        return PlaceDescription(static_cast<int>(p + 1), image.kind, way[p], julia,
+                                julia && paired ? offer_.mandelPlaces[p].view.rechts - offer_.mandelPlaces[p].view.links
+                                                : 0.0L);
+    };
+    const int places = static_cast<int>(way.size());
     {
         const QSignalBlocker quiet(from_);
         from_->clear();
-        for (int p = 0; p + 1 < std::max(places, 2); ++p)
-            from_->addItem(p == 0 ? QStringLiteral("1 (der Anfang des Weges)") : QString::number(p + 1));
+        for (int p = 0; p + 1 < std::max(places, 2); ++p) from_->addItem(describe(std::size_t(p)));
         from_->setCurrentIndex(0);
     }
+    to_->setText(describe(std::size_t(std::max(places - 1, 0))));
     size_->follow(image.width, image.height);
 }
 
@@ -191,14 +397,21 @@ std::optional<FilmChoice> FilmDialog::choice(QString* problem) const
         if (problem) *problem = why;
         return std::nullopt;
     };
-    // The way from the chosen place to the one shown now, each place once.
+    // The way from the chosen place to the one shown now, each place once:
+    // straight, the two alone, as the renderer's --to (and --julia-to) goes.
     const std::vector<FilmPlace>& all = chosenPlaces();
+    const bool straight = way_->currentIndex() == kStraightEntry;
     std::vector<FilmPlace> places;
     for (std::size_t p = std::size_t(std::max(from_->currentIndex(), 0)); p < all.size(); ++p)
-        if (places.empty() || !SamePlace(places.back(), all[p])) places.push_back(all[p]);
+        if ((!straight || places.empty() || p + 1 == all.size()) && (places.empty() || !SamePlace(places.back(), all[p])))
+            places.push_back(all[p]);
     if (places.empty()) return refuse(QStringLiteral("Es gibt noch keinen Weg für einen Film."));
 
     FilmChoice chosen;
+    chosen.from = std::max(from_->currentIndex(), 0);
+    chosen.straight = straight;
+    chosen.length = length_->value();
+    chosen.seconds = unit_->currentIndex() != kFramesEntry;
     chosen.video = kind_->currentIndex() == kVideoEntry;
     chosen.path = QFileInfo(file_->text().trimmed()).absoluteFilePath();
     chosen.pathFile = PathFileBeside(chosen.path);
@@ -255,7 +468,11 @@ void FilmDialog::copyCommand()
 {
     const auto chosen = shownChoice();
     if (!chosen) return;
+    // The folder a new film's frames get is made for its places' file.
+    QStringList made;
+    MakeFoldersOf(chosen->pathFile, made);
     if (!WritePathFile(*chosen)) {
+        RemoveMadeFolders(made);
         problem_->setText(QStringLiteral("Die Datei „%1“ mit den Orten des Weges kann nicht geschrieben werden.")
                               .arg(chosen->pathFile));
         problem_->show();

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "Film speichern": a film of either image along the way the window went,
-// from a chosen earlier place (the first by default) to the place shown
-// now, through every place between; as a video or as numbered PNG frames,
-// of a number of frames or seconds, at a size and anti-aliasing; and the
-// renderer's command that makes the same film, with the places' file it
-// reads.
+// "Film speichern": a film of either image from a chosen earlier place of
+// the way the window went (the first by default) to the place shown now,
+// either straight, in one zoom, or along the way as explored, through
+// every place between; as a video or as numbered PNG frames, of a number
+// of frames or seconds, at a size and anti-aliasing; and the renderer's
+// command that makes the same film, with the places' file it reads.
 #pragma once
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -26,24 +28,34 @@ namespace quarzblume {
 
 class SizeChoice;
 
-// The way so far, as each image showed it: one place of each image for
-// every place of the way (the first one first, the one shown now last),
-// and each image's last render, whose settings every frame shares.
-struct FilmOffer {
-    std::optional<RenderRequest> julia;
-    std::optional<RenderRequest> mandel;
-    std::vector<FilmPlace> juliaPlaces;
-    std::vector<FilmPlace> mandelPlaces;
-    QString folder;  // where a new film goes (empty: the pictures folder)
-};
-
 struct FilmChoice {
     Film film;
     QString path;  // the video, or the frames' pattern
     bool video = true;
     VideoSettings settings;
     QString pathFile;  // the places, beside the film, for the command
+    // The fields the film says nothing of, to show them again.
+    int from = 0;          // the place of the way it starts at (0: the first)
+    bool straight = true;  // straight to the place shown now, else along the way as explored
+    int length = 10;
+    bool seconds = true;  // the length counts seconds, else frames
 };
+
+// The way so far, as each image showed it: one place of each image for
+// every place of the way (the first one first, the one shown now last),
+// and each image's last render, whose settings every frame shares; and,
+// after a film that failed, the choice to show again.
+struct FilmOffer {
+    std::optional<RenderRequest> julia;
+    std::optional<RenderRequest> mandel;
+    std::vector<FilmPlace> juliaPlaces;
+    std::vector<FilmPlace> mandelPlaces;
+    QString folder;  // where a new film goes (empty: the pictures folder)
+    std::optional<FilmChoice> again = std::nullopt;
+};
+
+// The width every film starts with, whichever image it is of.
+inline constexpr std::int32_t kFilmWidth = 1280;
 
 class FilmDialog final : public QDialog {
     Q_OBJECT
@@ -60,6 +72,8 @@ private:
     void imageChosen();
     void kindChosen();
     void copyCommand();
+    // Shows the choice of a film that failed again.
+    void restore(const FilmChoice& again);
     std::optional<FilmChoice> shownChoice();
     const RenderRequest& chosenImage() const;
     const std::vector<FilmPlace>& chosenPlaces() const;
@@ -68,6 +82,8 @@ private:
     QRadioButton* julia_ = nullptr;
     QRadioButton* mandel_ = nullptr;
     QComboBox* from_ = nullptr;
+    QLabel* to_ = nullptr;       // the place shown now, where every film ends
+    QComboBox* way_ = nullptr;   // "Gerade …" (straight), "Wie erkundet …"
     QSpinBox* length_ = nullptr;
     QComboBox* unit_ = nullptr;  // "Bilder", "Sekunden"
     QSpinBox* fps_ = nullptr;
@@ -78,9 +94,27 @@ private:
     QLabel* problem_ = nullptr;
 };
 
+// Place number (1 the first of the way) in a few words: the kind, for a
+// Julia set C, the view's centre and its zoom against the plane's start-up
+// view, such as "3: 2.Grades, Mitte −0,7436 + 0,1318i, 1 : 25 000".
+// cWidth is the width C was picked from (the small image's view), which
+// says how many of its digits tell places apart.
+QString PlaceDescription(int number, Funktionstyp kind, const FilmPlace& place, bool julia,
+                         long double cWidth = 0.0L);
+
+// Makes the folders of path that are missing, the outermost first, into
+// made; the errno when one cannot be made (those made before it stay).
+int MakeFoldersOf(const QString& path, QStringList& made);
+// Removes the folders made, the innermost first, where nothing went in.
+void RemoveMadeFolders(const QStringList& made);
+
 // The places' file written beside a film: its name with ".orte" in place of
 // its extension (and of a frame number's conversion).
 QString PathFileBeside(const QString& film);
+
+// The folder a new file goes to after choice's film was saved: the film's
+// own, or for frames in a folder named after them, the one that holds it.
+QString FolderAfterFilm(const FilmChoice& choice);
 
 // Writes the places' file of choice; false when it cannot be written.
 bool WritePathFile(const FilmChoice& choice);

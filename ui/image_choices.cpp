@@ -44,8 +44,8 @@ ImageChoice MakeImageChoice(QWidget* dialog, bool juliaDrawn, bool mandelDrawn, 
     return made;
 }
 
-SizeChoice::SizeChoice(QWidget* dialog, const QString& prefix, std::vector<int> factors)
-    : QObject(dialog), factors_(std::move(factors)), box_(new QComboBox(dialog)), width_(new QSpinBox(dialog)),
+SizeChoice::SizeChoice(QWidget* dialog, const QString& prefix, std::vector<int> factors, std::int32_t wide)
+    : QObject(dialog), factors_(std::move(factors)), wide_(wide), box_(new QComboBox(dialog)), width_(new QSpinBox(dialog)),
       height_(new QSpinBox(dialog)), ownSize_(new QHBoxLayout)
 {
     box_->setObjectName(prefix + QStringLiteral("Size"));
@@ -75,6 +75,10 @@ void SizeChoice::follow(std::int32_t width, std::int32_t height)
                 box_->addItem(QStringLiteral("%1-fach (%2)")
                                   .arg(factor)
                                   .arg(SizeText(std::int64_t{width} * factor, std::int64_t{height} * factor)));
+        if (const int wide = wideEntry(); wide >= 0) {
+            const auto [w, h] = *sizeOf(wide);
+            box_->addItem(QStringLiteral("%1 Pixel breit (%2)").arg(wide_).arg(SizeText(w, h)));
+        }
         box_->addItem(QStringLiteral("Andere Größe"));
         box_->setCurrentIndex(entry);
     }
@@ -83,10 +87,10 @@ void SizeChoice::follow(std::int32_t width, std::int32_t height)
 
 void SizeChoice::show(std::int32_t width, std::int32_t height)
 {
-    int entry = static_cast<int>(factors_.size());  // one's own
-    for (int i = 0; i < static_cast<int>(factors_.size()); ++i)
-        if (std::int64_t{imageWidth_} * factors_[i] == width && std::int64_t{imageHeight_} * factors_[i] == height)
-            entry = i;
+    const int own = box_->count() - 1;
+    int entry = own;
+    for (int i = own - 1; i >= 0; --i)
+        if (sizeOf(i) == std::pair<std::int64_t, std::int64_t>{width, height}) entry = i;
     box_->setCurrentIndex(entry);
     width_->setValue(width);
     height_->setValue(height);
@@ -105,16 +109,27 @@ std::int32_t SizeChoice::height() const
 // A factor fills in its size; one's own size is typed.
 void SizeChoice::chosen()
 {
-    const int entry = std::max(box_->currentIndex(), 0);
-    const bool own = entry >= static_cast<int>(factors_.size());
-    width_->setEnabled(own);
-    height_->setEnabled(own);
-    if (own) return;
-    const auto side = [&](std::int32_t image, const QSpinBox* spin) {
-        return static_cast<int>(std::min<std::int64_t>(std::int64_t{image} * factors_[entry], spin->maximum()));
+    const auto size = sizeOf(std::max(box_->currentIndex(), 0));
+    width_->setEnabled(!size);
+    height_->setEnabled(!size);
+    if (!size) return;
+    const auto side = [](std::int64_t pixels, const QSpinBox* spin) {
+        return static_cast<int>(std::min<std::int64_t>(pixels, spin->maximum()));
     };
-    width_->setValue(side(imageWidth_, width_));
-    height_->setValue(side(imageHeight_, height_));
+    width_->setValue(side(size->first, width_));
+    height_->setValue(side(size->second, height_));
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> SizeChoice::sizeOf(int entry) const
+{
+    const int factors = static_cast<int>(factors_.size());
+    if (entry >= 0 && entry < factors)
+        return std::pair{std::int64_t{imageWidth_} * factors_[entry], std::int64_t{imageHeight_} * factors_[entry]};
+    if (entry != wideEntry()) return std::nullopt;
+    // The image's shape, its height rounded to the nearest pixel.
+    const std::int64_t across = std::max(imageWidth_, 1);
+    const std::int64_t height = (std::int64_t{wide_} * imageHeight_ * 2 + across) / (across * 2);
+    return std::pair{std::int64_t{wide_}, std::max<std::int64_t>(height, 1)};
 }
 
 QComboBox* MakeAntialiasBox(QWidget* dialog, const QString& name)

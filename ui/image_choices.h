@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -32,12 +34,13 @@ struct ImageChoice {
 ImageChoice MakeImageChoice(QWidget* dialog, bool juliaDrawn, bool mandelDrawn, bool preferJulia,
                             const QString& juliaName, const QString& mandelName);
 
-// The size: a box of the image's own size and factors of it, then "Andere
-// Größe", which enables a width and height of one's own. Its controls are
-// named prefix + "Size", "Width" and "Height".
+// The size: a box of the image's own size and factors of it, then (when
+// wide is given) the image's shape at that width, then "Andere Größe",
+// which enables a width and height of one's own. Its controls are named
+// prefix + "Size", "Width" and "Height".
 class SizeChoice final : public QObject {
 public:
-    SizeChoice(QWidget* dialog, const QString& prefix, std::vector<int> factors);
+    SizeChoice(QWidget* dialog, const QString& prefix, std::vector<int> factors, std::int32_t wide = 0);
 
     QComboBox* box() const { return box_; }
     QHBoxLayout* ownSize() const { return ownSize_; }
@@ -47,11 +50,16 @@ public:
     void show(std::int32_t width, std::int32_t height);
     std::int32_t width() const;
     std::int32_t height() const;
+    // The entry of the image's shape at the wide width (-1: there is none).
+    int wideEntry() const { return wide_ > 0 ? static_cast<int>(factors_.size()) : -1; }
 
 private:
     void chosen();
+    // The size of entry, or nothing for one's own.
+    std::optional<std::pair<std::int64_t, std::int64_t>> sizeOf(int entry) const;
 
     std::vector<int> factors_;  // the first is 1
+    std::int32_t wide_;         // 0: no entry of a fixed width
     QComboBox* box_;
     QSpinBox* width_;
     QSpinBox* height_;

@@ -2,6 +2,8 @@
 #include "ui/render_session.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QScopeGuard>
 
 
@@ -81,6 +83,24 @@ FilmOutcome RenderSession::saveFilm(QWidget* window, const QString& what, const 
     const Film& film = choice.film;
     const std::string path = QFile::encodeName(choice.path).toStdString();
     FilmOutcome outcome;
+    outcome.video = choice.video;
+    // A film's folder is made when it is missing, and goes again with a
+    // film that fails or is cancelled, as the film's frames do.
+    QStringList made;
+    if (const int error = MakeFoldersOf(choice.path, made)) {
+        RemoveMadeFolders(made);
+        outcome.last = Outcome(Outcome::End::FileRefused);
+        outcome.last.problem = FileProblem::System;
+        outcome.last.about = Concerning::Folder;
+        outcome.last.checking = true;
+        outcome.last.error = error;
+        outcome.last.path = path;
+        outcome.last.folder = QFile::encodeName(QFileInfo(choice.path).absolutePath()).toStdString();
+        return outcome;
+    }
+    const auto unmade = qScopeGuard([&] {
+        if (!outcome.last.done()) RemoveMadeFolders(made);
+    });
     const std::int64_t pixels = std::int64_t{film.frames} * film.first.width * film.first.height;
     run(window, what, pixels, [&](const ScanOptions& options) {
         if (choice.video) {

@@ -49,8 +49,9 @@ public:
     Outcome save(QWidget* window, const QString& what, const RenderRequest& request, const QString& path,
                  const std::vector<PngText>& windowTexts = {});
 
-    // Makes the film of choice as a save runs; a film cut short leaves
-    // nothing, not even the frames it had drawn.
+    // Makes the film of choice as a save runs, in its folder, which is made
+    // when it is missing; a film cut short leaves nothing, not even the
+    // frames it had drawn or the folders made for them.
     FilmOutcome saveFilm(QWidget* window, const QString& what, const FilmChoice& choice);
 
     // Whether a render or a save runs now.

@@ -167,26 +167,32 @@ void TGrafik_Test::saveFilm()
         dialogs_->showError(QStringLiteral("Es gibt noch keinen Weg für einen Film"));
         return;
     }
-    const auto choice = dialogs_->askFilm(filmOffer(), this);
-    if (!choice) return;
-    const FilmOutcome outcome = renders_.saveFilm(this, QStringLiteral("Der Film wird gespeichert …"), *choice);
-    if (outcome.last.end == Outcome::End::Cancelled) return;
-    if (outcome.last.done()) {
-        saveFolder_ = QFileInfo(choice->path).absolutePath();
-        // The places' file goes beside the film, to make it again elsewhere.
-        if (!WritePathFile(*choice))
-            dialogs_->showError(QStringLiteral("Die Datei „%1“ mit den Orten des Weges kann nicht geschrieben werden")
-                                    .arg(choice->pathFile));
-        else if (choice->video)
-            ShowConfirmation(this, QStringLiteral("Gespeichert: %1").arg(QFileInfo(choice->path).fileName()));
-        else
-            ShowConfirmation(this, QStringLiteral("Gespeichert: %1 Einzelbilder in %2")
-                                       .arg(outcome.drawn.size())
-                                       .arg(QFileInfo(choice->path).absoluteDir().dirName()));
-        return;
+    // After a failure the dialog opens again with every choice as it was.
+    FilmOffer offer = filmOffer();
+    for (;;) {
+        const auto choice = dialogs_->askFilm(offer, this);
+        if (!choice) return;
+        offer.again = choice;
+        const FilmOutcome outcome = renders_.saveFilm(this, QStringLiteral("Der Film wird gespeichert …"), *choice);
+        if (outcome.last.end == Outcome::End::Cancelled) return;
+        if (outcome.last.done()) {
+            saveFolder_ = FolderAfterFilm(*choice);
+            // The places' file goes beside the film, to make it again elsewhere.
+            if (!WritePathFile(*choice))
+                dialogs_->showError(
+                    QStringLiteral("Die Datei „%1“ mit den Orten des Weges kann nicht geschrieben werden")
+                        .arg(choice->pathFile));
+            else if (choice->video)
+                ShowConfirmation(this, QStringLiteral("Gespeichert: %1").arg(QFileInfo(choice->path).fileName()));
+            else
+                ShowConfirmation(this, QStringLiteral("Gespeichert: %1 Einzelbilder in %2")
+                                           .arg(outcome.drawn.size())
+                                           .arg(QFileInfo(choice->path).absoluteDir().dirName()));
+            return;
+        }
+        const QString where = outcome.frame < 0 ? choice->path : QString::fromStdString(outcome.name);
+        dialogs_->showError(SaveFailureText(outcome.last, where));
     }
-    const QString where = outcome.frame < 0 ? choice->path : QString::fromStdString(outcome.name);
-    dialogs_->showError(SaveFailureText(outcome.last, where));
 }
 
 // ---- Opening a saved image -----------------------------------------------
