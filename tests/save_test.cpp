@@ -507,8 +507,10 @@ TEST_F(SaveFilm, FiveZoomsAsFramesAreTheCopiedCommandsFramesAndAsAVideo)
         dialog.findChild<QSpinBox*>("FilmLength")->setValue(14);
         dialog.findChild<QComboBox*>("FilmUnit")->setCurrentIndex(0);  // "Bilder"
         dialog.findChild<QComboBox*>("FilmAntialias")->setCurrentIndex(1);  // "2×2"
-        QTest::mouseClick(dialog.findChild<QPushButton*>("CopyFilmCommand"), Qt::LeftButton);
+        auto* copy = dialog.findChild<QPushButton*>("CopyFilmCommand");
+        QTest::mouseClick(copy, Qt::LeftButton);
         command = QApplication::clipboard()->text();
+        EXPECT_EQ(copy->text(), "Befehl kopiert");
     });
     ASSERT_EQ(dialogs.filmOffers.size(), 1u);
     EXPECT_EQ(dialogs.filmOffers[0].mandelPlaces.size(), 6u)

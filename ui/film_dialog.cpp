@@ -34,6 +34,7 @@
 #include "engine/start_up.h"
 #include "output/image_format.h"
 #include "output/recipe.h"
+#include "ui/confirmation.h"
 #include "ui/image_choices.h"
 #include "ui/save_dialog.h"
 
@@ -479,6 +480,7 @@ void FilmDialog::copyCommand()
         return;
     }
     QApplication::clipboard()->setText(FilmCommandOf(*chosen));
+    ConfirmOnButton(findChild<QAbstractButton*>(QStringLiteral("CopyFilmCommand")), QStringLiteral("Befehl kopiert"));
 }
 
 void FilmDialog::accept()
