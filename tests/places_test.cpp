@@ -407,6 +407,38 @@ TEST_F(Places, BackAndForthThroughTheZoomsDrawsEachPlaceAsItWas)
     EXPECT_TRUE(Take(*window) == places[1]);
 }
 
+// A quick second press of a side button at the spot of the first comes as
+// a double click, and steps once more all the same, over an image or any
+// other control.
+TEST_F(Places, AQuickSecondPressOfASideButtonStepsAgain)
+{
+    std::vector<Shot> shots{Take(*window)};
+    zoom({30, 25}, 60);
+    shots.push_back(Take(*window));
+    zoom({60, 40}, 45);
+    shots.push_back(Take(*window));
+    zoom({20, 10}, 60);
+    shots.push_back(Take(*window));
+    // As the toolkit hands a double click to a control: a press and a
+    // release, then the double click (for the second press) and a release.
+    const auto pressTwice = [](QWidget* control, Qt::MouseButton button) {
+        const QPointF at(3, 3), global = control->mapToGlobal(at);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent event(type, at, global, button, down ? button : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(control, &event);
+        }
+    };
+    for (const char* over : {"Bild", "Bild2", "Bereich1Edit", "Start"}) {
+        pressTwice(control(over), Qt::BackButton);
+        EXPECT_TRUE(Take(*window) == shots[1]) << "back twice over " << over;
+        pressTwice(control(over), Qt::ForwardButton);
+        EXPECT_TRUE(Take(*window) == shots[3]) << "forward twice over " << over;
+    }
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+}
+
 TEST(PlaceHistory, KeepsTheNewestPlacesInOrder)
 {
     PlaceHistory history;

@@ -376,7 +376,10 @@ bool TGrafik_Test::handlePlaceEvent(QEvent* event)
         else drop->acceptProposedAction();
         return true;
     }
-    case QEvent::MouseButtonPress: {
+    // A second press soon after the first, at its spot, comes as a double
+    // click instead: it steps once more all the same.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
         const auto button = static_cast<QMouseEvent*>(event)->button();
         if (button != Qt::BackButton && button != Qt::ForwardButton) return false;
         mousePressEvent(static_cast<QMouseEvent*>(event));
