@@ -180,9 +180,9 @@ VideoModule::VideoModule()
     std::string folder(self, std::size_t(length));
     folder.erase(folder.rfind('/') + 1);
     state_.problem = ModuleProblem::Missing;
-    for (const std::filesystem::path& place :
+    for (const std::string& place :
          {folder + QUARZBLUME_VIDEO_MODULE_FROM_BINDIR, folder + "../output/" + kVideoModuleName}) {
-        const std::string candidate = place.lexically_normal().string();
+        const std::string candidate = std::filesystem::path(place).lexically_normal().string();
         state_.lookedIn.push_back(candidate.substr(0, candidate.rfind('/') + 1));
         if (state_.file.empty()) state_.file = candidate;
         const int fd = ::open(candidate.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
