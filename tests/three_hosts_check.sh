@@ -100,8 +100,13 @@ switched() {
 }
 
 cd "$work" || exit 1
-on_host1 "${mpirun[@]}" hostname >names 2>&1 || { cat names; cannot "mpirun cannot start a rank on each host"; }
-[ "$(sort names | tr '\n' ' ')" = "host1 host2 host3 " ] || cannot "the ranks ran on $(tr '\n' ' ' <names)"
+# The names on standard output alone: the launcher's warnings (a setpgid
+# that lost a race with the exec on a busy machine, say) go to standard
+# error and change nothing.
+on_host1 "${mpirun[@]}" hostname >names 2>launch-errors ||
+    { cat names launch-errors; cannot "mpirun cannot start a rank on each host"; }
+[ "$(sort names | tr '\n' ' ')" = "host1 host2 host3 " ] ||
+    cannot "the ranks ran on $(tr '\n' ' ' <names) ($(tr '\n' ' ' <launch-errors))"
 pass "mpirun on host1 started one rank on each of host1, host2 and host3"
 
 # same NAME OPTIONS...: one process and three hosts make the same files.
