@@ -102,9 +102,15 @@ same() {
 # is the parabolic point C = -1/4, whose orbit no proof settles, at the
 # largest limit (billions of steps a pixel).
 endless=(--quiet --view -0.25 -0.25 0 0 --limit 2147483647 --size 64x48)
-# An image to stop half-way and resume, some seconds long on one thread a
-# rank: the threads are fixed, so that a machine with more cores does not
-# finish it before it can be stopped.
+# An image to stop and resume: its top rows escape at once and fill the
+# file's first parts; the rows about C = -1/4 (the middle row is that
+# parabolic point itself, which no proof settles) then take seconds on one
+# thread. A run stopped as soon as its first parts are in the file has most
+# of its work still to do, however fast the machine or many its cores.
+resumable=(--quiet --threads 1 --size 8000x640 --view -0.25 -0.25 -1 1 --limit 50000)
+# Past the image's start (a few hundred bytes): a part is in the file.
+first_parts_in() { [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -ge 8192 ]; }
+# An image some seconds long on one thread a rank, to pause.
 half=(--quiet --threads 1 --size 2000x1400 --view 0.7 0.8 0.05 0.15 --limit 3000)
 
 # The ranks of a run whose OUTPUT is named $1.
@@ -175,13 +181,9 @@ dead_rank() {
 resume_one() {
     local what=$1 file=$2
     shift 2
-    "$@" "${half[@]}" --resume "$file" 2>err &
+    "$@" "${resumable[@]}" --resume "$file" 2>err &
     local pid=$!
-    # Stopped as soon as its note says two parts are in the file, with most
-    # of the image still to make: the parts come out in file order, so a
-    # run on many ranks can fill the file's second half in a moment.
-    wait_until grep -q '^parts \([2-9]\|[1-9][0-9]\)' "$file.partial-state" 2>/dev/null ||
-        fail "$what: no two parts written within $ceiling s"
+    wait_until first_parts_in "$file.partial" || fail "$what: no part written within $ceiling s"
     kill -TERM "$pid"
     wait "$pid"
     local status=$?
@@ -190,23 +192,23 @@ resume_one() {
     local kept=$(stat -c %s "$file.partial" 2>/dev/null || echo 0)
     local parts=$(sed -n 's/^parts //p' "$file.partial-state" 2>/dev/null)
     [ "${parts:-0}" -gt 0 ] || fail "$what: the note says no part was written"
-    "$@" "${half[@]}" --resume "$file" || fail "$what: the resumed run failed"
+    "$@" "${resumable[@]}" --resume "$file" || fail "$what: the resumed run failed"
     cmp "$file" whole.png || { fail "$what: the resumed file differs from the uninterrupted one"; return; }
     [ ! -e "$file.partial" ] && [ ! -e "$file.partial-state" ] || fail "$what: the partial file stayed"
     echo "$what: stopped with $parts parts ($kept bytes) written (exit $status), resumed to the same bytes"
 }
 
 resume() {
-    "$RENDER" "${half[@]}" whole.png
+    "$RENDER" "${resumable[@]}" whole.png
     resume_one "one process" one.png "$RENDER"
     resume_one "3 ranks" many.png "${mpirun[@]}" -np 3 "$RENDER_MPI"
     # A partial file of other options is not taken up: the image starts over.
-    "$RENDER" "${half[@]}" --resume other.png &
+    "$RENDER" "${resumable[@]}" --resume other.png &
     local pid=$!
-    wait_until grep -q '^parts [1-9]' other.png.partial-state 2>/dev/null || fail "other.png: no part written"
+    wait_until first_parts_in other.png.partial || fail "other.png: no part written"
     kill -TERM "$pid"
     wait "$pid"
-    local changed=(--quiet --size 2000x1400 --view 0.7 0.8 0.05 0.15 --limit 100)
+    local changed=(--quiet --threads 1 --size 8000x640 --view -0.25 -0.25 -1 1 --limit 100)
     "$RENDER" "${changed[@]}" --resume other.png && "$RENDER" "${changed[@]}" fresh.png &&
         cmp other.png fresh.png || fail "a partial file of other options was taken up"
     rm -f other.png fresh.png
