@@ -83,7 +83,6 @@ FilmOutcome RenderSession::saveFilm(QWidget* window, const QString& what, const 
     const Film& film = choice.film;
     const std::string path = QFile::encodeName(choice.path).toStdString();
     FilmOutcome outcome;
-    outcome.video = choice.video;
     // A film's folder is made when it is missing, and goes again with a
     // film that fails or is cancelled, as the film's frames do.
     QStringList made;
