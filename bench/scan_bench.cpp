@@ -79,14 +79,14 @@ void BM_CaptiveOrbit(benchmark::State& state)
     // A parabolic point of each kind (exp: a point inside its set), where no
     // proof ends the orbit early, so every step of the limit is run: C =
     // q^n - q with n q^(n-1) = 1.
-    const int n = kind == Expo ? 0 : static_cast<int>(kind) + 1;
+    const int n = FactsOf(kind)->degree;
     const long double q = n ? std::pow(1.0L / n, 1.0L / (n - 1)) : 0.0L;
-    const long double cr = kind == Expo ? 1.0L : std::pow(q, n) - q;
+    const long double cr = n ? std::pow(q, n) - q : 1.0L;
     const long double ci = 0.0L;
     for (auto _ : state) benchmark::DoNotOptimize(IterateMandel(100000, kind, count, cr, ci));
     state.SetItemsProcessed(state.iterations() * 100000);
 }
-BENCHMARK(BM_CaptiveOrbit)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptiveOrbit)->DenseRange(1, kKindCount)->Unit(benchmark::kMillisecond);
 
 // From a cancel request to the scan's return, on rows of pixels that would
 // each run to the largest limit: z^2 at the cusp C = -0.25 (arg 1) and

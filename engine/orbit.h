@@ -169,7 +169,7 @@ struct Orbit {
                 return Outcome::Captive;
         }
         if (count >= nextSave) [[unlikely]] {
-            if constexpr (HasTrapProof(K)) {
+            if constexpr (HasTrapProof<K>()) {
                 if (provesAtSave(count)) {
                     const Outcome proved = tryTrapProof();
                     if (proved != Outcome::Running) return proved;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/kinds.h"
 #include "engine/types.h"
 
 namespace quarzblume {

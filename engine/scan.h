@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/faults.h"
+#include "engine/kinds.h"
 #include "engine/picture.h"
 #include "engine/surface.h"
 #include "engine/types.h"

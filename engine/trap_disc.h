@@ -23,24 +23,28 @@
 // with G; how they were found matters for nothing but whether the discs
 // close.
 //
-// The rounding bound e. Each part of a step (step.h) is a sum of at most four
-// terms, each a product of at most six factors with its exact coefficient,
-// less C's part: at most six multiplications and four additions stand
-// between the exact value and the computed one, so the error is at most
-// gamma_10 = 10u / (1 - 10u), u = 2^-64, times the sum of the terms'
-// magnitudes and |C's part|. The terms are some of those of (|x| + |y|)^n
-// <= (sqrt(2) |z|)^n, so |e| <= e_re + e_im <= 20.1 u ((1.5 |z|)^n + |cr| +
-// |ci|), and 2^-58 = 64 u covers it three times over. Results below the
-// normal range add at most 2^-16446 a rounding, which 2^-16000 covers.
+// The rounding bound e. Each part of a step of z^n - C (kind_z2.h, ...) is
+// a signed sum of at most t = n / 2 + 1 terms, each an exact coefficient
+// times n factors x or y multiplied left to right (at most n
+// multiplications), less C's part (t additions in all): at most m = n + t
+// roundings stand between the exact value and the computed one, so the
+// error is at most gamma_m = m u / (1 - m u), u = 2^-64, times the sum of
+// the terms' magnitudes and |C's part|. The terms are some of those of
+// (|x| + |y|)^n <= (sqrt(2) |z|)^n, so |e| <= e_re + e_im <= 2 gamma_m
+// ((1.5 |z|)^n + |cr| + |ci|), and 2^-58 = 64 u covers it while m <= 31:
+// for every degree up to kMostTrapDegree (m <= 25), three times over up to
+// z^6 (m = 10). Results below the normal range add at most 2^-16446 a
+// rounding, which 2^-16000 covers.
 //
 // The bounds themselves are computed in 80-bit arithmetic from non-negative
-// numbers, each after at most a few dozen roundings of a relative 2^-64; one
+// numbers, each after at most a few hundred roundings of a relative 2^-64; one
 // factor 1 + 2^-50 on each (kUpward) turns it into an upper bound. Every
 // bound is monotone in rho and r, so an upper bound in gives an upper bound
 // out.
 //
-// exp(z) - C is left out: its rounding error is that of the library's expl
-// and sincosl, for which no bound is proved here.
+// A kind's row says whether this proof covers it (HasTrapProof); exp(z) - C
+// is left out, as its rounding error is that of the library's expl and
+// sincosl, for which no bound is proved here.
 #pragma once
 
 #include <algorithm>
@@ -53,16 +57,26 @@
 
 namespace quarzblume::detail {
 
-// Whether the proof covers this kind.
-constexpr bool HasTrapProof(Funktionstyp kind)
+// The highest degree the rounding bound above holds for.
+inline constexpr int kMostTrapDegree = 16;
+
+// Whether the proof covers this kind: its row says so, and then it must be
+// a polynomial the argument above holds for, or nothing compiles.
+template <Funktionstyp K>
+constexpr bool HasTrapProof()
 {
-    return kind != Expo;
+    if constexpr (Kind<K>::trapDiscs) {
+        static_assert(Kind<K>::degree >= 2 && Kind<K>::degree <= kMostTrapDegree,
+                      "the trapping discs' rounding bound holds for z^2 to z^16");
+        static_assert(Kind<K>::escapeBound >= 10.0L, "captive discs lie within |z| <= 3, below the escape bound");
+        return true;
+    } else {
+        return false;
+    }
 }
 
-constexpr int Degree(Funktionstyp kind)
-{
-    return kind == Grad2 ? 2 : kind == Grad3 ? 3 : kind == Grad4 ? 4 : kind == Grad5 ? 5 : 6;
-}
+template <Funktionstyp K>
+inline constexpr int kDegree = Kind<K>::degree;
 
 // The longest stretch of an orbit the proof looks at, and so the longest
 // cycle it finds.
@@ -96,7 +110,7 @@ long double StepRoundingBound(long double rho, long double cSum, long double sca
 {
     long double power = 1.5L * rho;
     const long double base = power;
-    for (int i = 1; i < Degree(K); ++i) power *= base;
+    for (int i = 1; i < kDegree<K>; ++i) power *= base;
     return ((0x1p-58L * (power + cSum) + 0x1p-16000L) * scale) * kUpward;
 }
 
@@ -107,9 +121,9 @@ long double SpreadBound(long double rho, long double r)
     const long double outer = (rho + r) * kUpward;
     long double sum = 0.0L;
     long double outerPower = 1.0L;  // outer^j
-    for (int j = 0; j < Degree(K); ++j) {
+    for (int j = 0; j < kDegree<K>; ++j) {
         long double rhoPower = 1.0L;  // rho^(n-1-j)
-        for (int i = 0; i < Degree(K) - 1 - j; ++i) rhoPower *= rho;
+        for (int i = 0; i < kDegree<K> - 1 - j; ++i) rhoPower *= rho;
         sum += outerPower * rhoPower;
         outerPower *= outer;
     }
@@ -172,13 +186,13 @@ CycleSearch NearbyCyclePoint(long double& x, long double& y, int period, long do
         long double wx = qx, wy = qy, sx = 1.0L, sy = 0.0L;
         for (int k = 0; k < period; ++k) {
             long double px = wx, py = wy;  // w^(n-1)
-            for (int i = 2; i < Degree(K); ++i) {
+            for (int i = 2; i < kDegree<K>; ++i) {
                 const long double t = px * wx - py * wy;
                 py = px * wy + py * wx;
                 px = t;
             }
-            const long double t = Degree(K) * (sx * px - sy * py);
-            sy = Degree(K) * (sx * py + sy * px);
+            const long double t = kDegree<K> * (sx * px - sy * py);
+            sy = kDegree<K> * (sx * py + sy * px);
             sx = t;
             const long double nx = px * wx - py * wy - cr;
             wy = px * wy + py * wx - ci;
@@ -219,8 +233,8 @@ long double SquaredMultiplier(const long double* x, const long double* y, int pe
     long double product = 1.0L;
     for (int k = 0; k < period; ++k) {
         const long double squaredModulus = x[k] * x[k] + y[k] * y[k];
-        long double factor = Degree(K) * Degree(K);
-        for (int i = 1; i < Degree(K); ++i) factor *= squaredModulus;
+        long double factor = kDegree<K> * kDegree<K>;
+        for (int i = 1; i < kDegree<K>; ++i) factor *= squaredModulus;
         product *= factor;
     }
     return product;

@@ -15,15 +15,9 @@ struct Ausschnitt {
     long double oben = 0.0L;    // greatest imaginary part
 };
 
-// The function kind travels as an integer code; only 1 to 6 are valid.
-enum Funktionstyp : std::int32_t {
-    Grad2 = 1,  // z^2
-    Grad3 = 2,  // z^3
-    Grad4 = 3,  // z^4
-    Grad5 = 4,  // z^5
-    Grad6 = 5,  // z^6
-    Expo = 6,   // exp(z)
-};
+// The function kind travels as an integer code; the kinds and their codes
+// are in kinds.h.
+enum Funktionstyp : std::int32_t {};
 
 // 0x00BBGGRR with red in the lowest byte, or a system-colour code
 // 0xFF0000nn that the drawing surface resolves when it sets a pixel.

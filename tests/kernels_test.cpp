@@ -14,7 +14,7 @@ using namespace quarzblume;
 
 namespace {
 
-constexpr Funktionstyp kAllKinds[] = {Grad2, Grad3, Grad4, Grad5, Grad6, Expo};
+constexpr auto& kAllKinds = AllKinds::codes;
 
 struct StepCase {
     Funktionstyp kind;

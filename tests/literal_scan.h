@@ -77,9 +77,13 @@ inline Outcome Iterate(std::int32_t itermax, int typ, long double cr, long doubl
                    ((((((6.0L * x) * y) * y) * y) * y) * y)) -
                   ci));
             break;
-        default:
+        case 6:
             nx = ((std::exp(x) * std::cos(y)) - cr);
             ny = ((std::exp(x) * std::sin(y)) - ci);
+            break;
+        default:  // 7: z^7, the tests' own kind
+            nx = ((((((((((x * x) * x) * x) * x) * x) * x) - (((((((21.0L * x) * x) * x) * x) * x) * y) * y)) + (((((((35.0L * x) * x) * x) * y) * y) * y) * y)) - (((((((7.0L * x) * y) * y) * y) * y) * y) * y)) - cr);
+            ny = (((((((((((7.0L * x) * x) * x) * x) * x) * x) * y) - (((((((35.0L * x) * x) * x) * x) * y) * y) * y)) + (((((((21.0L * x) * x) * y) * y) * y) * y) * y)) - ((((((y * y) * y) * y) * y) * y) * y)) - ci);
             break;
         }
         x = nx;

@@ -12,6 +12,8 @@
 #include "engine/fpu_mode.h"
 #include "engine/kernels.h"
 #include "engine/scan.h"
+#include "engine/scan_loops.h"
+#include "tests/kind_z7.h"
 #include "tests/literal_scan.h"
 #include "tests/vector_surface.h"
 
@@ -157,8 +159,8 @@ std::vector<ScanCase> ReferenceCases()
         cases.push_back({"real C " + std::to_string(double(cr)), 120, 90, kJuliaStart, 3000, Grad2,
                          Iteration::DynamicPlane(cr, 0)});
     cases.push_back({"real C, upper half only", 60, 40, {-2, 2, 0, 1.5L}, 3000, Grad2, Iteration::DynamicPlane(0.5L, -0.0L)});
-    const Funktionstyp kinds[] = {Grad2, Grad3, Grad4, Grad5, Grad6, Expo};
-    for (Funktionstyp kind : kinds) {
+    // Every kind, the tests' own among them.
+    for (Funktionstyp kind : TestKinds::codes) {
         const std::string k = std::to_string(kind);
         const Ausschnitt wide = kind == Expo ? Ausschnitt{-4, 4, -4, 4} : Ausschnitt{-2, 2, -1.5L, 1.5L};
         cases.push_back({"parameter plane kind " + k, 96, 72, wide, 80, kind, Iteration::ParameterPlane()});
@@ -180,7 +182,8 @@ TEST(ScanView, MatchesTheLiteralScanPixelForPixelOnAnyNumberOfThreads)
             VectorSurface surface(c.width, c.height);
             std::optional<FaultKind> fault;
             try {
-                ScanView(surface, c.view, c.limit, c.kind, c.iteration, c.settings, ScanOptions{threads});
+                detail::ScanViewOf<TestKinds>(surface, c.view, c.limit, c.kind, c.iteration, c.settings,
+                                              ScanOptions{threads});
             } catch (const ArithmeticFault& f) {
                 fault = f.kind();
             }

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "engine/orbit.h"
+#include "engine/scan_loops.h"
 #include "engine/scan.h"
 #include "engine/trap_disc.h"
+#include "tests/kind_z7.h"
 #include "tests/literal_scan.h"
 #include "tests/vector_surface.h"
 
@@ -25,13 +27,19 @@ using namespace quarzblume;
 using namespace quarzblume::detail;
 using Complex = std::complex<long double>;
 
-const Funktionstyp kProvedKinds[] = {Grad2, Grad3, Grad4, Grad5, Grad6};
+// Every kind whose row claims the proof, the tests' own among them.
+const std::vector<Funktionstyp> kProvedKinds = [] {
+    std::vector<Funktionstyp> kinds;
+    for (Funktionstyp kind : TestKinds::codes)
+        if (FactsOf<TestKinds>(kind)->trapDiscs) kinds.push_back(kind);
+    return kinds;
+}();
 
 // C whose map z^n - C has a fixed point of this multiplier (modulus and
 // angle): n q^(n-1) = multiplier, C = q^n - q.
 Complex CWithFixedPoint(Funktionstyp kind, long double modulus, long double angle)
 {
-    const int n = Degree(kind);
+    const int n = FactsOf<TestKinds>(kind)->degree;
     const Complex q = std::pow(std::polar(modulus, angle) / static_cast<long double>(n), 1.0L / (n - 1));
     return std::pow(q, n) - q;
 }
@@ -43,7 +51,7 @@ bool ExpectSameOutcome(Funktionstyp kind, long double cr, long double ci, long d
 {
     Outcome outcome = Outcome::Running;
     std::int32_t stoppedAt = 0, count = 0;
-    DispatchKind(kind, [&]<Funktionstyp K>() {
+    DispatchKind<TestKinds>(kind, [&]<Funktionstyp K>() {
         DispatchRealC<K>(ci, [&]<bool kRealC>() {
             Orbit<K, kRealC> orbit;
             orbit.start(x, y, cr, ci, limit);
@@ -125,6 +133,7 @@ TEST(TrapProof, ScansNearTheBoundariesMatchTheLiteralScan)
         {"z^4 Julia set", {-1.3L, 1.3L, -1, 1}, Grad4, Iteration::DynamicPlane(-0.6L, 0.3L)},
         {"z^5 parameter plane", {-1.1L, 1.1L, -0.85L, 0.85L}, Grad5, Iteration::ParameterPlane()},
         {"z^6 Julia set", {-1.2L, 1.2L, -0.9L, 0.9L}, Grad6, Iteration::DynamicPlane(0.55L, 0.4L)},
+        {"z^7 parameter plane", {-1.1L, 1.1L, -0.85L, 0.85L}, Grad7, Iteration::ParameterPlane()},
     };
     for (const Case& c : cases) {
         const literal::Image expected =
@@ -132,7 +141,7 @@ TEST(TrapProof, ScansNearTheBoundariesMatchTheLiteralScan)
                           {c.iteration.julia, c.iteration.cr, c.iteration.ci}, {});
         for (int threads : {1, 2}) {
             VectorSurface surface(64, 48);
-            ScanView(surface, c.view, 4000, c.kind, c.iteration, {}, ScanOptions{threads});
+            ScanViewOf<TestKinds>(surface, c.view, 4000, c.kind, c.iteration, {}, ScanOptions{threads});
             std::size_t differing = 0;
             for (std::size_t i = 0; i < expected.pixels.size(); ++i) differing += surface.pixels[i] != expected.pixels[i];
             EXPECT_EQ(differing, 0u) << c.what << ", " << threads << " threads";
@@ -172,7 +181,7 @@ TEST(TrapProof, TheRoundingBoundIsWhatKeepsTheDiscsClosed)
 {
     for (Funktionstyp kind : kProvedKinds) {
         const Complex c = CWithFixedPoint(kind, 0.5L, 0.7L);
-        DispatchKind(kind, [&]<Funktionstyp K>() {
+        DispatchKind<TestKinds>(kind, [&]<Funktionstyp K>() {
             long double x = 0.05L, y = 0.02L;
             OrbitStretch orbit;
             bool near = false;
@@ -216,7 +225,7 @@ TEST(TrapProof, DiscsAroundTheCycleFoundHoldTheOrbitAndOneAnother)
         int aroundFound = 0, belowReturn = 0;
         for (const auto& [modulus, turn] : {std::pair{0.9L, 1.0L / 3}, {0.99L, 0.3L}, {0.95L, 0.0L}, {0.999L, 0.4L}}) {
             const Complex c = CWithFixedPoint(kind, modulus, tau * turn);
-            DispatchKind(kind, [&]<Funktionstyp K>() {
+            DispatchKind<TestKinds>(kind, [&]<Funktionstyp K>() {
                 long double x = 0.01L, y = -0.02L;
                 for (int look = 0; look < 20000; ++look) {
                     OrbitStretch orbit;

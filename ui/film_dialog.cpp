@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "engine/faults.h"
+#include "engine/kinds.h"
 #include "engine/start_up.h"
 #include "output/image_format.h"
 #include "output/recipe.h"
@@ -63,14 +64,8 @@ const QChar kGroupSpace(0x202F);  // narrow and unbreakable, as digits are group
 
 QString KindName(Funktionstyp kind)
 {
-    switch (kind) {
-    case Grad2: return QStringLiteral("2.Grades");
-    case Grad3: return QStringLiteral("3.Grades");
-    case Grad4: return QStringLiteral("4.Grades");
-    case Grad5: return QStringLiteral("5.Grades");
-    case Grad6: return QStringLiteral("6.Grades");
-    case Expo: return QStringLiteral("Exponential");
-    }
+    if (const std::optional<KindFacts> facts = FactsOf(kind))
+        return QString::fromUtf8(facts->label.data(), static_cast<qsizetype>(facts->label.size()));
     return QStringLiteral("Funktionstyp %1").arg(static_cast<int>(kind));
 }
 

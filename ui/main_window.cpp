@@ -166,9 +166,9 @@ void TGrafik_Test::BeendenClick(QObject*)
 
 Funktionstyp TGrafik_Test::resolveFunktionstyp()
 {
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kKindCount; ++i) {
         if (!funktionBoxes_[i]->isChecked()) continue;
-        for (int j = 0; j < 6; ++j)
+        for (int j = 0; j < kKindCount; ++j)
             if (j != i) funktionBoxes_[j]->setChecked(false);
         lastFunktionstyp_ = static_cast<Funktionstyp>(i + 1);
         return lastFunktionstyp_;
@@ -305,7 +305,7 @@ void TGrafik_Test::Bereich3UpDownClick(QObject*, UpDownDirection)
 
 void TGrafik_Test::AnfangswerteBitBtnClick(QObject*)
 {
-    for (int i = 0; i < 6; ++i) funktionBoxes_[i]->setChecked(i == 0);
+    for (int i = 0; i < kKindCount; ++i) funktionBoxes_[i]->setChecked(i == 0);
 
     const Ausschnitt& startView = kParameterPlaneStartUp.view;
     writeReal(linksEdit, startView.links);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 
+#include "engine/kinds.h"
 #include "engine/types.h"
 #include "output/render_request.h"
 #include "ui/dialogs.h"
@@ -221,7 +222,7 @@ private:
     UpDown* Bereich1UpDown = nullptr;
     UpDown* Bereich2UpDown = nullptr;
     UpDown* Bereich3UpDown = nullptr;
-    QCheckBox* funktionBoxes_[6] = {};  // Grad2Box ... ExpoBox, in code order
+    QCheckBox* funktionBoxes_[kKindCount] = {};  // Grad2Box ... ExpoBox, in code order: a layout row each
     ColourBox* ColorBox1 = nullptr;
     ColourBox* ColorBox2 = nullptr;
     ColourBox* ColorBox3 = nullptr;

@@ -96,7 +96,7 @@ std::optional<DrawnImage> ImageOf(const QStringList& words)
     DrawnImage image;
     bool ok = false;
     const int kind = words[1].toInt(&ok);
-    if (!ok || kind < Grad2 || kind > Expo) return std::nullopt;
+    if (!ok || !IsKind(kind)) return std::nullopt;
     image.kind = static_cast<Funktionstyp>(kind);
     image.limit = Unword(words[2]);
     for (int i = 0; i < 4; ++i) image.view[i] = Unword(words[3 + i]);

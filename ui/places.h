@@ -12,6 +12,7 @@
 #include <deque>
 #include <optional>
 
+#include "engine/kinds.h"
 #include "engine/types.h"
 
 namespace quarzblume {

@@ -56,7 +56,7 @@ void ShowView(QLineEdit* const (&edges)[4], const std::array<QString, 4>& view, 
 
 void TGrafik_Test::tickKind(Funktionstyp kind)
 {
-    for (int i = 0; i < 6; ++i) funktionBoxes_[i]->setChecked(i == kind - 1);
+    for (int i = 0; i < kKindCount; ++i) funktionBoxes_[i]->setChecked(i == kind - 1);
 }
 
 // The fields of the small image's view take texts and their values, as

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// f(z) = exp(z) = e^x (cos y + i sin y), with the C library's expl and
+// sincosl.
+#pragma once
+
+#include <cmath>
+
+#include "engine/kind.h"
+
+namespace quarzblume {
+
+inline constexpr Funktionstyp Expo{6};
+
+template <>
+struct Kind<Expo> {
+    static constexpr std::string_view label = "Exponential";
+    static constexpr std::string_view formula = "exp(z)";
+    static constexpr int degree = 0;
+    static constexpr long double escapeBound = 200.0L;
+    // The trapping discs would need a bound of the library's rounding of
+    // expl and sincosl, which nothing here proves.
+    static constexpr bool trapDiscs = false;
+
+    static void Step(long double& x, long double& y, long double cr, long double ci)
+    {
+        // exp(x) once for both parts gives the same values as twice.
+        const long double e = expl(x);
+        long double s;
+        long double c;
+        sincosl(y, &s, &c);
+        const long double nx = e * c - cr;
+        const long double ny = e * s - ci;
+        x = nx;
+        y = ny;
+    }
+};
+
+}  // namespace quarzblume

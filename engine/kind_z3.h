@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// f(z) = z^3, in the grouping of kind_z2.h: * and - left to right, so
+// 3.0L * x * x * y * y is (((3.0L * x) * x) * y) * y.
+#pragma once
+
+#include "engine/kind.h"
+
+namespace quarzblume {
+
+inline constexpr Funktionstyp Grad3{2};
+
+template <>
+struct Kind<Grad3> {
+    static constexpr std::string_view label = "3.Grades";
+    static constexpr std::string_view formula = "z^3";
+    static constexpr int degree = 3;
+    static constexpr long double escapeBound = 10.0L;
+    static constexpr bool trapDiscs = true;
+
+    static void Step(long double& x, long double& y, long double cr, long double ci)
+    {
+        const long double nx =
+            x * x * x - 3.0L * x * y * y - cr;
+        const long double ny =
+            3.0L * x * x * y - y * y * y - ci;
+        x = nx;
+        y = ny;
+    }
+};
+
+}  // namespace quarzblume

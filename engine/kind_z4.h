@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// f(z) = z^4, in the grouping of kind_z2.h: * and - left to right, so
+// 6.0L * x * x * y * y is (((6.0L * x) * x) * y) * y.
+#pragma once
+
+#include "engine/kind.h"
+
+namespace quarzblume {
+
+inline constexpr Funktionstyp Grad4{3};
+
+template <>
+struct Kind<Grad4> {
+    static constexpr std::string_view label = "4.Grades";
+    static constexpr std::string_view formula = "z^4";
+    static constexpr int degree = 4;
+    static constexpr long double escapeBound = 10.0L;
+    static constexpr bool trapDiscs = true;
+
+    static void Step(long double& x, long double& y, long double cr, long double ci)
+    {
+        const long double nx =
+            x * x * x * x - 6.0L * x * x * y * y + y * y * y * y - cr;
+        const long double ny =
+            4.0L * x * x * x * y - 4.0L * y * y * y * x - ci;
+        x = nx;
+        y = ny;
+    }
+};
+
+}  // namespace quarzblume

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// f(z) = z^5, in the grouping of kind_z2.h: * and - left to right, so
+// 10.0L * x * x * y * y is (((10.0L * x) * x) * y) * y.
+#pragma once
+
+#include "engine/kind.h"
+
+namespace quarzblume {
+
+inline constexpr Funktionstyp Grad5{4};
+
+template <>
+struct Kind<Grad5> {
+    static constexpr std::string_view label = "5.Grades";
+    static constexpr std::string_view formula = "z^5";
+    static constexpr int degree = 5;
+    static constexpr long double escapeBound = 10.0L;
+    static constexpr bool trapDiscs = true;
+
+    static void Step(long double& x, long double& y, long double cr, long double ci)
+    {
+        const long double nx =
+            x * x * x * x * x - 10.0L * x * x * x * y * y + 5.0L * x * y * y * y * y - cr;
+        const long double ny =
+            5.0L * x * x * x * x * y - 10.0L * x * x * y * y * y + y * y * y * y * y - ci;
+        x = nx;
+        y = ny;
+    }
+};
+
+}  // namespace quarzblume

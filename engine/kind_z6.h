@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// f(z) = z^6, in the grouping of kind_z2.h: * and - left to right, so
+// 15.0L * x * x * y * y is (((15.0L * x) * x) * y) * y.
+#pragma once
+
+#include "engine/kind.h"
+
+namespace quarzblume {
+
+inline constexpr Funktionstyp Grad6{5};
+
+template <>
+struct Kind<Grad6> {
+    static constexpr std::string_view label = "6.Grades";
+    static constexpr std::string_view formula = "z^6";
+    static constexpr int degree = 6;
+    static constexpr long double escapeBound = 10.0L;
+    static constexpr bool trapDiscs = true;
+
+    static void Step(long double& x, long double& y, long double cr, long double ci)
+    {
+        const long double nx =
+            x * x * x * x * x * x - 15.0L * x * x * x * x * y * y + 15.0L * x * x * y * y * y * y - y * y * y * y * y * y - cr;
+        const long double ny =
+            6.0L * x * x * x * x * x * y - 20.0L * x * x * x * y * y * y + 6.0L * x * y * y * y * y * y - ci;
+        x = nx;
+        y = ny;
+    }
+};
+
+}  // namespace quarzblume
