@@ -27,6 +27,10 @@
 
 namespace quarzblume::detail {
 
+// Each file that scans has its own copy, which the compiler may shape to
+// that file's one use (the hot loops run measurably faster so).
+namespace {
+
 // Pixels are handed out in runs, small enough that the costly rows near the
 // set spread over all workers, long enough that taking a run from the shared
 // counter costs nothing next to the run's pixels, and a whole number of
@@ -364,4 +368,5 @@ void ScanViewOf(PixelSurface& surface, const Ausschnitt& view, std::int32_t limi
     if (stop || grid.fault) throw ArithmeticFault(FaultKind::Overflow);
 }
 
+}  // namespace
 }  // namespace quarzblume::detail
