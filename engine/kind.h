@@ -13,6 +13,10 @@
 //   trapDiscs    whether the trapping-disc proof of captivity covers it
 //                (trap_disc.h, which refuses to compile for a kind that
 //                claims it outside the proof's argument)
+//   deep         whether the deep road (deep_scan.h) can draw it, with
+//   PerturbedStep(zx, zy, dx, dy)  the difference d of two orbits one step
+//                on, f(Z + d) - f(Z), for an orbit Z of the deep road's
+//                reference (perturbation.h)
 //   Step(x, y, cr, ci)  one step, every operation rounded in the one order
 //                the kind's header gives: every rounding is part of the
 //                result, so nothing there may be rewritten into powers,

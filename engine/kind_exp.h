@@ -20,6 +20,8 @@ struct Kind<Expo> {
     // The trapping discs would need a bound of the library's rounding of
     // expl and sincosl, which nothing here proves.
     static constexpr bool trapDiscs = false;
+    // The deep road would need exp(Z) expm1(d) with bounds on both; not yet.
+    static constexpr bool deep = false;
 
     static void Step(long double& x, long double& y, long double cr, long double ci)
     {

@@ -16,6 +16,7 @@ struct Kind<Grad2> {
     static constexpr int degree = 2;
     static constexpr long double escapeBound = 10.0L;
     static constexpr bool trapDiscs = true;
+    static constexpr bool deep = true;
 
     static void Step(long double& x, long double& y, long double cr, long double ci)
     {
@@ -23,6 +24,16 @@ struct Kind<Grad2> {
         const long double ny = x * y + x * y - ci;
         x = nx;
         y = ny;
+    }
+
+    // (Z + d)^2 - Z^2 = (2 Z + d) d.
+    static void PerturbedStep(long double zx, long double zy, long double& dx, long double& dy)
+    {
+        const long double sx = zx + zx + dx;
+        const long double sy = zy + zy + dy;
+        const long double nx = sx * dx - sy * dy;
+        dy = sx * dy + sy * dx;
+        dx = nx;
     }
 };
 

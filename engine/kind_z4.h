@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/kind.h"
+#include "engine/perturbation.h"
 
 namespace quarzblume {
 
@@ -16,6 +17,7 @@ struct Kind<Grad4> {
     static constexpr int degree = 4;
     static constexpr long double escapeBound = 10.0L;
     static constexpr bool trapDiscs = true;
+    static constexpr bool deep = true;
 
     static void Step(long double& x, long double& y, long double cr, long double ci)
     {
@@ -25,6 +27,11 @@ struct Kind<Grad4> {
             4.0L * x * x * x * y - 4.0L * y * y * y * x - ci;
         x = nx;
         y = ny;
+    }
+
+    static void PerturbedStep(long double zx, long double zy, long double& dx, long double& dy)
+    {
+        PowerDifference<4>(zx, zy, dx, dy);
     }
 };
 

@@ -4,7 +4,7 @@
 # builds the project.
 
 # What building and running the two programs needs.
-QUARZBLUME_RUN_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins qt6-translations-l10n zlib1g-dev \
+QUARZBLUME_RUN_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins qt6-translations-l10n zlib1g-dev libmpfr-dev \
 libavcodec-dev libavformat-dev libswscale-dev \
 fonts-dejavu-core fonts-liberation2"
 # What the tests and benchmarks need besides: the test frameworks, an X

@@ -6,6 +6,7 @@
 
 #include "engine/kind.h"
 #include "engine/kinds.h"
+#include "engine/perturbation.h"
 
 namespace quarzblume {
 
@@ -18,6 +19,7 @@ struct Kind<Grad7> {
     static constexpr int degree = 7;
     static constexpr long double escapeBound = 10.0L;
     static constexpr bool trapDiscs = true;
+    static constexpr bool deep = true;
 
     static void Step(long double& x, long double& y, long double cr, long double ci)
     {
@@ -27,6 +29,11 @@ struct Kind<Grad7> {
                                21.0L * x * x * y * y * y * y * y - y * y * y * y * y * y * y - ci;
         x = nx;
         y = ny;
+    }
+
+    static void PerturbedStep(long double zx, long double zy, long double& dx, long double& dy)
+    {
+        PowerDifference<7>(zx, zy, dx, dy);
     }
 };
 

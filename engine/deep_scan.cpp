@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/deep_scan.h"
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <regex>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/banding.h"
+#include "engine/fpu_mode.h"
+#include "engine/step.h"
+#include "engine/usable_cpus.h"
+
+namespace quarzblume {
+
+namespace {
+
+// One MPFR number, freed with its scope.
+class BigReal {
+public:
+    explicit BigReal(mpfr_prec_t bits) { mpfr_init2(value_, bits); }
+    ~BigReal() { mpfr_clear(value_); }
+    BigReal(const BigReal&) = delete;
+    BigReal& operator=(const BigReal&) = delete;
+
+    mpfr_ptr get() { return value_; }
+    mpfr_srcptr get() const { return value_; }
+
+private:
+    mpfr_t value_;
+};
+
+// Decimal numbers alone, as a person or a recipe writes them: a sign,
+// digits with at most one point, an exponent of at most six digits. (MPFR
+// would also read hexadecimal, infinities and NaNs.)
+bool IsDecimal(const std::string& text)
+{
+    static const std::regex decimal(R"([+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]{1,6})?)");
+    return text.size() <= (std::size_t{1} << 20) && std::regex_match(text, decimal);
+}
+
+// Enough bits to read the text's digits as they stand.
+mpfr_prec_t DigitBits(const std::string& text)
+{
+    return static_cast<mpfr_prec_t>(text.size() * 3.33 + 64);
+}
+
+void Read(BigReal& number, const std::string& text)
+{
+    mpfr_strtofr(number.get(), text.c_str(), nullptr, 10, MPFR_RNDN);
+}
+
+// The edges (and C) read at the precision their digits need, with what
+// follows from them: the spacing of the pixels and the largest coordinate,
+// as powers of two.
+struct Measure {
+    bool numbers = false;
+    bool hasArea = false;
+    long depthBits = 0;  // log2(largest coordinate / spacing), rounded up
+};
+
+Measure MeasureOf(const DeepPicture& p)
+{
+    Measure measure;
+    const std::string* texts[] = {&p.links, &p.rechts, &p.unten, &p.oben, &p.cr, &p.ci};
+    mpfr_prec_t bits = 64;
+    for (const std::string* text : texts) {
+        if (!IsDecimal(*text)) return measure;
+        bits = std::max(bits, DigitBits(*text));
+    }
+    measure.numbers = true;
+    if (p.width < 1 || p.height < 1) return measure;
+    BigReal l(bits), r(bits), u(bits), o(bits), cr(bits), ci(bits), sx(bits + 64), sy(bits + 64);
+    Read(l, p.links);
+    Read(r, p.rechts);
+    Read(u, p.unten);
+    Read(o, p.oben);
+    Read(cr, p.cr);
+    Read(ci, p.ci);
+    mpfr_sub(sx.get(), r.get(), l.get(), MPFR_RNDN);
+    mpfr_sub(sy.get(), o.get(), u.get(), MPFR_RNDN);
+    if (mpfr_zero_p(sx.get()) || mpfr_zero_p(sy.get())) return measure;
+    measure.hasArea = true;
+    mpfr_div_si(sx.get(), sx.get(), p.width, MPFR_RNDN);
+    mpfr_div_si(sy.get(), sy.get(), p.height, MPFR_RNDN);
+    const long spacing = std::min(mpfr_get_exp(sx.get()), mpfr_get_exp(sy.get()));
+    long largest = 1;  // coordinates below 1 count as 1: the orbits' own size
+    for (const BigReal* x : {&l, &r, &u, &o, &cr, &ci})
+        if (!mpfr_zero_p(x->get())) largest = std::max<long>(largest, mpfr_get_exp(x->get()));
+    measure.depthBits = largest - spacing + 1;
+    return measure;
+}
+
+}  // namespace
+
+class DeepReference {
+public:
+    Funktionstyp kind = Grad2;
+    bool julia = false;
+    std::int32_t limit = 1;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    Farbeinstellungen settings;
+    // Z_0 ... Z_end of the reference orbit, rounded to 80 bits.
+    std::vector<long double> zx, zy;
+    // Each column's real part and each row's imaginary part (py from the
+    // top) less the reference's: the pixel's C, or its start on the
+    // dynamic plane.
+    std::vector<long double> columns, rows;
+};
+
+std::optional<std::string> DeepRefusal(const DeepPicture& picture)
+{
+    const std::optional<KindFacts> facts = FactsOf(picture.kind);
+    if (!facts) return "the deep road knows no kind " + std::to_string(static_cast<int>(picture.kind));
+    const bool deep = AllKinds::Dispatch(
+        picture.kind, []<Funktionstyp K>() { return Kind<K>::deep; }, [] { return false; });
+    if (!deep) return "the deep road cannot draw the kind " + std::string(facts->formula) + " yet";
+    const Measure measure = MeasureOf(picture);
+    if (!measure.numbers) return "a view's edges and C must be decimal numbers";
+    if (picture.width < 1 || picture.height < 1) return "an image has at least one pixel each way";
+    if (!measure.hasArea) return "a view's left and right edges, and its lower and upper, must differ";
+    // 2^16277 is about 10^4900.
+    if (measure.depthBits > 16277)
+        return "the deep road reaches pixels of 10^-" + std::to_string(kDeepestDecimalExponent) +
+               " of the view's largest coordinate, no finer";
+    return std::nullopt;
+}
+
+long DeepPrecisionBits(const DeepPicture& picture)
+{
+    return std::max<long>(MeasureOf(picture).depthBits, 0) + 64;
+}
+
+std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& picture)
+{
+    if (const std::optional<std::string> refusal = DeepRefusal(picture)) throw std::invalid_argument(*refusal);
+    EnsureExtendedPrecision();
+    auto reference = std::make_shared<DeepReference>();
+    reference->kind = picture.kind;
+    reference->julia = picture.julia;
+    reference->limit = picture.limit < 1 ? 1 : picture.limit;  // as the 80-bit road counts it
+    reference->width = picture.width;
+    reference->height = picture.height;
+    reference->settings = picture.settings;
+
+    const mpfr_prec_t bits = DeepPrecisionBits(picture);
+    BigReal l(bits), r(bits), u(bits), o(bits), cr(bits), ci(bits);
+    Read(l, picture.links);
+    Read(r, picture.rechts);
+    Read(u, picture.unten);
+    Read(o, picture.oben);
+    Read(cr, picture.cr);
+    Read(ci, picture.ci);
+
+    // The reference: the view's centre, as C or as the orbit's start.
+    BigReal cx(bits), cy(bits), step(bits), at(bits);
+    mpfr_add(cx.get(), l.get(), r.get(), MPFR_RNDN);
+    mpfr_div_2ui(cx.get(), cx.get(), 1, MPFR_RNDN);
+    mpfr_add(cy.get(), u.get(), o.get(), MPFR_RNDN);
+    mpfr_div_2ui(cy.get(), cy.get(), 1, MPFR_RNDN);
+
+    // Columns: L + px (R - L) / W less the centre; rows: U + (H - py) (O - U) / H.
+    mpfr_sub(step.get(), r.get(), l.get(), MPFR_RNDN);
+    mpfr_div_si(step.get(), step.get(), picture.width, MPFR_RNDN);
+    reference->columns.resize(static_cast<std::size_t>(picture.width));
+    for (std::int32_t px = 0; px < picture.width; ++px) {
+        mpfr_mul_si(at.get(), step.get(), px, MPFR_RNDN);
+        mpfr_add(at.get(), at.get(), l.get(), MPFR_RNDN);
+        mpfr_sub(at.get(), at.get(), cx.get(), MPFR_RNDN);
+        reference->columns[static_cast<std::size_t>(px)] = mpfr_get_ld(at.get(), MPFR_RNDN);
+    }
+    mpfr_sub(step.get(), o.get(), u.get(), MPFR_RNDN);
+    mpfr_div_si(step.get(), step.get(), picture.height, MPFR_RNDN);
+    reference->rows.resize(static_cast<std::size_t>(picture.height));
+    for (std::int32_t py = 0; py < picture.height; ++py) {
+        mpfr_mul_si(at.get(), step.get(), picture.height - py, MPFR_RNDN);
+        mpfr_add(at.get(), at.get(), u.get(), MPFR_RNDN);
+        mpfr_sub(at.get(), at.get(), cy.get(), MPFR_RNDN);
+        reference->rows[static_cast<std::size_t>(py)] = mpfr_get_ld(at.get(), MPFR_RNDN);
+    }
+
+    // Z_{k+1} = Z_k^n - C until it escapes or the limit is reached.
+    BigReal zx(bits), zy(bits), px(bits), py(bits), t(bits), t2(bits);
+    const BigReal& orbitCr = picture.julia ? cr : cx;
+    const BigReal& orbitCi = picture.julia ? ci : cy;
+    if (picture.julia) {
+        mpfr_set(zx.get(), cx.get(), MPFR_RNDN);
+        mpfr_set(zy.get(), cy.get(), MPFR_RNDN);
+    } else {
+        mpfr_set_zero(zx.get(), 1);
+        mpfr_set_zero(zy.get(), 1);
+    }
+    const int degree = FactsOf(picture.kind)->degree;
+    const long double bound = AllKinds::Dispatch(
+        picture.kind, []<Funktionstyp K>() { return Kind<K>::escapeBound; }, [] { return 0.0L; });
+    reference->zx.reserve(static_cast<std::size_t>(reference->limit) + 1);
+    reference->zy.reserve(static_cast<std::size_t>(reference->limit) + 1);
+    for (std::int32_t k = 0;; ++k) {
+        const long double x = mpfr_get_ld(zx.get(), MPFR_RNDN);
+        const long double y = mpfr_get_ld(zy.get(), MPFR_RNDN);
+        reference->zx.push_back(x);
+        reference->zy.push_back(y);
+        if (k == reference->limit || !(x * x + y * y <= bound)) break;
+        // p = Z^n by repeated products, then Z = p - C.
+        mpfr_set(px.get(), zx.get(), MPFR_RNDN);
+        mpfr_set(py.get(), zy.get(), MPFR_RNDN);
+        for (int i = 1; i < degree; ++i) {
+            mpfr_mul(t.get(), px.get(), zx.get(), MPFR_RNDN);
+            mpfr_mul(t2.get(), py.get(), zy.get(), MPFR_RNDN);
+            mpfr_sub(t.get(), t.get(), t2.get(), MPFR_RNDN);
+            mpfr_mul(t2.get(), px.get(), zy.get(), MPFR_RNDN);
+            mpfr_mul(py.get(), py.get(), zx.get(), MPFR_RNDN);
+            mpfr_add(py.get(), py.get(), t2.get(), MPFR_RNDN);
+            mpfr_set(px.get(), t.get(), MPFR_RNDN);
+        }
+        mpfr_sub(zx.get(), px.get(), orbitCr.get(), MPFR_RNDN);
+        mpfr_sub(zy.get(), py.get(), orbitCi.get(), MPFR_RNDN);
+    }
+    return reference;
+}
+
+namespace {
+
+// A cancel is looked at after this many steps of one orbit.
+constexpr std::int32_t kStepsBetweenLooks = 4096;
+
+// One pixel's orbit as its difference d from the reference; dc is the
+// difference of its C from the reference's (0 on the dynamic plane, where
+// the start differs instead). Nothing when a cancel came first.
+template <Funktionstyp K>
+std::optional<DeepPixel> Follow(const DeepReference& r, long double dcx, long double dcy, long double dx,
+                                long double dy, const std::atomic<bool>* cancel)
+{
+    const long double* zx = r.zx.data();
+    const long double* zy = r.zy.data();
+    const std::size_t end = r.zx.size() - 1;
+    const std::int32_t limit = r.limit;
+    std::size_t k = 0;
+    for (std::int32_t count = 1;; ++count) {
+        // f(Z + d) - C' = f(Z) - C + (f(Z + d) - f(Z)) - (C' - C).
+        Kind<K>::PerturbedStep(zx[k], zy[k], dx, dy);
+        dx -= dcx;
+        dy -= dcy;
+        ++k;
+        const long double x = zx[k] + dx;
+        const long double y = zy[k] + dy;
+        const long double m = x * x + y * y;
+        if (!(m <= Kind<K>::escapeBound)) return DeepPixel{count == limit, count};
+        if (count == limit) return DeepPixel{true, count};
+        if (m < dx * dx + dy * dy || k == end) {
+            dx = x - zx[0];
+            dy = y - zy[0];
+            k = 0;
+        }
+        if (count % kStepsBetweenLooks == 0 && cancel && cancel->load(std::memory_order_relaxed))
+            return std::nullopt;
+    }
+}
+
+std::optional<DeepPixel> IteratePixel(const DeepReference& r, std::int32_t px, std::int32_t py,
+                                      const std::atomic<bool>* cancel)
+{
+    const long double ox = r.columns[static_cast<std::size_t>(px)];
+    const long double oy = r.rows[static_cast<std::size_t>(py)];
+    return AllKinds::Dispatch(
+        r.kind,
+        [&]<Funktionstyp K>() -> std::optional<DeepPixel> {
+            if constexpr (Kind<K>::deep) {
+                return r.julia ? Follow<K>(r, 0.0L, 0.0L, ox, oy, cancel) : Follow<K>(r, ox, oy, 0.0L, 0.0L, cancel);
+            } else {
+                throw std::invalid_argument("the deep road cannot draw this kind");
+            }
+        },
+        []() -> std::optional<DeepPixel> { throw std::invalid_argument("the deep road knows no such kind"); });
+}
+
+}  // namespace
+
+DeepPixel DeepIteratePixel(const DeepReference& reference, std::int32_t px, std::int32_t py)
+{
+    EnsureExtendedPrecision();
+    return *IteratePixel(reference, px, py, nullptr);
+}
+
+std::optional<ScanStop> DeepScanColours(const DeepReference& reference, std::int64_t first, std::span<TColor> out,
+                                        const ScanOptions& options)
+{
+    constexpr std::int64_t kRun = 64;
+    const std::int64_t end = first + static_cast<std::int64_t>(out.size());
+    const std::int64_t width = reference.width;
+    const ColourBands bands(reference.limit, reference.settings);
+    std::atomic<std::int64_t> next{first};
+    std::atomic<std::int64_t> unfinished{INT64_MAX};
+    const auto worker = [&] {
+        EnsureExtendedPrecision();
+        for (;;) {
+            const std::int64_t runStart = next.fetch_add(kRun, std::memory_order_relaxed);
+            if (runStart >= end) return;
+            const std::int64_t runEnd = std::min(runStart + kRun, end);
+            for (std::int64_t index = runStart; index < runEnd; ++index) {
+                const auto px = static_cast<std::int32_t>(index % width);
+                const auto py = reference.height - 1 - static_cast<std::int32_t>(index / width);
+                const std::optional<DeepPixel> pixel = IteratePixel(reference, px, py, options.cancel);
+                if (!pixel) {
+                    std::int64_t seen = unfinished.load();
+                    while (index < seen && !unfinished.compare_exchange_weak(seen, index)) {
+                    }
+                    next.store(end);
+                    return;
+                }
+                out[static_cast<std::size_t>(index - first)] = bands.colour(pixel->captive, pixel->count);
+            }
+            if (options.progress) options.progress->fetch_add(runEnd - runStart, std::memory_order_relaxed);
+            if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
+                std::int64_t seen = unfinished.load();
+                while (runEnd < seen && !unfinished.compare_exchange_weak(seen, runEnd)) {
+                }
+                next.store(end);
+                return;
+            }
+        }
+    };
+    int threads = options.threads > 0 ? options.threads : UsableCpus();
+    threads = static_cast<int>(std::clamp<std::int64_t>((end - first + kRun - 1) / kRun, 1, std::max(threads, 1)));
+    std::vector<std::thread> helpers;
+    try {
+        for (int i = 1; i < threads; ++i) helpers.emplace_back(worker);
+    } catch (const std::system_error&) {
+        // fewer workers do the work
+    }
+    worker();
+    for (std::thread& helper : helpers) helper.join();
+    const std::int64_t stop = unfinished.load();
+    if (stop < end) return ScanStop{stop, true};
+    return std::nullopt;
+}
+
+}  // namespace quarzblume
