@@ -95,6 +95,25 @@ Measure MeasureOf(const DeepPicture& p)
     return measure;
 }
 
+// Skipping steps. Where d is small against Z, the step's difference
+// f(Z + d) - f(Z) - dc is its linear term f'(Z) d - dc but for a share of
+// at most kSkipError: (n - 1) / 2 |d| / |Z| bounds the share of the terms in
+// d^2 and above of z^n (each next one smaller still), so |d| < r = 2
+// kSkipError |Z| / (n - 1) is enough. Linear steps compose: l of them from
+// Z_m take d to A d + B dc, with A and B the products and sums of the
+// steps' own, and hold as long as each step's d stays within its r, which
+// bounds the first d by r' = min(r_1, (r_2 - |B_1| |dc|max) / |A_1|) for
+// two, and so on by halves. The skips are of 2^j steps from multiples of
+// 2^j; each is a fixed function of the reference and the view, so the
+// pixels' orbits remain the image's alone.
+struct Skip {
+    long double ax = 0, ay = 0;  // A
+    long double bx = 0, by = 0;  // B
+    long double radius = 0;      // r: |d| below it, the skip holds
+};
+
+inline constexpr long double kSkipError = 0x1p-48L;
+
 }  // namespace
 
 class DeepReference {
@@ -111,6 +130,9 @@ public:
     // top) less the reference's: the pixel's C, or its start on the
     // dynamic plane.
     std::vector<long double> columns, rows;
+    // Steps skipped at once (see Skip below): skips[j][i] covers the 2^j
+    // steps from Z_(i 2^j).
+    std::vector<std::vector<Skip>> skips;
 };
 
 std::optional<std::string> DeepRefusal(const DeepPicture& picture)
@@ -135,6 +157,64 @@ long DeepPrecisionBits(const DeepPicture& picture)
 {
     return std::max<long>(MeasureOf(picture).depthBits, 0) + 64;
 }
+
+namespace {
+
+// The largest |dc| of the view's pixels, an upper bound.
+long double LargestOffset(const DeepReference& r)
+{
+    long double x = 0, y = 0;
+    for (const long double c : r.columns) x = std::max(x, fabsl(c));
+    for (const long double c : r.rows) y = std::max(y, fabsl(c));
+    return sqrtl(x * x + y * y) * (1.0L + 0x1p-50L);
+}
+
+// The table of skips: single steps from every Z_m with m < end (the last
+// point of the reference is only stepped to), then each level the
+// composition of two of the level below.
+void MakeSkips(DeepReference& r, int degree, long double largestOffset)
+{
+    const std::size_t steps = r.zx.size() - 1;  // Z_0 .. Z_end: end steps
+    std::vector<Skip> singles(steps);
+    const long double share = 2.0L * kSkipError / (degree - 1);
+    for (std::size_t m = 0; m < steps; ++m) {
+        // A = n Z^(n-1), B = -1.
+        long double px = 1.0L, py = 0.0L;
+        for (int i = 1; i < degree; ++i) {
+            const long double t = px * r.zx[m] - py * r.zy[m];
+            py = px * r.zy[m] + py * r.zx[m];
+            px = t;
+        }
+        Skip& skip = singles[m];
+        skip.ax = degree * px;
+        skip.ay = degree * py;
+        skip.bx = -1.0L;
+        skip.by = 0.0L;
+        skip.radius = share * sqrtl(r.zx[m] * r.zx[m] + r.zy[m] * r.zy[m]);
+    }
+    r.skips.push_back(std::move(singles));
+    while (r.skips.back().size() >= 2) {
+        const std::vector<Skip>& below = r.skips.back();
+        std::vector<Skip> level(below.size() / 2);
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            const Skip& a = below[2 * i];
+            const Skip& b = below[2 * i + 1];
+            Skip& both = level[i];
+            both.ax = b.ax * a.ax - b.ay * a.ay;
+            both.ay = b.ax * a.ay + b.ay * a.ax;
+            both.bx = (b.ax * a.bx - b.ay * a.by) + b.bx;
+            both.by = (b.ax * a.by + b.ay * a.bx) + b.by;
+            const long double aSize = sqrtl(a.ax * a.ax + a.ay * a.ay);
+            const long double bSize = sqrtl(a.bx * a.bx + a.by * a.by);
+            const long double second = (b.radius - bSize * largestOffset) / aSize;
+            both.radius = std::min(a.radius, second > 0.0L ? second : 0.0L);
+            if (!(both.radius == both.radius)) both.radius = 0.0L;  // 0/0 where A vanishes
+        }
+        r.skips.push_back(std::move(level));
+    }
+}
+
+}  // namespace
 
 std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& picture)
 {
@@ -221,6 +301,7 @@ std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& pictur
         mpfr_sub(zx.get(), px.get(), orbitCr.get(), MPFR_RNDN);
         mpfr_sub(zy.get(), py.get(), orbitCi.get(), MPFR_RNDN);
     }
+    MakeSkips(*reference, degree, picture.julia ? 0.0L : LargestOffset(*reference));
     return reference;
 }
 
@@ -241,12 +322,35 @@ std::optional<DeepPixel> Follow(const DeepReference& r, long double dcx, long do
     const std::size_t end = r.zx.size() - 1;
     const std::int32_t limit = r.limit;
     std::size_t k = 0;
+    const std::size_t levels = r.skips.size();
+    std::int32_t nextLook = kStepsBetweenLooks;
     for (std::int32_t count = 1;; ++count) {
-        // f(Z + d) - C' = f(Z) - C + (f(Z + d) - f(Z)) - (C' - C).
-        Kind<K>::PerturbedStep(zx[k], zy[k], dx, dy);
-        dx -= dcx;
-        dy -= dcy;
-        ++k;
+        // The longest skip from Z_k that holds for this d and ends before
+        // the limit, the reference's end and the next look at a cancel.
+        const long double size = dx * dx + dy * dy;
+        std::size_t level = levels;
+        while (level-- > 1) {
+            const std::size_t length = std::size_t{1} << level;
+            if (k % length != 0 || k + length > end || count - 1 + static_cast<std::int64_t>(length) >= limit)
+                continue;
+            const Skip& skip = r.skips[level][k >> level];
+            if (size < skip.radius * skip.radius) break;
+        }
+        if (level >= 1 && level < levels) {
+            const Skip& skip = r.skips[level][k >> level];
+            const long double nx = (skip.ax * dx - skip.ay * dy) + (skip.bx * dcx - skip.by * dcy);
+            dy = (skip.ax * dy + skip.ay * dx) + (skip.bx * dcy + skip.by * dcx);
+            dx = nx;
+            const std::size_t length = std::size_t{1} << level;
+            k += length;
+            count += static_cast<std::int32_t>(length) - 1;
+        } else {
+            // f(Z + d) - C' = f(Z) - C + (f(Z + d) - f(Z)) - (C' - C).
+            Kind<K>::PerturbedStep(zx[k], zy[k], dx, dy);
+            dx -= dcx;
+            dy -= dcy;
+            ++k;
+        }
         const long double x = zx[k] + dx;
         const long double y = zy[k] + dy;
         const long double m = x * x + y * y;
@@ -257,8 +361,10 @@ std::optional<DeepPixel> Follow(const DeepReference& r, long double dcx, long do
             dy = y - zy[0];
             k = 0;
         }
-        if (count % kStepsBetweenLooks == 0 && cancel && cancel->load(std::memory_order_relaxed))
-            return std::nullopt;
+        if (count >= nextLook) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
+            nextLook = count + kStepsBetweenLooks;
+        }
     }
 }
 
