@@ -76,9 +76,20 @@ std::optional<Said> KeptFileWords(const Outcome& o)
                     1};
     case FileProblem::Unsettled:
         return Said{"cannot write " + o.partial + ": it keeps changing under another run", 1};
-    default:
-        return Said{Reason("cannot write " + o.partial, o.error), 1};
+    case FileProblem::None:
+    case FileProblem::System:
+    case FileProblem::NoPermission:
+    case FileProblem::Folder:
+    case FileProblem::NoFolder:
+    case FileProblem::NotAFolder:
+    case FileProblem::NameTooLong:
+    case FileProblem::NoRoomBeside:
+    case FileProblem::LinkLoop:
+    case FileProblem::LinkUnreadable:
+    case FileProblem::FolderMoved:
+        break;
     }
+    return Said{Reason("cannot write " + o.partial, o.error), 1};
 }
 
 // What stood in the way of OUTPUT's name: its links, and its length.
@@ -102,9 +113,20 @@ std::optional<Said> NameWords(const Outcome& o)
                         " characters the file system allows; use a name of at most " + std::to_string(o.most) +
                         " characters",
                     2};
-    default:
-        return std::nullopt;
+    case FileProblem::None:
+    case FileProblem::System:
+    case FileProblem::NoPermission:
+    case FileProblem::Folder:
+    case FileProblem::NotAFile:
+    case FileProblem::NotOwn:
+    case FileProblem::NoFolder:
+    case FileProblem::NotAFolder:
+    case FileProblem::FolderMoved:
+    case FileProblem::InUse:
+    case FileProblem::Unsettled:
+        break;
     }
+    return std::nullopt;
 }
 
 // What stood in the way of OUTPUT, its folder, its partial file or note.
@@ -134,7 +156,15 @@ Said FileWords(const Outcome& o)
                                                           "--resume)"
                                                     : std::string()),
                 1};
-    default:
+    case FileProblem::None:
+    case FileProblem::System:
+    case FileProblem::NotOwn:
+    case FileProblem::NameTooLong:
+    case FileProblem::NoRoomBeside:
+    case FileProblem::LinkLoop:
+    case FileProblem::LinkUnreadable:
+    case FileProblem::InUse:
+    case FileProblem::Unsettled:
         break;
     }
     // The system refused: before anything was written, for the folder or
