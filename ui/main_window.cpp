@@ -28,7 +28,7 @@ namespace quarzblume {
 
 TGrafik_Test::TGrafik_Test(Dialogs* dialogs, QWidget* parent)
     : QWidget(parent),
-      ownDialogs_(dialogs ? nullptr : new MessageBoxDialogs),
+      ownDialogs_(dialogs ? nullptr : new Dialogs),
       dialogs_(dialogs ? dialogs : ownDialogs_.get()),
       decimalSeparator_(SystemDecimalSeparator()),
       outerSize_(QPoint(kWindowLeft, kWindowTop), QSize(kWindowOuterWidth, kWindowOuterHeight))
