@@ -61,7 +61,7 @@ bool ExpectSameOutcome(Funktionstyp kind, long double cr, long double ci, long d
             count = FinalCount(outcome, orbit.count, orbit.limit);
         });
     });
-    const literal::Outcome expected = literal::Iterate(limit, kind, cr, ci, x, y);
+    const literal::OrbitResult expected = literal::Iterate(limit, kind, cr, ci, x, y);
     EXPECT_EQ(outcome == Outcome::Captive, expected.captive) << what;
     EXPECT_EQ(count, expected.count) << what;
     return outcome == Outcome::Captive && stoppedAt < limit;
@@ -275,7 +275,7 @@ TEST(TrapProof, TheMainComponentsAreRecognisedBeforeAnyStep)
             ++tried;
             if (!ProvedInMainComponents(cr, ci)) continue;
             ++proved;
-            const literal::Outcome literal = literal::Iterate(3000, Grad2, cr, ci, 0, 0);
+            const literal::OrbitResult literal = literal::Iterate(3000, Grad2, cr, ci, 0, 0);
             EXPECT_TRUE(literal.captive) << double(cr) << " " << double(ci);
         }
     }
