@@ -139,8 +139,8 @@ private:
     [[gnu::always_inline]] bool settle(std::int64_t& index, long double& x, long double& y, C& cr, C& ci,
                                        std::int32_t& count, long double m)
     {
-        const Outcome outcome = TestAfterStep<K>(m, count, limit_);
-        if (outcome == Outcome::Running) {
+        const OrbitFate outcome = TestAfterStep<K>(m, count, limit_);
+        if (outcome == OrbitFate::Running) {
             Pixel& p = queue_[queued_++];
             p.index = index;
             if constexpr (!kJulia) {

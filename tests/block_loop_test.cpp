@@ -252,7 +252,7 @@ TEST(FastLoops, PixelsHeldByTheShortOrbitLoopAreGivenUpWhenItIsDropped)
     };
     struct Sink {
         std::map<std::int64_t, int> seen;
-        void done(std::int64_t index, quarzblume::detail::Outcome, std::int32_t) { ++seen[index]; }
+        void done(std::int64_t index, quarzblume::detail::OrbitFate, std::int32_t) { ++seen[index]; }
         void abandon(std::int64_t index) { ++seen[index]; }
     };
     Points points;
