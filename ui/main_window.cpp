@@ -45,10 +45,16 @@ TGrafik_Test::TGrafik_Test(Dialogs* dialogs, QWidget* parent)
     Bild2->installEventFilter(this);
     setAcceptDrops(true);
     TypeOnAtTheEnd(this);
-    // The start-up numbers are written with a decimal comma; the fields
-    // show them as the user's locale writes numbers, so that they read back.
+    // The layout's own numbers (C's) are written with a decimal comma; the
+    // fields show them, and the start-up values, as the user's locale writes
+    // numbers, so that they read back.
     for (QLineEdit* field : findChildren<QLineEdit*>())
         ShowFieldText(field, WithSeparator(field->text(), decimalSeparator_));
+    showStartUp(kParameterPlaneStartUp, {linksEdit, rechtsEdit, untenEdit, obenEdit, itermaxEdit});
+    showStartUp(kDynamicPlaneStartUp, {j_linksEdit, j_rechtsEdit, j_untenEdit, j_obenEdit, j_itermaxEdit});
+    const Farbeinstellungen startColours;
+    QLineEdit* const thresholds[] = {HoehenlinienEdit, Bereich1Edit, Bereich2Edit, Bereich3Edit};
+    for (int i = 0; i < 4; ++i) ShowFieldText(thresholds[i], IntToText(startColours.*kThresholdFields[i]));
     keys_ = std::make_unique<WindowKeys>(
         Start, Beenden,
         std::vector<WindowKeys::Letter>{{Qt::Key_I, InfoBitBtn}, {Qt::Key_N, Info2BitBtn}, {Qt::Key_J, JuliaStart}});
@@ -124,6 +130,15 @@ void TGrafik_Test::resizeEvent(QResizeEvent* event)
 }
 
 // ---- Number text on the fields -------------------------------------------
+
+void TGrafik_Test::showStartUp(const StartUp& startUp, QLineEdit* const (&fields)[5])
+{
+    writeReal(fields[0], startUp.view.links);
+    writeReal(fields[1], startUp.view.rechts);
+    writeReal(fields[2], startUp.view.unten);
+    writeReal(fields[3], startUp.view.oben);
+    ShowFieldText(fields[4], IntToText(startUp.limit));
+}
 
 long double TGrafik_Test::readReal(const QLineEdit* field) const
 {
@@ -307,14 +322,8 @@ void TGrafik_Test::AnfangswerteBitBtnClick(QObject*)
 {
     for (int i = 0; i < kKindCount; ++i) funktionBoxes_[i]->setChecked(i == 0);
 
-    const Ausschnitt& startView = kParameterPlaneStartUp.view;
-    writeReal(linksEdit, startView.links);
-    writeReal(rechtsEdit, startView.rechts);
-    writeReal(untenEdit, startView.unten);
-    writeReal(obenEdit, startView.oben);
-
+    showStartUp(kParameterPlaneStartUp, {linksEdit, rechtsEdit, untenEdit, obenEdit, itermaxEdit});
     itermax_ = kParameterPlaneStartUp.limit;
-    ShowFieldText(itermaxEdit, IntToText(itermax_));
 
     const Farbeinstellungen startUp;
     const struct {

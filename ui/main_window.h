@@ -39,6 +39,7 @@ class ImageView;
 struct ControlSpec;
 struct Iteration;
 struct Picture;
+struct StartUp;
 std::span<const ControlSpec> WindowLayout();
 
 struct Eckpunkt {
@@ -143,6 +144,9 @@ private:
     Funktionstyp resolveFunktionstyp();
     long double readReal(const QLineEdit* field) const;
     void writeReal(QLineEdit* field, long double value);
+    // Writes a plane's start-up view and limit into its fields: links,
+    // rechts, unten, oben, itermax.
+    void showStartUp(const StartUp& startUp, QLineEdit* const (&fields)[5]);
     // Reads the four edges into view, field by field, and their texts into
     // texts (a full stop as the separator).
     void readView(Ausschnitt& view, QLineEdit* const (&edges)[4], std::array<QString, 4>& texts) const;
