@@ -271,6 +271,23 @@ void TGrafik_Test::P1(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, i
 
 // ---- Settings controls ---------------------------------------------------
 
+std::span<const TGrafik_Test::ColourControl> TGrafik_Test::ColourControls()
+{
+    // Note the contour colours "Zurück" sets: odd counts become silver, even
+    // ones grey.
+    using W = TGrafik_Test;
+    using F = Farbeinstellungen;
+    static const ColourControl controls[] = {
+        {&W::ColorBox1, &F::farbeBereich1, clYellow, &W::ColorBox1Change},
+        {&W::ColorBox2, &F::farbeBereich2, clRed, &W::ColorBox2Change},
+        {&W::ColorBox3, &F::farbeBereich3, clGreen, &W::ColorBox3Change},
+        {nullptr, &F::farbeBereich4, clCream, nullptr},
+        {&W::Farbe1ColorBox, &F::farbe1, clSilver, &W::Farbe1ColorBoxChange},
+        {&W::Farbe2ColorBox, &F::farbe2, clGray, &W::Farbe2ColorBoxChange},
+    };
+    return controls;
+}
+
 void TGrafik_Test::ColorBox1Change(QObject*)
 {
     farbeinstellungen_.farbeBereich1 = ColorBox1->colour();
@@ -340,22 +357,9 @@ void TGrafik_Test::AnfangswerteBitBtnClick(QObject*)
         ShowFieldText(t.edit, IntToText(farbeinstellungen_.*t.field));
     }
 
-    // Note the contour colours: odd counts become silver, even ones grey.
-    const struct {
-        TColor Farbeinstellungen::*field;
-        TColor value;
-        ColourBox* box;
-    } colours[] = {
-        {&Farbeinstellungen::farbeBereich1, clYellow, ColorBox1},
-        {&Farbeinstellungen::farbeBereich2, clRed, ColorBox2},
-        {&Farbeinstellungen::farbeBereich3, clGreen, ColorBox3},
-        {&Farbeinstellungen::farbeBereich4, clCream, nullptr},
-        {&Farbeinstellungen::farbe1, clSilver, Farbe1ColorBox},
-        {&Farbeinstellungen::farbe2, clGray, Farbe2ColorBox},
-    };
-    for (const auto& c : colours) {
-        farbeinstellungen_.*c.field = c.value;
-        if (c.box) c.box->selectColour(farbeinstellungen_.*c.field);
+    for (const ColourControl& c : ColourControls()) {
+        farbeinstellungen_.*c.field = c.reset;
+        if (c.box) (this->*c.box)->selectColour(farbeinstellungen_.*c.field);
     }
 
     StartClick(Start);

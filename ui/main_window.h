@@ -112,6 +112,18 @@ public:
     static std::span<const ExtraKey> ExtraKeys();
     static QString KeysText();
 
+    // The colours of Farbeinstellungen, a row each in its order, with the
+    // box that shows it (none for the fourth band's), the colour "Zurück"
+    // sets and the box's handler: the wiring, "Zurück" and a place's
+    // settings go through these rows.
+    struct ColourControl {
+        ColourBox* TGrafik_Test::*box;
+        TColor Farbeinstellungen::*field;
+        TColor reset;
+        void (TGrafik_Test::*handler)(QObject*);
+    };
+    static std::span<const ColourControl> ColourControls();
+
     // What the images show now, and the places before.
     const Place& drawnPlace() const { return drawn_; }
     const PlaceHistory& history() const { return history_; }
