@@ -25,12 +25,12 @@ bool Iterate(std::int32_t itermax, std::int32_t& tiefe, long double cr, long dou
 {
     Orbit<K, kRealC> orbit;
     orbit.start(x, y, cr, ci, itermax);
-    Outcome outcome;
-    while ((outcome = orbit.advance()) == Outcome::Running) {
+    OrbitFate outcome;
+    while ((outcome = orbit.advance()) == OrbitFate::Running) {
     }
-    if (outcome == Outcome::Fault) throw ArithmeticFault(FaultKind::Overflow);
+    if (outcome == OrbitFate::Fault) throw ArithmeticFault(FaultKind::Overflow);
     tiefe = FinalCount(outcome, orbit.count, orbit.limit);
-    return outcome == Outcome::Captive;
+    return outcome == OrbitFate::Captive;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ concept PixelSource = requires(S source, Pixel& pixel) {
 // Where a loop's pixels go: done() takes a finished pixel with its outcome
 // and count, abandon() one that a cancel left unfinished.
 template <typename S>
-concept PixelSink = requires(S sink, std::int64_t index, Outcome outcome, std::int32_t count) {
+concept PixelSink = requires(S sink, std::int64_t index, OrbitFate outcome, std::int32_t count) {
     sink.done(index, outcome, count);
     sink.abandon(index);
 };
@@ -80,9 +80,9 @@ public:
     // and the next pixel once this one is done.
     void settle(Lane& lane, long double m)
     {
-        Outcome outcome = lane.orbit.test(m);
-        if (outcome == Outcome::Running) outcome = lane.orbit.checkCycle();
-        if (outcome != Outcome::Running) finish(lane, outcome);
+        OrbitFate outcome = lane.orbit.test(m);
+        if (outcome == OrbitFate::Running) outcome = lane.orbit.checkCycle();
+        if (outcome != OrbitFate::Running) finish(lane, outcome);
     }
 
     // Steps the lane's orbit one by one, every step tested, to its end, and
@@ -118,20 +118,20 @@ public:
     }
 
 private:
-    Outcome stepToEnd(Lane& lane)
+    OrbitFate stepToEnd(Lane& lane)
     {
-        Outcome outcome;
-        while ((outcome = lane.orbit.step()) == Outcome::Running) {
+        OrbitFate outcome;
+        while ((outcome = lane.orbit.step()) == OrbitFate::Running) {
         }
         return outcome;
     }
 
-    void report(const Lane& lane, Outcome outcome)
+    void report(const Lane& lane, OrbitFate outcome)
     {
         sink_.done(lane.index, outcome, FinalCount(outcome, lane.orbit.count, lane.orbit.limit));
     }
 
-    void finish(Lane& lane, Outcome outcome)
+    void finish(Lane& lane, OrbitFate outcome)
     {
         report(lane, outcome);
         load(lane);

@@ -21,7 +21,7 @@
 
 namespace quarzblume::detail {
 
-enum class Outcome : std::uint8_t { Running, Escaped, Captive, Fault };
+enum class OrbitFate : std::uint8_t { Running, Escaped, Captive, Fault };
 
 // Cycle checks start after a few dozen steps: most escaping orbits are gone
 // by then and pay nothing for them.
@@ -92,24 +92,24 @@ constexpr std::int32_t RunLimit(std::int32_t itermax)
 
 // The count a finished pixel is coloured by: a captive orbit counts the
 // limit (a proven cycle stands for the rest of it).
-constexpr std::int32_t FinalCount(Outcome outcome, std::int32_t count, std::int32_t limit)
+constexpr std::int32_t FinalCount(OrbitFate outcome, std::int32_t count, std::int32_t limit)
 {
-    return outcome == Outcome::Captive ? limit : count;
+    return outcome == OrbitFate::Captive ? limit : count;
 }
 
 // The tests that follow a literal step, the count-th, whose squared modulus
 // is m. Any overflow inside the step leaves m infinite or NaN (+, - and *
 // never make an infinity finite again), so one test catches every fault.
 template <Funktionstyp K>
-inline Outcome TestAfterStep(long double m, std::int32_t count, std::int32_t limit)
+inline OrbitFate TestAfterStep(long double m, std::int32_t count, std::int32_t limit)
 {
     if (!(m <= kEscapeLimit<K>)) [[unlikely]] {
-        if (!(m <= LDBL_MAX)) return Outcome::Fault;
-        return count == limit ? Outcome::Captive : Outcome::Escaped;
+        if (!(m <= LDBL_MAX)) return OrbitFate::Fault;
+        return count == limit ? OrbitFate::Captive : OrbitFate::Escaped;
     }
     if (count == limit) [[unlikely]]
-        return Outcome::Captive;
-    return Outcome::Running;
+        return OrbitFate::Captive;
+    return OrbitFate::Running;
 }
 
 // One orbit of z <- f(z) - C: the one home of an orbit's state, wherever
@@ -143,9 +143,9 @@ struct Orbit {
         nextProof = 0;
     }
 
-    Outcome test(long double m) { return TestAfterStep<K>(m, count, limit); }
+    OrbitFate test(long double m) { return TestAfterStep<K>(m, count, limit); }
 
-    Outcome step()
+    OrbitFate step()
     {
         ++count;
         Step<K>(x, y, cr, ci);
@@ -157,22 +157,22 @@ struct Orbit {
     // quarter of it, at least kFirstSave) so that longer cycles are found
     // too. An orbit that returns bit for bit to an earlier z repeats forever
     // and can never escape.
-    Outcome checkCycle()
+    OrbitFate checkCycle()
     {
         if constexpr (kRealC) {
             if (x == savedX) [[unlikely]] {
-                const Outcome proved = ProveRealCycle();
-                if (proved != Outcome::Running) return proved;
+                const OrbitFate proved = ProveRealCycle();
+                if (proved != OrbitFate::Running) return proved;
             }
         } else {
             if (x == savedX && y == savedY) [[unlikely]]
-                return Outcome::Captive;
+                return OrbitFate::Captive;
         }
         if (count >= nextSave) [[unlikely]] {
             if constexpr (HasTrapProof<K>()) {
                 if (provesAtSave(count)) {
-                    const Outcome proved = tryTrapProof();
-                    if (proved != Outcome::Running) return proved;
+                    const OrbitFate proved = tryTrapProof();
+                    if (proved != OrbitFate::Running) return proved;
                 }
             }
             savedX = x;
@@ -180,17 +180,17 @@ struct Orbit {
             savedAt = count;
             nextSave = NextSave(count);
         }
-        return Outcome::Running;
+        return OrbitFate::Running;
     }
 
     // Whether a cycle check that saves at this count first tries the trap
     // proof.
     bool provesAtSave(std::int64_t at) const { return at >= nextProof && TriesTrapProof(at, limit); }
 
-    Outcome advance()
+    OrbitFate advance()
     {
-        const Outcome o = step();
-        return o == Outcome::Running ? checkCycle() : o;
+        const OrbitFate o = step();
+        return o == OrbitFate::Running ? checkCycle() : o;
     }
 
     // Runs the orbit's next steps, literal and each tested, as a stretch
@@ -199,7 +199,7 @@ struct Orbit {
     // stretch (two steps at least) that shows no attracting cycle is
     // lengthened to kShortestStretch and looked at again: a longer cycle's
     // points, two or three at a time, look like anything.
-    [[gnu::noinline]] Outcome tryTrapProof()
+    [[gnu::noinline]] OrbitFate tryTrapProof()
     {
         const std::int64_t allowed = count / kTrapProbeShare - probed;
         int length = static_cast<int>(std::clamp<std::int64_t>(allowed, 2, kMaxTrapPeriod));
@@ -209,17 +209,17 @@ struct Orbit {
         stretch.length = 0;
         for (;;) {
             for (int k = stretch.length + 1; k <= length; ++k) {
-                const Outcome o = step();
-                if (o != Outcome::Running) return o;
+                const OrbitFate o = step();
+                if (o != OrbitFate::Running) return o;
                 stretch.x[k] = x;
                 stretch.y[k] = y;
-                if (x == stretch.x[0] && y == stretch.y[0]) return Outcome::Captive;
+                if (x == stretch.x[0] && y == stretch.y[0]) return OrbitFate::Captive;
             }
             probed += length - stretch.length;
             stretch.length = length;
             TrapChain chain;
             const TrapVerdict verdict = FindTrapChain<K>(stretch, cr, ci, 1.0L, chain);
-            if (verdict == TrapVerdict::Proved) return Outcome::Captive;
+            if (verdict == TrapVerdict::Proved) return OrbitFate::Captive;
             if (verdict == TrapVerdict::Wandering && length < kShortestStretch) {
                 length = kShortestStretch;
                 continue;
@@ -229,7 +229,7 @@ struct Orbit {
             nextProof = verdict == TrapVerdict::Wandering
                             ? static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{2} * count, limit))
                             : 0;
-            return Outcome::Running;
+            return OrbitFate::Running;
         }
     }
 
@@ -250,10 +250,10 @@ struct Orbit {
     // |y| no larger than at its start: by induction x cycles forever, |y|
     // stays bounded by what (2) saw, and the squared modulus, monotone in
     // |y| too, never exceeds what (2) already tested against the bound.
-    [[gnu::noinline]] Outcome ProveRealCycle()
+    [[gnu::noinline]] OrbitFate ProveRealCycle()
     {
         const std::int64_t period = count - savedAt;
-        if (period > kMaxRealPeriod) return Outcome::Running;
+        if (period > kMaxRealPeriod) return OrbitFate::Running;
         long double cycle[kMaxRealPeriod + 1];
         cycle[0] = x;
         for (std::int64_t k = 1; k <= period; ++k) {
@@ -262,14 +262,14 @@ struct Orbit {
             Step<Grad2>(a, b, cr, 0.0L);
             cycle[k] = a;
         }
-        if (cycle[period] != cycle[0]) return Outcome::Running;
+        if (cycle[period] != cycle[0]) return OrbitFate::Running;
         const long double yStart = fabsl(y);
         for (std::int64_t k = 1; k <= period; ++k) {
-            const Outcome o = step();  // true steps, with every test
-            if (o != Outcome::Running) return o;
-            if (x != cycle[k]) return Outcome::Running;
+            const OrbitFate o = step();  // true steps, with every test
+            if (o != OrbitFate::Running) return o;
+            if (x != cycle[k]) return OrbitFate::Running;
         }
-        return fabsl(y) <= yStart ? Outcome::Captive : Outcome::Running;
+        return fabsl(y) <= yStart ? OrbitFate::Captive : OrbitFate::Running;
     }
 };
 

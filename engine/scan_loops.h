@@ -139,13 +139,13 @@ public:
     }
     ~ColourSink() { report(); }
 
-    [[gnu::always_inline]] void done(std::int64_t index, detail::Outcome outcome, std::int32_t count)
+    [[gnu::always_inline]] void done(std::int64_t index, detail::OrbitFate outcome, std::int32_t count)
     {
-        if (outcome == detail::Outcome::Fault) [[unlikely]] {
+        if (outcome == detail::OrbitFate::Fault) [[unlikely]] {
             LowerTo(work_.firstFault, index);
             return;
         }
-        out_[index - work_.first] = bands_.colour(outcome == detail::Outcome::Captive, count);
+        out_[index - work_.first] = bands_.colour(outcome == detail::OrbitFate::Captive, count);
         if (work_.progress && ++unreported_ == kProgressBatch) report();
     }
 
@@ -225,7 +225,7 @@ public:
     {
         while (stream_.next(index, x, y)) {
             if (!detail::ProvedInMainComponents(x, y)) return true;
-            sink_.done(index, detail::Outcome::Captive, detail::FinalCount(detail::Outcome::Captive, 0, limit_));
+            sink_.done(index, detail::OrbitFate::Captive, detail::FinalCount(detail::OrbitFate::Captive, 0, limit_));
         }
         return false;
     }

@@ -84,9 +84,10 @@ private:
     // lanes stored) once per batch, not once per survivor.
     static constexpr int kBatch = 8;
 
-    // A lane between two runs of the loop; in registers while it runs. For
-    // z^2 it holds an orbit that has taken at least one step, untested.
-    struct Lane {
+    // A lane's orbit between two runs of the loop; in registers while it
+    // runs. For z^2 it holds an orbit that has taken at least one step,
+    // untested.
+    struct ParkedOrbit {
         std::int64_t index;
         long double x, y;
         C cr, ci;
@@ -139,8 +140,8 @@ private:
     [[gnu::always_inline]] bool settle(std::int64_t& index, long double& x, long double& y, C& cr, C& ci,
                                        std::int32_t& count, long double m)
     {
-        const Outcome outcome = TestAfterStep<K>(m, count, limit_);
-        if (outcome == Outcome::Running) {
+        const OrbitFate outcome = TestAfterStep<K>(m, count, limit_);
+        if (outcome == OrbitFate::Running) {
             Pixel& p = queue_[queued_++];
             p.index = index;
             if constexpr (!kJulia) {
@@ -215,20 +216,21 @@ private:
             }
         }
         if (aLive && bLive) {
-            lanes_[0] = Lane{ia, xa, ya, cra, cia, na};
-            lanes_[1] = Lane{ib, xb, yb, crb, cib, nb};
+            lanes_[0] = ParkedOrbit{ia, xa, ya, cra, cia, na};
+            lanes_[1] = ParkedOrbit{ib, xb, yb, crb, cib, nb};
             return;
         }
         // The points have run out, or a cancel stopped them.
         live_ = int(aLive) + int(bLive);
-        if (live_ == 1) lanes_[0] = aLive ? Lane{ia, xa, ya, cra, cia, na} : Lane{ib, xb, yb, crb, cib, nb};
+        if (live_ == 1)
+            lanes_[0] = aLive ? ParkedOrbit{ia, xa, ya, cra, cia, na} : ParkedOrbit{ib, xb, yb, crb, cib, nb};
         if (points_.cancelled()) abandonHeld();
     }
 
     // The last orbit, alone, once the points have run out.
     void finishLast()
     {
-        Lane& a = lanes_[0];
+        ParkedOrbit& a = lanes_[0];
         bool live = true;
         while (!turn(a.index, a.x, a.y, a.cr, a.ci, a.count, live)) {
         }
@@ -252,7 +254,7 @@ private:
     std::int32_t stop_;  // the count at which a lane's orbit leaves this loop
     bool started_ = false;
     int live_ = 0;  // lanes_[0 .. live_) hold pixels
-    Lane lanes_[2];
+    ParkedOrbit lanes_[2];
     int queued_ = 0;  // queue_[taken_ .. queued_) waits for the long loops
     int taken_ = 0;
     Pixel queue_[kBatch + 1];

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the program starts with: each plane's view and iteration limit, and
 // the sizes of the two images. (The colour settings' start-up values are the
-// defaults of Farbeinstellungen; the window's start-up texts are its layout
-// table's.)
+// defaults of Farbeinstellungen.) The window's fields and images, the
+// renderers' defaults and the film dialog's zoom all start from these.
 #pragma once
 
 #include <cstdint>

@@ -174,7 +174,7 @@ public:
         for (int k = 0; k < 40; ++k) {
             const long double middle = (inside + outside) / 2;
             const std::complex<long double> point = centre + middle * ray;
-            const literal::Outcome o = julia ? literal::Iterate(60, kind, c.real(), c.imag(), point.real(), point.imag())
+            const literal::OrbitResult o = julia ? literal::Iterate(60, kind, c.real(), c.imag(), point.real(), point.imag())
                                              : literal::Iterate(60, kind, point.real(), point.imag(), 0, 0);
             (o.captive ? inside : outside) = middle;
         }
@@ -252,7 +252,7 @@ TEST(FastLoops, PixelsHeldByTheShortOrbitLoopAreGivenUpWhenItIsDropped)
     };
     struct Sink {
         std::map<std::int64_t, int> seen;
-        void done(std::int64_t index, quarzblume::detail::Outcome, std::int32_t) { ++seen[index]; }
+        void done(std::int64_t index, quarzblume::detail::OrbitFate, std::int32_t) { ++seen[index]; }
         void abandon(std::int64_t index) { ++seen[index]; }
     };
     Points points;

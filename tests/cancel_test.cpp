@@ -65,7 +65,7 @@ TEST(Cancel, StopsInsideTheOrbitsAndDrawsTheFinishedPrefix)
                 TColor want = VectorSurface::kUnset;
                 if (px < row.slow) {
                     const long double x = row.view.links + px * ((row.view.rechts - row.view.links) / row.width);
-                    const literal::Outcome o = row.iteration.julia
+                    const literal::OrbitResult o = row.iteration.julia
                                                    ? literal::Iterate(INT32_MAX, row.kind, 1, 0, x, 0)
                                                    : literal::Iterate(INT32_MAX, row.kind, x, 0, 0, 0);
                     want = literal::Colour(o.captive, o.count, INT32_MAX, {});

@@ -115,7 +115,7 @@ TEST(IterateJulia, MatchesTheFullyParenthesisedFormulasBitForBit)
             const long double ci = coordinate(random) * 0.7L;
             std::int32_t count = 0;
             const bool captive = IterateJulia(500, kind, count, cr, ci, x, y);
-            const literal::Outcome expected = literal::Iterate(500, kind, cr, ci, x, y);
+            const literal::OrbitResult expected = literal::Iterate(500, kind, cr, ci, x, y);
             ASSERT_FALSE(expected.fault);
             ASSERT_EQ(captive, expected.captive) << "kind " << kind << " point " << i;
             ASSERT_EQ(count, expected.count) << "kind " << kind << " point " << i;

@@ -23,7 +23,7 @@ using quarzblume::FaultKind;
 using quarzblume::Funktionstyp;
 using quarzblume::TColor;
 
-struct Outcome {
+struct OrbitResult {
     bool captive = false;
     std::int32_t count = 0;
     std::optional<FaultKind> fault;
@@ -37,12 +37,12 @@ inline std::optional<FaultKind> RaisedFault()
     return std::nullopt;
 }
 
-inline Outcome Iterate(std::int32_t itermax, int typ, long double cr, long double ci, long double x, long double y)
+inline OrbitResult Iterate(std::int32_t itermax, int typ, long double cr, long double ci, long double x, long double y)
 {
     if (itermax < 1) itermax = 1;
     const long double bound = typ == 6 ? 200.0L : 10.0L;
     std::feclearexcept(FE_ALL_EXCEPT);
-    Outcome out;
+    OrbitResult out;
     for (;;) {
         ++out.count;
         long double nx = 0;
@@ -147,7 +147,7 @@ inline Image Scan(std::int32_t width, std::int32_t height, long double links, lo
         if ((image.fault = RaisedFault())) return image;
         long double x = links;
         for (std::int32_t px = 0; px < width; ++px) {
-            const Outcome o = plane.julia ? Iterate(limit, typ, plane.cr, plane.ci, x, y)
+            const OrbitResult o = plane.julia ? Iterate(limit, typ, plane.cr, plane.ci, x, y)
                                           : Iterate(limit, typ, x, y, 0.0L, 0.0L);
             if ((image.fault = o.fault)) return image;
             image.pixels[std::size_t(py) * width + px] = Colour(o.captive, o.count, limit, settings);

@@ -217,7 +217,7 @@ TEST(IterateJulia, RealCProofsAgreeWithTheLiteralIteration)
             const long double y = coordinate(random) * 0.8;
             std::int32_t count = 0;
             const bool captive = IterateJulia(20000, Grad2, count, cr, 0, x, y);
-            const literal::Outcome expected = literal::Iterate(20000, Grad2, cr, 0, x, y);
+            const literal::OrbitResult expected = literal::Iterate(20000, Grad2, cr, 0, x, y);
             ASSERT_EQ(captive, expected.captive) << double(cr) << " " << double(x) << " " << double(y);
             ASSERT_EQ(count, expected.count) << double(cr) << " " << double(x) << " " << double(y);
         }

@@ -49,22 +49,22 @@ Complex CWithFixedPoint(Funktionstyp kind, long double modulus, long double angl
 bool ExpectSameOutcome(Funktionstyp kind, long double cr, long double ci, long double x, long double y,
                        std::int32_t limit, const std::string& what)
 {
-    Outcome outcome = Outcome::Running;
+    OrbitFate outcome = OrbitFate::Running;
     std::int32_t stoppedAt = 0, count = 0;
     DispatchKind<TestKinds>(kind, [&]<Funktionstyp K>() {
         DispatchRealC<K>(ci, [&]<bool kRealC>() {
             Orbit<K, kRealC> orbit;
             orbit.start(x, y, cr, ci, limit);
-            while ((outcome = orbit.advance()) == Outcome::Running) {
+            while ((outcome = orbit.advance()) == OrbitFate::Running) {
             }
             stoppedAt = orbit.count;
             count = FinalCount(outcome, orbit.count, orbit.limit);
         });
     });
-    const literal::Outcome expected = literal::Iterate(limit, kind, cr, ci, x, y);
-    EXPECT_EQ(outcome == Outcome::Captive, expected.captive) << what;
+    const literal::OrbitResult expected = literal::Iterate(limit, kind, cr, ci, x, y);
+    EXPECT_EQ(outcome == OrbitFate::Captive, expected.captive) << what;
     EXPECT_EQ(count, expected.count) << what;
-    return outcome == Outcome::Captive && stoppedAt < limit;
+    return outcome == OrbitFate::Captive && stoppedAt < limit;
 }
 
 // Points all over both planes where orbits settle on attracting cycles
@@ -275,7 +275,7 @@ TEST(TrapProof, TheMainComponentsAreRecognisedBeforeAnyStep)
             ++tried;
             if (!ProvedInMainComponents(cr, ci)) continue;
             ++proved;
-            const literal::Outcome literal = literal::Iterate(3000, Grad2, cr, ci, 0, 0);
+            const literal::OrbitResult literal = literal::Iterate(3000, Grad2, cr, ci, 0, 0);
             EXPECT_TRUE(literal.captive) << double(cr) << " " << double(ci);
         }
     }

@@ -25,28 +25,31 @@
 #include "ui/image_surface.h"
 #include "ui/image_view.h"
 
+// Its functions keep this object: it is neither copied nor moved.
 class RecordingDialogs final : public quarzblume::Dialogs {
 public:
-    void showError(const QString& message) override { errors << message; }
-    void showMessage(const QString& text) override { messages << text; }
-    // "Bild speichern" answers what the test set, cancelled by default.
-    std::optional<quarzblume::SaveChoice> askSave(const quarzblume::SaveOffer& offer, QWidget*) override
+    RecordingDialogs()
     {
-        offers.push_back(offer);
-        return answerSave ? answerSave(offer) : std::nullopt;
+        showError = [this](const QString& message) { errors << message; };
+        showMessage = [this](const QString& text) { messages << text; };
+        // "Bild speichern" answers what the test set, cancelled by default.
+        askSave = [this](const quarzblume::SaveOffer& offer, QWidget*) -> std::optional<quarzblume::SaveChoice> {
+            offers.push_back(offer);
+            return answerSave ? answerSave(offer) : std::nullopt;
+        };
+        // "Bild öffnen" answers what the test set, cancelled by default.
+        askOpen = [this](QWidget*, const QString& folder) {
+            openFolders << folder;
+            return answerOpen;
+        };
+        // "Film speichern" answers what the test set, cancelled by default.
+        askFilm = [this](const quarzblume::FilmOffer& offer, QWidget*) -> std::optional<quarzblume::FilmChoice> {
+            filmOffers.push_back(offer);
+            return answerFilm ? answerFilm(offer) : std::nullopt;
+        };
     }
-    // "Bild öffnen" answers what the test set, cancelled by default.
-    std::optional<QString> askOpen(QWidget*, const QString& folder) override
-    {
-        openFolders << folder;
-        return answerOpen;
-    }
-    // "Film speichern" answers what the test set, cancelled by default.
-    std::optional<quarzblume::FilmChoice> askFilm(const quarzblume::FilmOffer& offer, QWidget*) override
-    {
-        filmOffers.push_back(offer);
-        return answerFilm ? answerFilm(offer) : std::nullopt;
-    }
+    RecordingDialogs(const RecordingDialogs&) = delete;
+    RecordingDialogs& operator=(const RecordingDialogs&) = delete;
     QStringList errors;
     QStringList messages;
     std::vector<quarzblume::FilmOffer> filmOffers;

@@ -13,6 +13,7 @@
 #include "output/partial_note.h"
 #include "output/recipe.h"
 #include "output/safe_output.h"
+#include "tools/exit_status.h"
 #include "tools/messages.h"
 #include "tools/outcome_words.h"
 #include "tools/progress.h"
@@ -97,14 +98,14 @@ int RenderStill(const RenderOptions& options, PartHelpers* helpers)
 {
     // A terminal would take the image's bytes as text.
     if (options.output == "-" && isatty(STDOUT_FILENO))
-        return Fail("standard output is a terminal: redirect it to a file or a pipe for the image", 2);
+        return Fail("standard output is a terminal: redirect it to a file or a pipe for the image", kExitBadRequest);
     const MemoryPlan plan =
         PlanMemory(options, options.format, PartsHeld(helpers ? helpers->window() : 0), AvailableMemory());
     if (plan.fits())
         for (const std::string& note : PlanNotes(options, plan)) Warn(note);
     SayPartialBeside(options);
     TraceFile trace(options);
-    if (!trace.problem().empty()) return Fail(trace.problem(), 1);
+    if (!trace.problem().empty()) return Fail(trace.problem(), kExitFailed);
     ImageJob job(options, options.format, options.output);
     if (trace.wanted())
         job.partMade = [&trace](const PartLayout& layout, const MadePart& part) { trace.add(layout, part); };
@@ -115,15 +116,15 @@ int RenderStill(const RenderOptions& options, PartHelpers* helpers)
         WithProgressLine(options.quiet, std::int64_t{options.width} * options.height, 0, pixelsDone,
                          [&] { return RenderImage(job, helpers, StopRequested(), pixelsDone); });
     const int status = StillExit(outcome, options.output, options.resume);
-    if (status == 0) RemoveObsoletePartial(options);
-    if (!trace.finish(status == 0) && status == 0) return Fail(trace.problem(), 1);
+    if (status == kExitDone) RemoveObsoletePartial(options);
+    if (!trace.finish(status == kExitDone) && status == kExitDone) return Fail(trace.problem(), kExitFailed);
     return status;
 }
 
 int PrintRecipe(const std::string& file)
 {
     const FileRecipe found = ReadRecipeOf(file);
-    if (found.problem != RecipeProblem::None) return Fail(RecipeProblemWords("--recipe", file, found), 2);
+    if (found.problem != RecipeProblem::None) return Fail(RecipeProblemWords("--recipe", file, found), kExitBadRequest);
     std::printf("%s\n", RecipeCommand("quarzblume-render", found.fields.request(), "OUTPUT.png").c_str());
     return FlushStandardOutput();
 }

@@ -44,7 +44,7 @@ void Warn(const std::string& message)
 
 int FlushStandardOutput()
 {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kExitDone;
     return Fail(std::string("cannot write to standard output: ") + std::strerror(errno));
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "tools/exit_status.h"
+
 namespace quarzblume {
 
 // The name messages begin with ("quarzblume-render" until set).
@@ -16,14 +18,15 @@ const char* ProgramName();
 void SetQuiet(bool quiet);
 
 // "<name>: <message>" on stderr; returns status.
-int Fail(const std::string& message, int status = 1);
+int Fail(const std::string& message, int status = kExitFailed);
 // The same, for a note that changes nothing.
 void Warn(const std::string& message);
-// What went to standard output must arrive there: 0, or 1 and a message.
+// What went to standard output must arrive there: done, or failed and a
+// message.
 int FlushStandardOutput();
 
 // Runs body, turning what still runs out of memory or resources into a
-// message and exit status 1.
+// message and a failure.
 int Guarded(const std::function<int()>& body);
 
 }  // namespace quarzblume

@@ -13,6 +13,7 @@
 #include "output/backoff.h"
 #include "output/local_parts.h"
 #include "output/memory_plan.h"
+#include "tools/exit_status.h"
 #include "tools/mpi_protocol.h"
 #include "tools/signals.h"
 
@@ -219,12 +220,12 @@ int LeaveAfterFailure(MPI_Comm comm, const Outcome& why, const std::atomic<bool>
     MPI_Send(text.data(), int(text.size()), MPI_BYTE, 0, kFailed, comm);
     for (;;) {
         MPI_Status probed;
-        if (!ProbeQuietly(comm, 0, MPI_ANY_TAG, probed, interrupted)) return 128 + StopSignal();
+        if (!ProbeQuietly(comm, 0, MPI_ANY_TAG, probed, interrupted)) return ExitForSignal(StopSignal());
         Drop(comm, probed);
         if (probed.MPI_TAG == kAbandon) break;
     }
     SendEmpty(comm, 0, kBye);
-    return 1;
+    return kExitFailed;
 }
 
 // The parts rank 0 assigns, waiting to be made.
@@ -301,7 +302,7 @@ int ServeLoop(MPI_Comm comm, PartMaker& maker, bool squeeze, const std::atomic<b
     std::vector<std::uint8_t> message;
     std::vector<MadePart> made;
     for (Backoff backoff;;) {
-        if (interrupted.load()) return 128 + StopSignal();
+        if (interrupted.load()) return ExitForSignal(StopSignal());
         if (const auto failed = making.failure()) {
             making.stop();
             return LeaveAfterFailure(comm, *failed, interrupted);
@@ -327,7 +328,7 @@ int ServeLoop(MPI_Comm comm, PartMaker& maker, bool squeeze, const std::atomic<b
         making.collect(made);
         for (const MadePart& part : made) {
             busy = true;
-            if (!SendPart(comm, part, squeeze, message, interrupted, sent)) return 128 + StopSignal();
+            if (!SendPart(comm, part, squeeze, message, interrupted, sent)) return ExitForSignal(StopSignal());
             --inHand;
         }
         if (noMore && inHand == 0) break;
@@ -339,7 +340,7 @@ int ServeLoop(MPI_Comm comm, PartMaker& maker, bool squeeze, const std::atomic<b
     }
     making.stop();
     SendEmpty(comm, 0, kBye);
-    return 0;
+    return kExitDone;
 }
 
 }  // namespace
@@ -348,11 +349,11 @@ int ServeParts(MPI_Comm comm, const RenderOptions& options, const std::atomic<bo
 {
     // The parts as rank 0 laid them out; or rank 0 gave the image up first.
     MPI_Status status;
-    if (!ProbeQuietly(comm, 0, MPI_ANY_TAG, status, interrupted)) return 128 + StopSignal();
+    if (!ProbeQuietly(comm, 0, MPI_ANY_TAG, status, interrupted)) return ExitForSignal(StopSignal());
     if (status.MPI_TAG != kLayout) {
         Drop(comm, status);  // kAbandon
         SendEmpty(comm, 0, kBye);
-        return 0;
+        return kExitDone;
     }
     std::int32_t partRows = 0;
     MPI_Recv(&partRows, 1, MPI_INT32_T, 0, kLayout, comm, MPI_STATUS_IGNORE);

@@ -7,6 +7,7 @@
 
 #include "output/local_parts.h"
 #include "output/video_module.h"
+#include "tools/exit_status.h"
 #include "tools/messages.h"
 #include "tools/signals.h"
 
@@ -60,25 +61,38 @@ std::optional<Said> KeptFileWords(const Outcome& o)
 {
     if (o.about == Concerning::Note) {
         if (o.problem == FileProblem::NotAFile)
-            return Said{"cannot use " + NoteOf(o) + ": it is not a regular file, and is left as it is", 2};
-        return Said{Reason("cannot read " + NoteOf(o), o.error), 1};
+            return Said{"cannot use " + NoteOf(o) + ": it is not a regular file, and is left as it is",
+                        kExitBadRequest};
+        return Said{Reason("cannot read " + NoteOf(o), o.error), kExitFailed};
     }
     if (o.about != Concerning::Partial || o.problem == FileProblem::FolderMoved) return std::nullopt;
     switch (o.problem) {
     case FileProblem::NotAFile:
-        return Said{"cannot write " + o.partial + ": it is not a regular file, and is left as it is", 2};
+        return Said{"cannot write " + o.partial + ": it is not a regular file, and is left as it is",
+                    kExitBadRequest};
     case FileProblem::NotOwn:
         return Said{"cannot write " + o.partial + ": it is not a file of this user's with one name, and is left as it is",
-                    2};
+                    kExitBadRequest};
     case FileProblem::InUse:
         return Said{"cannot write " + o.path + ": " + o.partial +
                         " is in use by another run on the same OUTPUT; it is left as it is",
-                    1};
+                    kExitFailed};
     case FileProblem::Unsettled:
-        return Said{"cannot write " + o.partial + ": it keeps changing under another run", 1};
-    default:
-        return Said{Reason("cannot write " + o.partial, o.error), 1};
+        return Said{"cannot write " + o.partial + ": it keeps changing under another run", kExitFailed};
+    case FileProblem::None:
+    case FileProblem::System:
+    case FileProblem::NoPermission:
+    case FileProblem::Folder:
+    case FileProblem::NoFolder:
+    case FileProblem::NotAFolder:
+    case FileProblem::NameTooLong:
+    case FileProblem::NoRoomBeside:
+    case FileProblem::LinkLoop:
+    case FileProblem::LinkUnreadable:
+    case FileProblem::FolderMoved:
+        break;
     }
+    return Said{Reason("cannot write " + o.partial, o.error), kExitFailed};
 }
 
 // What stood in the way of OUTPUT's name: its links, and its length.
@@ -88,23 +102,36 @@ std::optional<Said> NameWords(const Outcome& o)
     const std::string link = o.target.empty() ? o.path : o.target;
     switch (o.problem) {
     case FileProblem::LinkUnreadable:
-        return Said{"cannot read the link " + link + ": " + std::strerror(o.error), 1};
+        return Said{"cannot read the link " + link + ": " + std::strerror(o.error), kExitFailed};
     case FileProblem::LinkLoop:
-        return Said{"too many levels of symbolic links in " + link, 2};
+        return Said{"too many levels of symbolic links in " + link, kExitBadRequest};
     case FileProblem::NameTooLong:
-        if (o.most == 0) return Said{"cannot write " + shown + ": the name is longer than the file system allows", 2};
+        if (o.most == 0)
+            return Said{"cannot write " + shown + ": the name is longer than the file system allows",
+                        kExitBadRequest};
         return Said{"cannot write " + shown + ": the file name is longer than the " + std::to_string(o.most) +
                         " characters the file system allows",
-                    2};
+                    kExitBadRequest};
     case FileProblem::NoRoomBeside:
         return Said{"cannot write " + shown + " with --resume: the files kept beside it (" + NameOf(link) +
                         ".partial-state.new) would have names longer than the " + std::to_string(o.most + 18) +
                         " characters the file system allows; use a name of at most " + std::to_string(o.most) +
                         " characters",
-                    2};
-    default:
-        return std::nullopt;
+                    kExitBadRequest};
+    case FileProblem::None:
+    case FileProblem::System:
+    case FileProblem::NoPermission:
+    case FileProblem::Folder:
+    case FileProblem::NotAFile:
+    case FileProblem::NotOwn:
+    case FileProblem::NoFolder:
+    case FileProblem::NotAFolder:
+    case FileProblem::FolderMoved:
+    case FileProblem::InUse:
+    case FileProblem::Unsettled:
+        break;
     }
+    return std::nullopt;
 }
 
 // What stood in the way of OUTPUT, its folder, its partial file or note.
@@ -115,17 +142,17 @@ Said FileWords(const Outcome& o)
     const std::string shown = Shown(o);
     switch (o.problem) {
     case FileProblem::Folder:
-        return {"cannot write " + shown + ": it is a directory", 2};
+        return {"cannot write " + shown + ": it is a directory", kExitBadRequest};
     case FileProblem::NotAFile:
         return {"cannot write " + shown +
                     ": it is not a regular file (a device, a FIFO or a socket), and nothing is ever written over one",
-                2};
+                kExitBadRequest};
     case FileProblem::NoFolder:
-        return {"cannot write " + shown + ": the directory " + o.folder + " does not exist", 2};
+        return {"cannot write " + shown + ": the directory " + o.folder + " does not exist", kExitBadRequest};
     case FileProblem::NotAFolder:
-        return {"cannot write " + shown + ": " + o.folder + " is not a directory", 2};
+        return {"cannot write " + shown + ": " + o.folder + " is not a directory", kExitBadRequest};
     case FileProblem::NoPermission:
-        return {Reason("cannot write " + shown + ": no permission to write in " + o.folder, o.error), 1};
+        return {Reason("cannot write " + shown + ": no permission to write in " + o.folder, o.error), kExitFailed};
     case FileProblem::FolderMoved:
         return {"cannot write " + o.path + ": the directory " + o.folder +
                     " was moved or replaced while the image was being written; nothing was written" +
@@ -133,16 +160,25 @@ Said FileWords(const Outcome& o)
                                                           " in the moved directory: move it back and rerun with "
                                                           "--resume)"
                                                     : std::string()),
-                1};
-    default:
+                kExitFailed};
+    case FileProblem::None:
+    case FileProblem::System:
+    case FileProblem::NotOwn:
+    case FileProblem::NameTooLong:
+    case FileProblem::NoRoomBeside:
+    case FileProblem::LinkLoop:
+    case FileProblem::LinkUnreadable:
+    case FileProblem::InUse:
+    case FileProblem::Unsettled:
         break;
     }
     // The system refused: before anything was written, for the folder or
-    // OUTPUT itself (2 unless for want of permission), or on the way (1).
-    const int status = o.checking && o.error != EACCES ? 2 : 1;
+    // OUTPUT itself (a bad request unless for want of permission), or on
+    // the way (a failure).
+    const int status = o.checking && o.error != EACCES ? kExitBadRequest : kExitFailed;
     if (o.about == Concerning::Folder) {
         if (o.checking) return {Reason("cannot write " + shown + ": the directory " + o.folder, o.error), status};
-        return {Reason("cannot create a file in " + o.folder, o.error), 1};
+        return {Reason("cannot create a file in " + o.folder, o.error), kExitFailed};
     }
     return {Reason("cannot write " + (o.checking ? shown : o.path == "-" ? "standard output" : o.path), o.error),
             status};
@@ -157,27 +193,28 @@ Said Words(const Outcome& o)
     case Outcome::End::Cancelled:
         return {};
     case Outcome::End::Fault:
-        return {FaultMessage(o.fault), 1};
+        return {FaultMessage(o.fault), kExitFailed};
     case Outcome::End::FileRefused:
     case Outcome::End::WriteFailed:
         return FileWords(o);
     case Outcome::End::NoMemory:
-        if (o.memory.total() == 0) return {"out of memory: the system would not give the memory this image needs", 1};
-        return {MemoryWords(o.memory), 1};
+        if (o.memory.total() == 0)
+            return {"out of memory: the system would not give the memory this image needs", kExitFailed};
+        return {MemoryWords(o.memory), kExitFailed};
     case Outcome::End::NoResource:
-        return {std::string("the system refused a resource: ") + std::strerror(o.error), 1};
+        return {std::string("the system refused a resource: ") + std::strerror(o.error), kExitFailed};
     case Outcome::End::HelperFailed: {
-        const Said cause = o.cause ? Words(*o.cause) : Said{"it failed", 1};
+        const Said cause = o.cause ? Words(*o.cause) : Said{"it failed", kExitFailed};
         return {"rank " + std::to_string(o.rank) + ": " + cause.message, cause.status};
     }
     case Outcome::End::HelperLost:
-        return {"a rank was lost; " + Shown(o) + " not written", 1};
+        return {"a rank was lost; " + Shown(o) + " not written", kExitFailed};
     case Outcome::End::EncoderFailed:
-        return {"the video encoder failed: " + o.detail + "; " + Shown(o) + " not written", 1};
+        return {"the video encoder failed: " + o.detail + "; " + Shown(o) + " not written", kExitFailed};
     case Outcome::End::NoVideoModule:
-        return {ModuleWords(o.module) + "; " + Shown(o) + " not written", 2};
+        return {ModuleWords(o.module) + "; " + Shown(o) + " not written", kExitBadRequest};
     }
-    return {"failed", 1};
+    return {"failed", kExitFailed};
 }
 
 std::string ModuleWords(const ModuleState& m)
@@ -217,7 +254,7 @@ std::string ModuleWords(const ModuleState& m)
 
 int StillExit(const Outcome& outcome, const std::string& output, bool resume)
 {
-    if (outcome.done()) return 0;
+    if (outcome.done()) return kExitDone;
     if (outcome.end == Outcome::End::Cancelled) {
         if (output == "-") return Interrupted("the image on standard output is incomplete");
         return Interrupted(output + (resume ? " not written; rerun with --resume to go on from where it stopped"
@@ -229,7 +266,7 @@ int StillExit(const Outcome& outcome, const std::string& output, bool resume)
 
 int FilmExit(const FilmOutcome& outcome)
 {
-    if (outcome.last.done()) return 0;
+    if (outcome.last.done()) return kExitDone;
     const Said said = Words(outcome.last);
     // Frame -1: the film as a whole could not be made.
     if (outcome.frame < 0 && outcome.last.end != Outcome::End::Cancelled) return Fail(said.message, said.status);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The renderers' words for how a render ended: an English message and the
-// documented exit status (0 done, 1 a fault, a write error, not enough
-// memory or no permission, 2 an OUTPUT that can never be written, 128 + the
-// signal when stopped by one).
+// exit status (tools/exit_status.h) it ends the program with.
 #pragma once
 
 #include <string>

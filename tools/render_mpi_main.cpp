@@ -19,6 +19,7 @@
 #include "engine/fpu_mode.h"
 #include "output/local_parts.h"
 #include "output/memory_plan.h"
+#include "tools/exit_status.h"
 #include "tools/film_run.h"
 #include "tools/image_run.h"
 #include "tools/messages.h"
@@ -136,9 +137,9 @@ std::optional<FilmOutcome> FirstFailure(const FilmOutcome& mine, const Ranks& ra
 int RenderFilmShare(const RenderOptions& options, const Ranks& ranks)
 {
     const FilmOutcome mine = DrawFilmShare(options, ranks);
-    if (mine.last.end == Outcome::End::Cancelled) return ranks.rank == 0 ? FilmExit(mine) : 128 + StopSignal();
+    if (mine.last.end == Outcome::End::Cancelled) return ranks.rank == 0 ? FilmExit(mine) : ExitForSignal(StopSignal());
     const auto interrupted = [&] {
-        return ranks.rank == 0 ? Interrupted("the frames not yet complete were not written") : 128 + StopSignal();
+        return ranks.rank == 0 ? Interrupted("the frames not yet complete were not written") : ExitForSignal(StopSignal());
     };
     std::int32_t cut = INT32_MAX;
     if (ranks.rank != 0) {
@@ -151,7 +152,7 @@ int RenderFilmShare(const RenderOptions& options, const Ranks& ranks)
             return interrupted();
         MPI_Recv(&cut, 1, MPI_INT32_T, 0, mpi::kFilmCut, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
         RemoveFramesAfter(mine, cut, options);
-        return 0;
+        return kExitDone;
     }
     const auto first = FirstFailure(mine, ranks);
     if (!first) return interrupted();
@@ -183,31 +184,31 @@ int main(int argc, char** argv)
     // mpirun hands a rank's standard output on through a terminal of its
     // own, which would alter an image's bytes.
     if (options.output == "-") {
-        Fail("OUTPUT - (standard output) passes through mpirun, which alters the bytes: name a file", 2);
+        Fail("OUTPUT - (standard output) passes through mpirun, which alters the bytes: name a file", kExitBadRequest);
         MPI_Finalize();
-        return 2;
+        return kExitBadRequest;
     }
     // A video is one stream from one encoder, made by quarzblume-render.
     if (!options.video.empty()) {
         Fail("--video is written by quarzblume-render in one process; on many ranks, write the frames as files "
              "(PATTERN)",
-             2);
+             kExitBadRequest);
         MPI_Finalize();
-        return 2;
+        return kExitBadRequest;
     }
     // A trace gives each part's cost where it was made, which one process
     // measures alike for every part.
     if (!options.traceFile.empty()) {
-        Fail("--trace-parts traces the parts of quarzblume-render in one process", 2);
+        Fail("--trace-parts traces the parts of quarzblume-render in one process", kExitBadRequest);
         MPI_Finalize();
-        return 2;
+        return kExitBadRequest;
     }
     EnsureExtendedPrecision();
     KeepAllocatorWithinLimits();
     CatchInterrupts();
     const int status = Guarded([&] {
-        if (!options.recipeOf.empty()) return ranks.rank == 0 ? PrintRecipe(options.recipeOf) : 0;
-        if (options.listViews) return ranks.rank == 0 ? ListViews(options) : 0;
+        if (!options.recipeOf.empty()) return ranks.rank == 0 ? PrintRecipe(options.recipeOf) : kExitDone;
+        if (options.listViews) return ranks.rank == 0 ? ListViews(options) : kExitDone;
         return options.filmFrames > 0 ? RenderFilmShare(options, ranks) : RenderStillShare(options, ranks);
     });
     // A stopped run ends at once: the others are stopping too, or are

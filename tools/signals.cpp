@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "tools/exit_status.h"
 #include "tools/messages.h"
 
 namespace quarzblume {
@@ -55,7 +56,7 @@ int StopSignal()
 int Interrupted(const std::string& what)
 {
     Warn("interrupted, " + what);
-    return 128 + StopSignal();
+    return ExitForSignal(StopSignal());
 }
 
 }  // namespace quarzblume

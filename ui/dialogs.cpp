@@ -23,31 +23,17 @@ void ShowBox(QMessageBox::Icon icon, const QString& text)
 
 }  // namespace
 
-void MessageBoxDialogs::showError(const QString& message)
+void ShowErrorBox(const QString& message)
 {
     ShowBox(QMessageBox::Critical, ErrorBoxText(message));
 }
 
-void MessageBoxDialogs::showMessage(const QString& text)
+void ShowMessageBox(const QString& text)
 {
     ShowBox(QMessageBox::NoIcon, text);
 }
 
-std::optional<SaveChoice> MessageBoxDialogs::askSave(const SaveOffer& offer, QWidget* parent)
-{
-    SaveDialog dialog(offer, parent);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.choice();
-}
-
-std::optional<FilmChoice> MessageBoxDialogs::askFilm(const FilmOffer& offer, QWidget* parent)
-{
-    FilmDialog dialog(offer, parent);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.choice();
-}
-
-std::optional<QString> MessageBoxDialogs::askOpen(QWidget* parent, const QString& folder)
+std::optional<QString> AskPngToOpen(QWidget* parent, const QString& folder)
 {
     const QString start = QFileInfo(DefaultSavePath(true, folder)).absolutePath();
     const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Bild öffnen"), start,

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window's modal boxes: the error box and the help message box. Behind
-// an interface so that tests can read what would be shown.
+// The window's modal boxes, a function each: the error box, the help
+// message box and the dialogs. Each starts as the real one; a test sets the
+// ones it answers itself and reads what would be shown. A new dialog is one
+// more row here, with its own function beside its class.
 #pragma once
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "ui/film_dialog.h"
@@ -14,31 +17,20 @@ class QWidget;
 
 namespace quarzblume {
 
-class Dialogs {
-public:
-    virtual ~Dialogs() = default;
-    // Caption: the application title; stop icon; one OK button.
-    virtual void showError(const QString& message) = 0;
-    // Caption: the application title; no icon; one OK button.
-    virtual void showMessage(const QString& text) = 0;
-    // "Bild speichern" over parent: the image, size and file to save, or
-    // nothing when the user cancels.
-    virtual std::optional<SaveChoice> askSave(const SaveOffer& offer, QWidget* parent) = 0;
-    // "Bild öffnen" over parent, in folder (the pictures folder when empty):
-    // a PNG file, or nothing when the user cancels.
-    virtual std::optional<QString> askOpen(QWidget* parent, const QString& folder) = 0;
-    // "Film speichern" over parent: the film along the way and its file,
-    // or nothing when the user cancels.
-    virtual std::optional<FilmChoice> askFilm(const FilmOffer& offer, QWidget* parent) = 0;
-};
+// Caption: the application title; stop icon; one OK button.
+void ShowErrorBox(const QString& message);
+// Caption: the application title; no icon; one OK button.
+void ShowMessageBox(const QString& text);
+// "Bild öffnen" over parent, in folder (the pictures folder when empty):
+// a PNG file, or nothing when the user cancels.
+std::optional<QString> AskPngToOpen(QWidget* parent, const QString& folder);
 
-class MessageBoxDialogs final : public Dialogs {
-public:
-    void showError(const QString& message) override;
-    void showMessage(const QString& text) override;
-    std::optional<SaveChoice> askSave(const SaveOffer& offer, QWidget* parent) override;
-    std::optional<QString> askOpen(QWidget* parent, const QString& folder) override;
-    std::optional<FilmChoice> askFilm(const FilmOffer& offer, QWidget* parent) override;
+struct Dialogs {
+    std::function<void(const QString& message)> showError = ShowErrorBox;
+    std::function<void(const QString& text)> showMessage = ShowMessageBox;
+    std::function<std::optional<SaveChoice>(const SaveOffer& offer, QWidget* parent)> askSave = AskSave;
+    std::function<std::optional<QString>(QWidget* parent, const QString& folder)> askOpen = AskPngToOpen;
+    std::function<std::optional<FilmChoice>(const FilmOffer& offer, QWidget* parent)> askFilm = AskFilm;
 };
 
 // An error's message as the error box shows it: with a full stop appended

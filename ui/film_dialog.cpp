@@ -487,4 +487,11 @@ void FilmDialog::accept()
     QDialog::accept();
 }
 
+std::optional<FilmChoice> AskFilm(const FilmOffer& offer, QWidget* parent)
+{
+    FilmDialog dialog(offer, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.choice();
+}
+
 }  // namespace quarzblume

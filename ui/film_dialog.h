@@ -94,6 +94,10 @@ private:
     QLabel* problem_ = nullptr;
 };
 
+// "Film speichern" over parent: the film along the way and its file, or
+// nothing when the user cancels.
+std::optional<FilmChoice> AskFilm(const FilmOffer& offer, QWidget* parent);
+
 // Place number (1 the first of the way) in a few words: the kind, for a
 // Julia set C, the view's centre and its zoom against the plane's start-up
 // view, such as "3: 2.Grades, Mitte −0,7436 + 0,1318i, 1 : 25 000".

@@ -7,6 +7,7 @@
 
 #include <type_traits>
 
+#include "engine/start_up.h"
 #include "ui/colour_box.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
@@ -31,6 +32,16 @@ constexpr FontSpec kBlackBold13{13, true, true};
 constexpr FontSpec kBold19{19, true, false};
 constexpr FontSpec kBlack13{13, false, true};
 constexpr FontSpec kSmall8{8, false, false};
+
+// The start-up values have their one home in the engine: the images' sizes
+// and the spin buttons' positions are read from there, and the window
+// writes the start-up views, limits and thresholds into their fields (the
+// rows leave those fields empty).
+constexpr int kSmallWidth = kParameterPlaneStartUp.width;
+constexpr int kSmallHeight = kParameterPlaneStartUp.height;
+constexpr int kLargeWidth = kDynamicPlaneStartUp.width;
+constexpr int kLargeHeight = kDynamicPlaneStartUp.height;
+constexpr Farbeinstellungen kStartColours{};
 
 }  // namespace
 
@@ -85,12 +96,12 @@ std::span<const ControlSpec> WindowLayout()
                     "Bildes.")
             .into<&W::JuliaStart>(),
         {"GroupBox4",            K::GroupBox,    nullptr,     10, 472,   8, 241, 121, "Einstellung Juliamenge", kRegular13},
-        C{"Bild",                K::Image,       nullptr,     -1, 288,   8, 160, 120, ""}
+        C{"Bild",                K::Image,       nullptr,     -1, 288,   8, kSmallWidth, kSmallHeight, ""}
             .speaks("Mandelbrotmenge (kleines Bild)",
                     "Zeigt die Parameterebene der Iteration z ← f(z) − C. Zoom: die linke Maustaste wählt den linken oberen "
                     "Eckpunkt, die rechte Maustaste den unteren rechten Eckpunkt eines neuen Ausschnitts; Start zeichnet ihn.")
             .into<&W::Bild>(),
-        C{"Bild2",               K::Image,       nullptr,     -1, 288, 128, 700, 525, ""}
+        C{"Bild2",               K::Image,       nullptr,     -1, 288, 128, kLargeWidth, kLargeHeight, ""}
             .speaks("Juliamenge (großes Bild)",
                     "Zeigt die Juliamenge der Iteration z ← f(z) − C für das C aus Realteil und Imaginärteil.")
             .into<&W::Bild2>(),
@@ -99,24 +110,25 @@ std::span<const ControlSpec> WindowLayout()
                     "Rechte Maustaste für den unteren rechten Eckpunkts des Fensters benutzen. Der MITTELPUNKT wird dann als "
                     "(cr/ci)-Wert bei der Juliamenge benutzt. ", kSmall8},
 
-        // Grundeinstellungen: the small image's view and limit
-        C{"linksEdit",           K::Edit,        "GroupBox2",  0, 192,  32,  73,  21, "-1,5"}
+        // Grundeinstellungen: the small image's view and limit (its start-up
+        // values written by the window)
+        C{"linksEdit",           K::Edit,        "GroupBox2",  0, 192,  32,  73,  21, ""}
             .speaks("links, Grundeinstellungen",
                     "Kleinster Realteil des kleinen Bildes.")
             .into<&W::linksEdit>(),
-        C{"rechtsEdit",          K::Edit,        "GroupBox2",  1, 192,  56,  73,  21, "2,5"}
+        C{"rechtsEdit",          K::Edit,        "GroupBox2",  1, 192,  56,  73,  21, ""}
             .speaks("rechts, Grundeinstellungen",
                     "Größter Realteil des kleinen Bildes.")
             .into<&W::rechtsEdit>(),
-        C{"untenEdit",           K::Edit,        "GroupBox2",  2, 192,  80,  73,  21, "-1,5"}
+        C{"untenEdit",           K::Edit,        "GroupBox2",  2, 192,  80,  73,  21, ""}
             .speaks("unten, Grundeinstellungen",
                     "Kleinster Imaginärteil des kleinen Bildes.")
             .into<&W::untenEdit>(),
-        C{"obenEdit",            K::Edit,        "GroupBox2",  3, 192, 104,  73,  21, "1,5"}
+        C{"obenEdit",            K::Edit,        "GroupBox2",  3, 192, 104,  73,  21, ""}
             .speaks("oben, Grundeinstellungen",
                     "Größter Imaginärteil des kleinen Bildes.")
             .into<&W::obenEdit>(),
-        C{"itermaxEdit",         K::Edit,        "GroupBox2",  4, 208, 137,  57,  32, "100", kBold19}
+        C{"itermaxEdit",         K::Edit,        "GroupBox2",  4, 208, 137,  57,  32, "", kBold19}
             .speaks("Iterationen (itermax), Grundeinstellungen",
                     "Höchstzahl der Iterationsschritte für das kleine Bild.")
             .into<&W::itermaxEdit>(),
@@ -154,7 +166,8 @@ std::span<const ControlSpec> WindowLayout()
                     "Funktionstyp f(z) = exp(z).")
             .into<&W::funktionBoxes_, 5>(),
 
-        // Farbeinstellungen: bands, contour lines and their colours
+        // Farbeinstellungen: bands, contour lines and their colours (the
+        // start-up thresholds written by the window)
         C{"Farbe1ColorBox",      K::ColourBox,   "GroupBox1",  0, 176, 227,  89,  22, "clGray"}
             .speaks("Farbe1, Höhenlinien",
                     "Farbe der Höhenlinien mit ungerader Schrittzahl.")
@@ -163,11 +176,11 @@ std::span<const ControlSpec> WindowLayout()
             .speaks("Farbe2, Höhenlinien",
                     "Farbe der Höhenlinien mit gerader Schrittzahl.")
             .into<&W::Farbe2ColorBox>(),
-        C{"HoehenlinienEdit",    K::Edit,        "GroupBox1",  2, 216, 204,  33,  21, "5"}
+        C{"HoehenlinienEdit",    K::Edit,        "GroupBox1",  2, 216, 204,  33,  21, ""}
             .speaks("Höhenlinien bis (in %-itermax)",
                     "Obere Grenze der Höhenlinien in Prozent von itermax, 0 bis 100.")
             .into<&W::HoehenlinienEdit>(),
-        C{"UpDown1",             K::UpDown,      "GroupBox1",  3, 249, 204,  16,  21, "", {}, {}, 5, "HoehenlinienEdit"}
+        C{"UpDown1",             K::UpDown,      "GroupBox1",  3, 249, 204,  16,  21, "", {}, {}, kStartColours.hoehenlinien, "HoehenlinienEdit"}
             .speaks("Höhenlinien bis (in %-itermax), Pfeile",
                     "Erhöht oder verringert die Grenze um 1.")
             .into<&W::UpDown1>(),
@@ -183,27 +196,27 @@ std::span<const ControlSpec> WindowLayout()
             .speaks("Übergangsbereich 3, Farbe",
                     "Farbe des Übergangsbereichs 3.")
             .into<&W::ColorBox3>(),
-        C{"Bereich1Edit",        K::Edit,        "GroupBox1",  7, 216,  20,  33,  21, "20"}
+        C{"Bereich1Edit",        K::Edit,        "GroupBox1",  7, 216,  20,  33,  21, ""}
             .speaks("Übergangsbereich 1 ab (in %-itermax)",
                     "Schwelle des Übergangsbereichs 1 in Prozent von itermax, 0 bis 100.")
             .into<&W::Bereich1Edit>(),
-        C{"Bereich2Edit",        K::Edit,        "GroupBox1",  8, 216,  76,  33,  21, "15"}
+        C{"Bereich2Edit",        K::Edit,        "GroupBox1",  8, 216,  76,  33,  21, ""}
             .speaks("Übergangsbereich 2 ab (in %-itermax)",
                     "Schwelle des Übergangsbereichs 2 in Prozent von itermax, 0 bis 100.")
             .into<&W::Bereich2Edit>(),
-        C{"Bereich3Edit",        K::Edit,        "GroupBox1",  9, 216, 132,  33,  21, "10"}
+        C{"Bereich3Edit",        K::Edit,        "GroupBox1",  9, 216, 132,  33,  21, ""}
             .speaks("Übergangsbereich 3 ab (in %-itermax)",
                     "Schwelle des Übergangsbereichs 3 in Prozent von itermax, 0 bis 100.")
             .into<&W::Bereich3Edit>(),
-        C{"Bereich1UpDown",      K::UpDown,      "GroupBox1", 10, 249,  20,  16,  21, "", {}, {}, 20, "Bereich1Edit"}
+        C{"Bereich1UpDown",      K::UpDown,      "GroupBox1", 10, 249,  20,  16,  21, "", {}, {}, kStartColours.bereich1, "Bereich1Edit"}
             .speaks("Übergangsbereich 1 ab (in %-itermax), Pfeile",
                     "Erhöht oder verringert die Schwelle um 1.")
             .into<&W::Bereich1UpDown>(),
-        C{"Bereich2UpDown",      K::UpDown,      "GroupBox1", 11, 249,  76,  16,  21, "", {}, {}, 15, "Bereich2Edit"}
+        C{"Bereich2UpDown",      K::UpDown,      "GroupBox1", 11, 249,  76,  16,  21, "", {}, {}, kStartColours.bereich2, "Bereich2Edit"}
             .speaks("Übergangsbereich 2 ab (in %-itermax), Pfeile",
                     "Erhöht oder verringert die Schwelle um 1.")
             .into<&W::Bereich2UpDown>(),
-        C{"Bereich3UpDown",      K::UpDown,      "GroupBox1", 12, 249, 132,  16,  21, "", {}, {}, 10, "Bereich3Edit"}
+        C{"Bereich3UpDown",      K::UpDown,      "GroupBox1", 12, 249, 132,  16,  21, "", {}, {}, kStartColours.bereich3, "Bereich3Edit"}
             .speaks("Übergangsbereich 3 ab (in %-itermax), Pfeile",
                     "Erhöht oder verringert die Schwelle um 1.")
             .into<&W::Bereich3UpDown>(),
@@ -218,24 +231,25 @@ std::span<const ControlSpec> WindowLayout()
         {"Label5",               K::WrappedLabel, "GroupBox1", -1, 128, 233, 43,  16, "Farbe1", kRegular13, {}, 0, "Farbe1ColorBox"},
         {"Label6",               K::WrappedLabel, "GroupBox1", -1, 128, 257, 43,  16, "Farbe2", kRegular13, {}, 0, "Farbe2ColorBox"},
 
-        // Einstellung Juliamenge: the large image's view, limit and C
-        C{"j_linksEdit",         K::Edit,        "GroupBox4",  0, 192,  16,  41,  24, "-2"}
+        // Einstellung Juliamenge: the large image's view, limit and C (the
+        // start-up view and limit written by the window)
+        C{"j_linksEdit",         K::Edit,        "GroupBox4",  0, 192,  16,  41,  24, ""}
             .speaks("links, Einstellung Juliamenge",
                     "Kleinster Realteil des großen Bildes.")
             .into<&W::j_linksEdit>(),
-        C{"j_rechtsEdit",        K::Edit,        "GroupBox4",  1, 192,  40,  41,  24, "2"}
+        C{"j_rechtsEdit",        K::Edit,        "GroupBox4",  1, 192,  40,  41,  24, ""}
             .speaks("rechts, Einstellung Juliamenge",
                     "Größter Realteil des großen Bildes.")
             .into<&W::j_rechtsEdit>(),
-        C{"j_untenEdit",         K::Edit,        "GroupBox4",  2, 192,  64,  41,  24, "-1,5"}
+        C{"j_untenEdit",         K::Edit,        "GroupBox4",  2, 192,  64,  41,  24, ""}
             .speaks("unten, Einstellung Juliamenge",
                     "Kleinster Imaginärteil des großen Bildes.")
             .into<&W::j_untenEdit>(),
-        C{"j_obenEdit",          K::Edit,        "GroupBox4",  3, 192,  88,  41,  24, "1,5"}
+        C{"j_obenEdit",          K::Edit,        "GroupBox4",  3, 192,  88,  41,  24, ""}
             .speaks("oben, Einstellung Juliamenge",
                     "Größter Imaginärteil des großen Bildes.")
             .into<&W::j_obenEdit>(),
-        C{"j_itermaxEdit",       K::Edit,        "GroupBox4",  4,  88,  88,  41,  24, "40"}
+        C{"j_itermaxEdit",       K::Edit,        "GroupBox4",  4,  88,  88,  41,  24, ""}
             .speaks("itermax, Einstellung Juliamenge",
                     "Höchstzahl der Iterationsschritte für das große Bild.")
             .into<&W::j_itermaxEdit>(),

@@ -28,7 +28,7 @@ namespace quarzblume {
 
 TGrafik_Test::TGrafik_Test(Dialogs* dialogs, QWidget* parent)
     : QWidget(parent),
-      ownDialogs_(dialogs ? nullptr : new MessageBoxDialogs),
+      ownDialogs_(dialogs ? nullptr : new Dialogs),
       dialogs_(dialogs ? dialogs : ownDialogs_.get()),
       decimalSeparator_(SystemDecimalSeparator()),
       outerSize_(QPoint(kWindowLeft, kWindowTop), QSize(kWindowOuterWidth, kWindowOuterHeight))
@@ -45,10 +45,16 @@ TGrafik_Test::TGrafik_Test(Dialogs* dialogs, QWidget* parent)
     Bild2->installEventFilter(this);
     setAcceptDrops(true);
     TypeOnAtTheEnd(this);
-    // The start-up numbers are written with a decimal comma; the fields
-    // show them as the user's locale writes numbers, so that they read back.
+    // The layout's own numbers (C's) are written with a decimal comma; the
+    // fields show them, and the start-up values, as the user's locale writes
+    // numbers, so that they read back.
     for (QLineEdit* field : findChildren<QLineEdit*>())
         ShowFieldText(field, WithSeparator(field->text(), decimalSeparator_));
+    showStartUp(kParameterPlaneStartUp, {linksEdit, rechtsEdit, untenEdit, obenEdit, itermaxEdit});
+    showStartUp(kDynamicPlaneStartUp, {j_linksEdit, j_rechtsEdit, j_untenEdit, j_obenEdit, j_itermaxEdit});
+    const Farbeinstellungen startColours;
+    QLineEdit* const thresholds[] = {HoehenlinienEdit, Bereich1Edit, Bereich2Edit, Bereich3Edit};
+    for (int i = 0; i < 4; ++i) ShowFieldText(thresholds[i], IntToText(startColours.*kThresholdFields[i]));
     keys_ = std::make_unique<WindowKeys>(
         Start, Beenden,
         std::vector<WindowKeys::Letter>{{Qt::Key_I, InfoBitBtn}, {Qt::Key_N, Info2BitBtn}, {Qt::Key_J, JuliaStart}});
@@ -124,6 +130,15 @@ void TGrafik_Test::resizeEvent(QResizeEvent* event)
 }
 
 // ---- Number text on the fields -------------------------------------------
+
+void TGrafik_Test::showStartUp(const StartUp& startUp, QLineEdit* const (&fields)[5])
+{
+    writeReal(fields[0], startUp.view.links);
+    writeReal(fields[1], startUp.view.rechts);
+    writeReal(fields[2], startUp.view.unten);
+    writeReal(fields[3], startUp.view.oben);
+    ShowFieldText(fields[4], IntToText(startUp.limit));
+}
 
 long double TGrafik_Test::readReal(const QLineEdit* field) const
 {
@@ -256,6 +271,23 @@ void TGrafik_Test::P1(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, i
 
 // ---- Settings controls ---------------------------------------------------
 
+std::span<const TGrafik_Test::ColourControl> TGrafik_Test::ColourControls()
+{
+    // Note the contour colours "Zurück" sets: odd counts become silver, even
+    // ones grey.
+    using W = TGrafik_Test;
+    using F = Farbeinstellungen;
+    static const ColourControl controls[] = {
+        {&W::ColorBox1, &F::farbeBereich1, clYellow, &W::ColorBox1Change},
+        {&W::ColorBox2, &F::farbeBereich2, clRed, &W::ColorBox2Change},
+        {&W::ColorBox3, &F::farbeBereich3, clGreen, &W::ColorBox3Change},
+        {nullptr, &F::farbeBereich4, clCream, nullptr},
+        {&W::Farbe1ColorBox, &F::farbe1, clSilver, &W::Farbe1ColorBoxChange},
+        {&W::Farbe2ColorBox, &F::farbe2, clGray, &W::Farbe2ColorBoxChange},
+    };
+    return controls;
+}
+
 void TGrafik_Test::ColorBox1Change(QObject*)
 {
     farbeinstellungen_.farbeBereich1 = ColorBox1->colour();
@@ -307,14 +339,8 @@ void TGrafik_Test::AnfangswerteBitBtnClick(QObject*)
 {
     for (int i = 0; i < kKindCount; ++i) funktionBoxes_[i]->setChecked(i == 0);
 
-    const Ausschnitt& startView = kParameterPlaneStartUp.view;
-    writeReal(linksEdit, startView.links);
-    writeReal(rechtsEdit, startView.rechts);
-    writeReal(untenEdit, startView.unten);
-    writeReal(obenEdit, startView.oben);
-
+    showStartUp(kParameterPlaneStartUp, {linksEdit, rechtsEdit, untenEdit, obenEdit, itermaxEdit});
     itermax_ = kParameterPlaneStartUp.limit;
-    ShowFieldText(itermaxEdit, IntToText(itermax_));
 
     const Farbeinstellungen startUp;
     const struct {
@@ -331,22 +357,9 @@ void TGrafik_Test::AnfangswerteBitBtnClick(QObject*)
         ShowFieldText(t.edit, IntToText(farbeinstellungen_.*t.field));
     }
 
-    // Note the contour colours: odd counts become silver, even ones grey.
-    const struct {
-        TColor Farbeinstellungen::*field;
-        TColor value;
-        ColourBox* box;
-    } colours[] = {
-        {&Farbeinstellungen::farbeBereich1, clYellow, ColorBox1},
-        {&Farbeinstellungen::farbeBereich2, clRed, ColorBox2},
-        {&Farbeinstellungen::farbeBereich3, clGreen, ColorBox3},
-        {&Farbeinstellungen::farbeBereich4, clCream, nullptr},
-        {&Farbeinstellungen::farbe1, clSilver, Farbe1ColorBox},
-        {&Farbeinstellungen::farbe2, clGray, Farbe2ColorBox},
-    };
-    for (const auto& c : colours) {
-        farbeinstellungen_.*c.field = c.value;
-        if (c.box) c.box->selectColour(farbeinstellungen_.*c.field);
+    for (const ColourControl& c : ColourControls()) {
+        farbeinstellungen_.*c.field = c.reset;
+        if (c.box) (this->*c.box)->selectColour(farbeinstellungen_.*c.field);
     }
 
     StartClick(Start);

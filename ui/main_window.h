@@ -39,6 +39,7 @@ class ImageView;
 struct ControlSpec;
 struct Iteration;
 struct Picture;
+struct StartUp;
 std::span<const ControlSpec> WindowLayout();
 
 struct Eckpunkt {
@@ -111,6 +112,18 @@ public:
     static std::span<const ExtraKey> ExtraKeys();
     static QString KeysText();
 
+    // The colours of Farbeinstellungen, a row each in its order, with the
+    // box that shows it (none for the fourth band's), the colour "Zurück"
+    // sets and the box's handler: the wiring, "Zurück" and a place's
+    // settings go through these rows.
+    struct ColourControl {
+        ColourBox* TGrafik_Test::*box;
+        TColor Farbeinstellungen::*field;
+        TColor reset;
+        void (TGrafik_Test::*handler)(QObject*);
+    };
+    static std::span<const ColourControl> ColourControls();
+
     // What the images show now, and the places before.
     const Place& drawnPlace() const { return drawn_; }
     const PlaceHistory& history() const { return history_; }
@@ -143,6 +156,9 @@ private:
     Funktionstyp resolveFunktionstyp();
     long double readReal(const QLineEdit* field) const;
     void writeReal(QLineEdit* field, long double value);
+    // Writes a plane's start-up view and limit into its fields: links,
+    // rechts, unten, oben, itermax.
+    void showStartUp(const StartUp& startUp, QLineEdit* const (&fields)[5]);
     // Reads the four edges into view, field by field, and their texts into
     // texts (a full stop as the separator).
     void readView(Ausschnitt& view, QLineEdit* const (&edges)[4], std::array<QString, 4>& texts) const;

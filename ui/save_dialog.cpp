@@ -242,4 +242,11 @@ void SaveDialog::accept()
     if (chosen && MayReplace(this, chosen->path)) QDialog::accept();
 }
 
+std::optional<SaveChoice> AskSave(const SaveOffer& offer, QWidget* parent)
+{
+    SaveDialog dialog(offer, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.choice();
+}
+
 }  // namespace quarzblume

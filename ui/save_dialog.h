@@ -73,6 +73,10 @@ private:
     QLabel* problem_ = nullptr;
 };
 
+// "Bild speichern" over parent: the image, size and file to save, or
+// nothing when the user cancels.
+std::optional<SaveChoice> AskSave(const SaveOffer& offer, QWidget* parent);
+
 // The folder a new file goes to: folder, or when it is empty (or gone) the
 // user's pictures folder, or the home folder.
 QString NewFileFolder(const QString& folder);

@@ -157,9 +157,15 @@ QString SaveFailureText(const Outcome& outcome, const QString& path)
             .arg(path, QString::fromStdString(outcome.detail));
     case Outcome::End::NoVideoModule:
         return QStringLiteral("%1 wurde nicht gespeichert: %2").arg(path, ModuleReason(outcome.module));
-    default:
-        return QStringLiteral("%1 wurde nicht gespeichert: %2").arg(path, FileReason(outcome, path));
+    case Outcome::End::Done:
+    case Outcome::End::Cancelled:
+    case Outcome::End::FileRefused:
+    case Outcome::End::WriteFailed:
+    case Outcome::End::HelperFailed:
+    case Outcome::End::HelperLost:
+        break;
     }
+    return QStringLiteral("%1 wurde nicht gespeichert: %2").arg(path, FileReason(outcome, path));
 }
 
 }  // namespace quarzblume

@@ -96,10 +96,9 @@ void TGrafik_Test::showSettings(const Farbeinstellungen& before)
 {
     QLineEdit* const thresholds[] = {HoehenlinienEdit, Bereich1Edit, Bereich2Edit, Bereich3Edit};
     for (int i = 0; i < 4; ++i) ShowFieldText(thresholds[i], IntToText(farbeinstellungen_.*kThresholdFields[i]));
-    ColourBox* const boxes[] = {ColorBox1, ColorBox2, ColorBox3, nullptr, Farbe1ColorBox, Farbe2ColorBox};
-    for (int i = 0; i < 6; ++i)
-        if (boxes[i] && farbeinstellungen_.*kColourFields[i] != before.*kColourFields[i])
-            boxes[i]->selectColour(farbeinstellungen_.*kColourFields[i]);
+    for (const ColourControl& c : ColourControls())
+        if (c.box && farbeinstellungen_.*c.field != before.*c.field)
+            (this->*c.box)->selectColour(farbeinstellungen_.*c.field);
 }
 
 // Draws both images as the place shows them, in the order they were drawn:

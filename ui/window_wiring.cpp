@@ -9,6 +9,7 @@
 #include <QShortcut>
 
 #include <utility>
+#include <vector>
 
 #include "ui/colour_box.h"
 #include "ui/image_view.h"
@@ -44,13 +45,9 @@ void TGrafik_Test::bindHandlers()
     };
     bindClicks(buttons, &QAbstractButton::clicked);
 
-    const std::pair<ColourBox*, Click> colourBoxes[] = {
-        {ColorBox1, &TGrafik_Test::ColorBox1Change},
-        {ColorBox2, &TGrafik_Test::ColorBox2Change},
-        {ColorBox3, &TGrafik_Test::ColorBox3Change},
-        {Farbe1ColorBox, &TGrafik_Test::Farbe1ColorBoxChange},
-        {Farbe2ColorBox, &TGrafik_Test::Farbe2ColorBoxChange},
-    };
+    std::vector<std::pair<ColourBox*, Click>> colourBoxes;
+    for (const ColourControl& c : ColourControls())
+        if (c.box) colourBoxes.emplace_back(this->*c.box, c.handler);
     bindClicks(colourBoxes, &QComboBox::activated);
 
     using Step = void (TGrafik_Test::*)(QObject*, UpDownDirection);
