@@ -20,7 +20,7 @@ PartCost CostOf(const PartLayout& layout, const MadePart& part)
             layout.scanRows(part.part).rows,
             part.scanSeconds,
             part.encodeSeconds,
-            layout.format == ImageFormat::Png ? part.data.length : fileBytes,
+            Deflated(layout.format) ? part.data.length : fileBytes,
             fileBytes};
 }
 

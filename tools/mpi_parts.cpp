@@ -366,7 +366,7 @@ int ServeParts(MPI_Comm comm, const RenderOptions& options, const std::atomic<bo
     }
     try {
         PartMaker maker(Planned(options, plan), plan.layout);
-        return ServeLoop(comm, maker, options.format != ImageFormat::Png, interrupted, sent);  // PNG parts are compressed already
+        return ServeLoop(comm, maker, !Deflated(options.format), interrupted, sent);  // deflated parts (PNG) are compressed already
     } catch (const std::bad_alloc&) {
         return LeaveAfterFailure(comm, Outcome{Outcome::End::NoMemory}, interrupted);
     } catch (const std::system_error& error) {
