@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "output/local_parts.h"
+#include "output/made_part.h"
 #include "output/memory_plan.h"
-#include "output/ordered_file.h"
 #include "output/outcome.h"
 #include "output/part_deal.h"
+#include "output/partial_flaw.h"
+#include "output/png_texts.h"
 
 namespace quarzblume {
 

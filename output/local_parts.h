@@ -23,19 +23,6 @@
 
 namespace quarzblume {
 
-// A part as it comes out: made is false when its scan faulted (the image
-// ends there).
-struct MadePart {
-    std::int64_t part = 0;
-    bool made = false;
-    FaultKind fault = FaultKind::Overflow;
-    EncodedPart data;
-    // What it cost where it was made (this process): its scan's wall time
-    // and its encoding's CPU time, for a trace of the parts.
-    double scanSeconds = 0;
-    double encodeSeconds = 0;
-};
-
 // The CPU time the calling thread has used, in seconds.
 double ThreadCpuSeconds();
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "output/image_render.h"
+#include "output/part_maker.h"
 
 using namespace quarzblume;
 
