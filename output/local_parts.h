@@ -18,16 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "output/made_part.h"
+#include "output/memory_plan.h"
 #include "output/outcome.h"
 #include "output/part_maker.h"
 
 namespace quarzblume {
-
-// The CPU time the calling thread has used, in seconds.
-double ThreadCpuSeconds();
-
-// The threads a scan asked for scanThreads runs on (0: one per core).
-int ScanThreads(int scanThreads);
 
 // The encoding threads beside a scan on scanThreads threads (0: one per
 // core): one, and one more for every eight scanning threads, up to four,

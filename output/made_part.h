@@ -32,4 +32,8 @@ struct MadePart {
     double encodeSeconds = 0;
 };
 
+// The CPU time the calling thread has used, in seconds: what a part's
+// encoding cost, or a process's own work.
+double ThreadCpuSeconds();
+
 }  // namespace quarzblume

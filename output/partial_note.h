@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "output/part_layout.h"
-#include "output/partial_flaw.h"
+#include "output/partial_file.h"
 
 namespace quarzblume {
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "output/recipe.h"
-#include "output/video_module.h"
+#include "output/video_file.h"
 #include "tools/messages.h"
 #include "tools/outcome_words.h"
 #include "tools/version_text.h"
