@@ -48,8 +48,8 @@ std::uint64_t WorkerStackBytes()
 }
 
 // The most a part of rows rows takes encoded: its packed rows, or for a
-// deflated format (PNG) its filtered rows deflated (a little more than them, for data that does
-// not compress).
+// deflated format (PNG) its filtered rows deflated (a little more than
+// them, for data that does not compress).
 std::uint64_t EncodedPartBytes(const RenderRequest& request, ImageFormat format, std::int64_t rows)
 {
     const std::uint64_t filteredRow = static_cast<std::uint64_t>(request.width) * 3 + 1;
@@ -70,8 +70,8 @@ MemoryNeed Need(const RenderRequest& request, ImageFormat format, std::int64_t h
     MemoryNeed need;
     const std::uint64_t k = static_cast<std::uint64_t>(std::max(request.antialias, 1));
     need.coordinates = 2 * k * (width + std::uint64_t(request.height)) * sizeof(long double);
-    // Deflated (PNG): a strip filtered and deflated, with zlib's state, for each
-    // encoding thread.
+    // Deflated (PNG): a strip filtered and deflated, with zlib's state, for
+    // each encoding thread.
     const std::uint64_t encoders = static_cast<std::uint64_t>(EncodeThreads(threads));
     need.encoder = Deflated(format) ? encoders * (2 * stripBytes + (std::uint64_t{1} << 20)) : 0;
     need.stacks = kStackBytes + (encoders - 1) * kMoreStackBytes +

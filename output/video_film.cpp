@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/video_film.h"
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
