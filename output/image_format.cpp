@@ -20,6 +20,22 @@ bool EndsWith(const std::string& text, const char* suffix)
     return true;
 }
 
+std::vector<std::uint8_t> NoBytes(std::uint32_t)
+{
+    return {};
+}
+
+SizeProblem AnySize(std::int32_t, std::int32_t)
+{
+    return SizeProblem::None;
+}
+
+std::vector<std::uint8_t> PpmHeader(std::int32_t width, std::int32_t height, const std::vector<PngText>&)
+{
+    const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    return {header.begin(), header.end()};
+}
+
 constexpr std::uint64_t kBmpHeaderBytes = 54;
 
 std::uint64_t BmpStride(std::int32_t width)
@@ -27,7 +43,7 @@ std::uint64_t BmpStride(std::int32_t width)
     return (std::uint64_t(width) * 3 + 3) / 4 * 4;
 }
 
-std::vector<std::uint8_t> BmpHeader(std::int32_t width, std::int32_t height)
+std::vector<std::uint8_t> BmpHeader(std::int32_t width, std::int32_t height, const std::vector<PngText>&)
 {
     const std::uint64_t imageBytes = BmpStride(width) * std::uint64_t(height);
     std::vector<std::uint8_t> h(kBmpHeaderBytes, 0);
@@ -49,69 +65,99 @@ std::vector<std::uint8_t> BmpHeader(std::int32_t width, std::int32_t height)
     return h;
 }
 
+// Its sizes are 32-bit: the whole file at most 4 GiB.
+SizeProblem BmpSizeProblem(std::int32_t width, std::int32_t height)
+{
+    return kBmpHeaderBytes + BmpStride(width) * std::uint64_t(height) > 0xFFFFFFFFull ? SizeProblem::BmpTooLarge
+                                                                                      : SizeProblem::None;
+}
+
+constexpr StillFormat kStillFormats[] = {
+    {ImageFormat::Png, "png", "PNG", true, false, false, 1, PngStartBytes, PngEndBytes, AnySize},
+    {ImageFormat::Ppm, "ppm", "PPM", false, false, false, 1, PpmHeader, NoBytes, AnySize},
+    {ImageFormat::Bmp, "bmp", "BMP", false, true, true, 4, BmpHeader, NoBytes, BmpSizeProblem},
+};
+
 }  // namespace
+
+std::span<const StillFormat> StillFormats()
+{
+    return kStillFormats;
+}
+
+const StillFormat& StillFormatOf(ImageFormat format)
+{
+    for (const StillFormat& row : kStillFormats)
+        if (row.format == format) return row;
+    return kStillFormats[0];
+}
 
 std::optional<ImageFormat> FormatNamed(const std::string& name)
 {
-    for (ImageFormat format : {ImageFormat::Png, ImageFormat::Ppm, ImageFormat::Bmp})
-        if (name == FormatName(format)) return format;
+    for (const StillFormat& row : kStillFormats)
+        if (name == row.name) return row.format;
     return std::nullopt;
 }
 
 const char* FormatName(ImageFormat format)
 {
-    return format == ImageFormat::Png ? "png" : format == ImageFormat::Ppm ? "ppm" : "bmp";
+    return StillFormatOf(format).name;
 }
 
 std::optional<ImageFormat> FormatOf(const std::string& path)
 {
-    for (ImageFormat format : {ImageFormat::Png, ImageFormat::Ppm, ImageFormat::Bmp})
-        if (EndsWith(path, (std::string(".") + FormatName(format)).c_str())) return format;
+    for (const StillFormat& row : kStillFormats)
+        if (EndsWith(path, (std::string(".") + row.name).c_str())) return row.format;
     return std::nullopt;
+}
+
+std::string FormatNameList(const std::string& before, const std::string& lastJoin, bool anySize)
+{
+    std::vector<const char*> names;
+    for (const StillFormat& row : kStillFormats)
+        if (!anySize || row.sizeProblem == AnySize) names.push_back(row.name);
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? lastJoin : std::string(", ")) + before + names[i];
+    return list;
 }
 
 SizeProblem SizeProblemOf(ImageFormat format, std::int32_t width, std::int32_t height)
 {
     if (width < 1 || height < 1) return SizeProblem::NotPositive;
-    if (format == ImageFormat::Bmp && kBmpHeaderBytes + BmpStride(width) * std::uint64_t(height) > 0xFFFFFFFFull)
-        return SizeProblem::BmpTooLarge;
-    return SizeProblem::None;
+    return StillFormatOf(format).sizeProblem(width, height);
 }
 
 bool BottomRowFirst(ImageFormat format)
 {
-    return format == ImageFormat::Bmp;
+    return StillFormatOf(format).bottomRowFirst;
+}
+
+bool Deflated(ImageFormat format)
+{
+    return StillFormatOf(format).deflated;
 }
 
 std::vector<std::uint8_t> ImageStartBytes(ImageFormat format, std::int32_t width, std::int32_t height,
                                           const std::vector<PngText>& texts)
 {
-    switch (format) {
-    case ImageFormat::Png:
-        return PngStartBytes(width, height, texts);
-    case ImageFormat::Ppm: {
-        const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-        return {header.begin(), header.end()};
-    }
-    case ImageFormat::Bmp:
-        return BmpHeader(width, height);
-    }
-    return {};
+    return StillFormatOf(format).startBytes(width, height, texts);
 }
 
 std::vector<std::uint8_t> ImageEndBytes(ImageFormat format, std::uint32_t adler)
 {
-    return format == ImageFormat::Png ? PngEndBytes(adler) : std::vector<std::uint8_t>{};
+    return StillFormatOf(format).endBytes(adler);
 }
 
 std::size_t FileRowBytes(ImageFormat format, std::int32_t width)
 {
-    return format == ImageFormat::Bmp ? BmpStride(width) : std::size_t(width) * 3;
+    const std::uint64_t align = StillFormatOf(format).rowAlign;
+    return std::size_t((std::uint64_t(width) * 3 + align - 1) / align * align);
 }
 
 void PackFileRow(ImageFormat format, const TColor* row, std::int32_t width, std::uint8_t* out)
 {
-    const bool bgr = format == ImageFormat::Bmp;
+    const bool bgr = StillFormatOf(format).bgr;
     for (std::int32_t x = 0; x < width; ++x) {
         const TColor c = row[x];
         const std::uint8_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
@@ -119,7 +165,7 @@ void PackFileRow(ImageFormat format, const TColor* row, std::int32_t width, std:
         out[3 * x + 1] = g;
         out[3 * x + 2] = bgr ? r : b;
     }
-    // BMP pads its rows to four bytes, with zeros.
+    // A row is padded to its format's alignment (BMP's four bytes), with zeros.
     for (std::size_t i = std::size_t(width) * 3; i < FileRowBytes(format, width); ++i) out[i] = 0;
 }
 

@@ -7,6 +7,10 @@
 #include <memory>
 
 #include "output/backoff.h"
+#include "output/local_parts.h"
+#include "output/ordered_file.h"
+#include "output/part_maker.h"
+#include "output/part_sink.h"
 #include "output/recipe.h"
 #include "output/safe_output.h"
 
@@ -14,17 +18,16 @@ namespace quarzblume {
 
 namespace {
 
-// The parts as they come (from this process and from helpers) written in
-// order. Returns Done when every part is in the file.
-Outcome WriteParts(const ImageJob& job, OrderedFile& file, const PartLayout& layout, PartDeal& deal,
-                   LocalParts& local, PartHelpers* helpers, const std::atomic<bool>& cancel,
-                   std::atomic<std::int64_t>& progress)
+// The parts as they come (from this process and from helpers) put into the
+// sink in order. Returns Done when every part is in.
+Outcome WriteParts(const ImageJob& job, PartSink& sink, const PartLayout& layout, PartDeal& deal, LocalParts& local,
+                   PartHelpers* helpers, const std::atomic<bool>& cancel, std::atomic<std::int64_t>& progress)
 {
     std::map<std::int64_t, MadePart> waiting;  // come, until the one next in the file is there
     std::uint64_t waitingBytes = 0;
     std::vector<MadePart> arrived;
     Backoff backoff;
-    while (file.parts() < layout.count()) {
+    while (sink.parts() < layout.count()) {
         if (cancel.load()) return Outcome::Cancel();
         arrived.clear();
         bool busy = helpers && helpers->exchange(deal, arrived);
@@ -42,13 +45,13 @@ Outcome WriteParts(const ImageJob& job, OrderedFile& file, const PartLayout& lay
             waiting.emplace(part.part, std::move(part));
         }
         // Whatever is next in the file goes into it.
-        for (auto next = waiting.begin(); next != waiting.end() && next->first == file.parts();
+        for (auto next = waiting.begin(); next != waiting.end() && next->first == sink.parts();
              next = waiting.erase(next)) {
-            if (!file.append(next->second.data)) return file.failed();
+            if (!sink.append(next->second.data)) return sink.failed();
             waitingBytes -= next->second.data.bytes.size();
         }
-        deal.written(file.parts(), waitingBytes);
-        file.note();  // a stopped run loses at most about a second of work
+        deal.written(sink.parts(), waitingBytes);
+        sink.note();  // a stopped run loses at most about a second of work
         if (busy) {
             backoff.reset();
             continue;
@@ -60,14 +63,46 @@ Outcome WriteParts(const ImageJob& job, OrderedFile& file, const PartLayout& lay
     return {};
 }
 
-// Everything after the parts: the end of the file, and its place.
-Outcome Finish(OrderedFile& file, SafeOutput* output)
-{
-    if (!file.end()) return file.failed();
-    Outcome outcome;
-    if (output) output->commit(outcome);
-    return outcome;
-}
+// An image's own file: a safe output (or standard output) written by the
+// ordered writer, kept to resume where the job asks.
+class StillFile : public PartSink {
+public:
+    StillFile(const ImageJob& job, const PartLayout& layout, std::unique_ptr<SafeOutput> output)
+        : output_(std::move(output)),
+          file_(output_.get(), layout, ImageTexts(job.request, job.software, job.extraTexts),
+                output_ ? job.resumeKey : std::string(), job.notTaken)
+    {
+    }
+
+    std::optional<Outcome> begin(std::atomic<std::int64_t>& progress) override
+    {
+        auto failed = file_.begin(progress);
+        if (failed && file_.resumes()) output_->keep();  // taken up again from its note, or started over
+        return failed;
+    }
+    std::int64_t parts() const override { return file_.parts(); }
+    bool append(const EncodedPart& part) override { return file_.append(part); }
+    void note() override { file_.note(); }
+    Outcome failed() const override { return file_.failed(); }
+    void stopped(const Outcome& outcome) override
+    {
+        if (!file_.resumes() || outcome.end == Outcome::End::Fault) return;
+        file_.note(true);  // what is written stays, taken up again from its note
+        if (!outcome.done()) output_->keep();
+    }
+    // Everything after the parts: the end of the file, and its place.
+    Outcome finish() override
+    {
+        if (!file_.end()) return file_.failed();
+        Outcome outcome;
+        if (output_) output_->commit(outcome);
+        return outcome;
+    }
+
+private:
+    std::unique_ptr<SafeOutput> output_;
+    OrderedFile file_;
+};
 
 }  // namespace
 
@@ -79,8 +114,8 @@ std::vector<PngText> ImageTexts(const RenderRequest& request, const std::string&
     return texts;
 }
 
-Outcome RenderImage(const ImageJob& job, PartHelpers* helpers, const std::atomic<bool>& cancel,
-                    std::atomic<std::int64_t>& progress)
+Outcome RenderImageInto(const ImageJob& job, const OpenPartSink& open, PartHelpers* helpers,
+                        const std::atomic<bool>& cancel, std::atomic<std::int64_t>& progress)
 {
     const auto give = [&](Outcome outcome) {
         if (helpers) helpers->release();
@@ -100,39 +135,43 @@ Outcome RenderImage(const ImageJob& job, PartHelpers* helpers, const std::atomic
         return give(Outcome{Outcome::End::NoMemory});
     }
 
-    std::unique_ptr<SafeOutput> output;
-    if (job.path != "-") {
-        Outcome refused;
-        output = SafeOutput::Create(job.path, refused, job.resumeKey.empty() ? OutputKind::Fresh : OutputKind::Resumable);
-        if (!output) return give(refused);
-    }
-    OrderedFile file(output.get(), plan.layout, ImageTexts(job.request, job.software, job.extraTexts),
-                     output ? job.resumeKey : std::string(), job.notTaken);
-    if (auto failed = file.begin(progress)) {
-        if (file.resumes()) output->keep();  // taken up again from its note, or started over
-        return give(*failed);
-    }
+    Outcome refused;
+    const std::unique_ptr<PartSink> sink = open(plan.layout, refused);
+    if (!sink) return give(refused);
+    if (auto failed = sink->begin(progress)) return give(*failed);
     if (maker->faultAtOnce()) return give(Outcome::Faulted(*maker->faultAtOnce()));
 
     if (helpers) helpers->begin(plan.layout);
-    PartDeal deal(file.parts(), plan.layout.count(), plan.need.held, plan.partBytes);
+    PartDeal deal(sink->parts(), plan.layout.count(), plan.need.held, plan.partBytes);
     Outcome outcome;
     {
         LocalParts local(*maker, [&] { return deal.take(true); }, [&] { deal.stop(); }, &progress);
-        outcome = WriteParts(job, file, plan.layout, deal, local, helpers, cancel, progress);
+        outcome = WriteParts(job, *sink, plan.layout, deal, local, helpers, cancel, progress);
     }
     const bool helpersReleased = !helpers || helpers->release();
-    if (file.resumes() && outcome.end != Outcome::End::Fault) {
-        file.note(true);  // what is written stays, taken up again from its note
-        if (!outcome.done()) output->keep();
-    }
+    sink->stopped(outcome);
     if (!outcome.done()) return outcome;
     if (!helpersReleased) {
         Outcome lost{Outcome::End::HelperLost};
         lost.path = job.path;
         return lost;
     }
-    return Finish(file, output.get());
+    return sink->finish();
+}
+
+Outcome RenderImage(const ImageJob& job, PartHelpers* helpers, const std::atomic<bool>& cancel,
+                    std::atomic<std::int64_t>& progress)
+{
+    const auto open = [&job](const PartLayout& layout, Outcome& refused) -> std::unique_ptr<PartSink> {
+        std::unique_ptr<SafeOutput> output;
+        if (job.path != "-") {
+            output = SafeOutput::Create(job.path, refused,
+                                        job.resumeKey.empty() ? OutputKind::Fresh : OutputKind::Resumable);
+            if (!output) return nullptr;
+        }
+        return std::make_unique<StillFile>(job, layout, std::move(output));
+    };
+    return RenderImageInto(job, open, helpers, cancel, progress);
 }
 
 }  // namespace quarzblume

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One image into one file, the one road every program takes: the memory
 // plan, a safe output (the file appears only when complete, or is kept to
-// resume), the parts made in this process (local_parts.h) and by helpers
-// (other processes), and the ordered writer (ordered_file.h). At most a
+// resume), the parts made in this process and by helpers (other
+// processes, part_helpers.h), and the ordered writer. At most a
 // window of parts is ever out beyond the first one not yet written, so
 // memory stays bounded whatever the image's size.
 #pragma once
@@ -14,35 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "output/local_parts.h"
+#include "output/made_part.h"
 #include "output/memory_plan.h"
-#include "output/ordered_file.h"
 #include "output/outcome.h"
-#include "output/part_deal.h"
+#include "output/part_helpers.h"
+#include "output/partial_file.h"
+#include "output/png_texts.h"
 
 namespace quarzblume {
-
-// Other processes that make parts, as the writing process sees them.
-class PartHelpers {
-public:
-    virtual ~PartHelpers() = default;
-    // The image's parts are laid out so, before any part is dealt.
-    virtual void begin(const PartLayout& layout) = 0;
-    // Without waiting: adds the parts that have arrived to arrived, and
-    // gives helpers that asked for work a part from deal (or tells them to
-    // stop when there is none). True when anything came or went.
-    virtual bool exchange(PartDeal& deal, std::vector<MadePart>& arrived) = 0;
-    // The image is complete or given up: every helper is told to stop, and
-    // what they still send is dropped. False when a helper could not be
-    // reached (it is gone).
-    virtual bool release() = 0;
-    // How many parts the helpers together may hold at once (asked for
-    // ahead): the window of parts out grows by that.
-    virtual std::int64_t window() const = 0;
-    // Why a helper could not go on (a HelperFailed outcome): the render
-    // ends with it. Nothing while all is well.
-    virtual std::optional<Outcome> failure() const = 0;
-};
 
 // The program that makes a file, as its PNG says (a renderer, unless the
 // window says otherwise).

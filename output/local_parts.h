@@ -18,29 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "output/made_part.h"
+#include "output/memory_plan.h"
 #include "output/outcome.h"
 #include "output/part_maker.h"
 
 namespace quarzblume {
-
-// A part as it comes out: made is false when its scan faulted (the image
-// ends there).
-struct MadePart {
-    std::int64_t part = 0;
-    bool made = false;
-    FaultKind fault = FaultKind::Overflow;
-    EncodedPart data;
-    // What it cost where it was made (this process): its scan's wall time
-    // and its encoding's CPU time, for a trace of the parts.
-    double scanSeconds = 0;
-    double encodeSeconds = 0;
-};
-
-// The CPU time the calling thread has used, in seconds.
-double ThreadCpuSeconds();
-
-// The threads a scan asked for scanThreads runs on (0: one per core).
-int ScanThreads(int scanThreads);
 
 // The encoding threads beside a scan on scanThreads threads (0: one per
 // core): one, and one more for every eight scanning threads, up to four,

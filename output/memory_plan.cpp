@@ -47,13 +47,13 @@ std::uint64_t WorkerStackBytes()
     return bytes + std::uint64_t(sysconf(_SC_PAGESIZE));
 }
 
-// The most a part of rows rows takes encoded: its packed rows, or for PNG
-// its filtered rows deflated (a little more than them, for data that does
-// not compress).
+// The most a part of rows rows takes encoded: its packed rows, or for a
+// deflated format (PNG) its filtered rows deflated (a little more than
+// them, for data that does not compress).
 std::uint64_t EncodedPartBytes(const RenderRequest& request, ImageFormat format, std::int64_t rows)
 {
     const std::uint64_t filteredRow = static_cast<std::uint64_t>(request.width) * 3 + 1;
-    return format == ImageFormat::Png
+    return Deflated(format)
                ? std::uint64_t(rows) * filteredRow + std::uint64_t(rows) * filteredRow / 512 + 4096
                : std::uint64_t(rows) * FileRowBytes(format, request.width);
 }
@@ -70,16 +70,16 @@ MemoryNeed Need(const RenderRequest& request, ImageFormat format, std::int64_t h
     MemoryNeed need;
     const std::uint64_t k = static_cast<std::uint64_t>(std::max(request.antialias, 1));
     need.coordinates = 2 * k * (width + std::uint64_t(request.height)) * sizeof(long double);
-    // PNG: a strip filtered and deflated, with zlib's state, for each
-    // encoding thread.
+    // Deflated (PNG): a strip filtered and deflated, with zlib's state, for
+    // each encoding thread.
     const std::uint64_t encoders = static_cast<std::uint64_t>(EncodeThreads(threads));
-    need.encoder = format == ImageFormat::Png ? encoders * (2 * stripBytes + (std::uint64_t{1} << 20)) : 0;
+    need.encoder = Deflated(format) ? encoders * (2 * stripBytes + (std::uint64_t{1} << 20)) : 0;
     need.stacks = kStackBytes + (encoders - 1) * kMoreStackBytes +
                   std::uint64_t(std::max(threads, 1) - 1) * WorkerStackBytes();
     // A part's colours being scanned and one for each encoding thread, with
     // its packed rows and the part it encodes.
     need.making = (encoders + 1) * std::uint64_t(rows) * width * sizeof(TColor) +
-                  encoders * ((format == ImageFormat::Png ? packed : 0) + encoded);
+                  encoders * ((Deflated(format) ? packed : 0) + encoded);
     // Anti-aliased, the samples of a few rows at a time beside them.
     if (k > 1)
         need.making += std::uint64_t(SampleRowsAtOnce(std::int32_t(k), request.width)) * k * k * width * sizeof(TColor);

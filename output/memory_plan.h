@@ -41,6 +41,9 @@ inline constexpr std::uint64_t kHeldBudgetBytes = std::uint64_t{256} << 20;
 MemoryPlan PlanMemory(const RenderRequest& request, ImageFormat format, std::int64_t heldParts, std::uint64_t available,
                       std::optional<std::int32_t> partRows = std::nullopt);
 
+// The threads a scan asked for scanThreads runs on (0: one per core).
+int ScanThreads(int scanThreads);
+
 // The request as the plan runs it: on the plan's threads.
 RenderRequest Planned(const RenderRequest& request, const MemoryPlan& plan);
 

@@ -54,7 +54,7 @@ std::optional<Outcome> OrderedFile::begin(std::atomic<std::int64_t>& progress)
 bool OrderedFile::append(const EncodedPart& part)
 {
     if (!write(part.bytes.data(), part.bytes.size())) return false;
-    if (layout_.format == ImageFormat::Png) done_.adler = CombinePngAdler(done_.adler, part.adler, part.length);
+    if (Deflated(layout_.format)) done_.adler = CombinePngAdler(done_.adler, part.adler, part.length);
     ++done_.parts;
     return true;
 }

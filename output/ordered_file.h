@@ -20,12 +20,6 @@
 
 namespace quarzblume {
 
-// A partial file found and not taken up: which, and why.
-struct PartialNotTaken {
-    std::string partial;
-    PartialFlaw why;
-};
-
 class OrderedFile {
 public:
     // Into output's file, or standard output when output is null, with

@@ -55,6 +55,9 @@ enum class ModuleProblem {
     LoadFailed,   // the loader refused it: detail has its words
 };
 
+// A module is a few hundred KiB; anything past this is no module of ours.
+inline constexpr std::uint64_t kMostModuleBytes = std::uint64_t{16} << 20;
+
 struct ModuleState {
     ModuleProblem problem = ModuleProblem::None;
     int error = 0;                      // Unreadable: the errno

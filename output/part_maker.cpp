@@ -68,15 +68,16 @@ void PartMaker::encode(std::int64_t part, const std::vector<TColor>& colours, En
     const ImageFormat format = layout_.format;
     const std::int64_t width = request_.width;
     const std::size_t rowBytes = FileRowBytes(format, request_.width);
-    // PPM's and BMP's parts are their packed rows; PNG's are encoded from them.
-    std::vector<std::uint8_t>& packed = format == ImageFormat::Png ? with.packed : out.bytes;
+    // A part of a raw format (PPM, BMP) is its packed rows; a deflated one's
+    // (PNG) is encoded from them.
+    std::vector<std::uint8_t>& packed = Deflated(format) ? with.packed : out.bytes;
     packed.resize(std::size_t(rows.rows) * rowBytes);
     for (std::int64_t r = 0; r < rows.rows; ++r)
         PackFileRow(format, colours.data() + layout_.scannedRowAt(rows, r) * width, request_.width,
                     packed.data() + r * rowBytes);
     out.adler = 1;
     out.length = 0;
-    if (format != ImageFormat::Png) return;
+    if (!Deflated(format)) return;
     out.bytes.clear();
     const std::int32_t stripRows = PngStripRows(request_.width);
     for (std::int64_t r = 0; r < rows.rows; r += stripRows) {

@@ -11,19 +11,12 @@
 #include <vector>
 
 #include "engine/scan.h"
+#include "output/made_part.h"
 #include "output/part_layout.h"
 #include "output/png_strips.h"
 #include "output/render_request.h"
 
 namespace quarzblume {
-
-// A part as the file holds it: its bytes, and for PNG the checksum and
-// length of its filtered rows, for the combined checksum at the end.
-struct EncodedPart {
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t adler = 1;
-    std::uint64_t length = 0;
-};
 
 // What one encoding thread holds of its own: the packed rows and the PNG
 // encoder with its strip.

@@ -2,8 +2,11 @@
 #include "output/part_trace.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <sstream>
+
+#include "output/safe_output.h"
 
 namespace quarzblume {
 
@@ -20,7 +23,7 @@ PartCost CostOf(const PartLayout& layout, const MadePart& part)
             layout.scanRows(part.part).rows,
             part.scanSeconds,
             part.encodeSeconds,
-            layout.format == ImageFormat::Png ? part.data.length : fileBytes,
+            Deflated(layout.format) ? part.data.length : fileBytes,
             fileBytes};
 }
 
@@ -83,6 +86,36 @@ std::optional<PartTrace> ReadPartTrace(std::istream& text, std::string& why)
         return std::nullopt;
     }
     return trace;
+}
+
+struct PartTraceFile::Output {
+    std::unique_ptr<SafeOutput> file;
+};
+
+PartTraceFile::PartTraceFile(const std::string& path, std::int32_t threads)
+    : output_(std::make_unique<Output>()), threads_(threads)
+{
+    Outcome refused;
+    output_->file = SafeOutput::Create(path, refused);
+    if (!output_->file) error_ = refused.error ? refused.error : EIO;
+}
+
+PartTraceFile::~PartTraceFile() = default;
+
+void PartTraceFile::add(const PartLayout& layout, const MadePart& part)
+{
+    if (!output_->file || error_) return;
+    std::string text = headerWritten_ ? std::string() : PartTraceHeader(layout, threads_);
+    headerWritten_ = true;
+    text += PartTraceLine(CostOf(layout, part));
+    if (std::fwrite(text.data(), 1, text.size(), output_->file->file()) != text.size()) error_ = errno ? errno : EIO;
+}
+
+bool PartTraceFile::finish(bool imageDone)
+{
+    Outcome failed;
+    if (output_->file && imageDone && !error_ && !output_->file->commit(failed)) error_ = failed.error ? failed.error : EIO;
+    return !error_;
 }
 
 }  // namespace quarzblume

@@ -10,11 +10,12 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "output/local_parts.h"
+#include "output/made_part.h"
 #include "output/part_layout.h"
 
 namespace quarzblume {
@@ -39,6 +40,31 @@ PartCost CostOf(const PartLayout& layout, const MadePart& part);
 
 std::string PartTraceHeader(const PartLayout& layout, std::int32_t threads);
 std::string PartTraceLine(const PartCost& cost);
+
+// A trace written as an image's parts are made. Like an image, it appears
+// only when complete: a safe output, put in place once the image is done,
+// and dropped with it otherwise.
+class PartTraceFile {
+public:
+    // Into path, for a scan on threads threads.
+    PartTraceFile(const std::string& path, std::int32_t threads);
+    ~PartTraceFile();
+    // The errno that stopped the trace (EIO where the system gave none), 0
+    // while all is well.
+    int error() const { return error_; }
+    // The image's first part made gives the header too.
+    void add(const PartLayout& layout, const MadePart& part);
+    // Puts the trace in place when the image was done; false when it could
+    // not be written.
+    bool finish(bool imageDone);
+
+private:
+    struct Output;
+    std::unique_ptr<Output> output_;
+    std::int32_t threads_;
+    bool headerWritten_ = false;
+    int error_ = 0;
+};
 
 // The trace in text, or nothing with why it cannot be read.
 std::optional<PartTrace> ReadPartTrace(std::istream& text, std::string& why);

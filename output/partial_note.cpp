@@ -68,7 +68,7 @@ std::uint64_t RowBytesOfParts(const PartLayout& layout, std::int64_t parts)
 {
     const std::uint64_t rows = std::min<std::uint64_t>(std::uint64_t(parts) * std::uint64_t(layout.partRows),
                                                        std::uint64_t(layout.height));
-    const std::uint64_t row = layout.format == ImageFormat::Png ? std::uint64_t(layout.width) * 3 + 1
+    const std::uint64_t row = Deflated(layout.format) ? std::uint64_t(layout.width) * 3 + 1
                                                                  : FileRowBytes(layout.format, layout.width);
     return rows * row;
 }
@@ -192,7 +192,7 @@ bool FileHolds(int fd, const PartialNote& note, const PartLayout& layout, const 
     const std::uint8_t* head = reader.read(start.size());
     if (!head || !std::equal(start.begin(), start.end(), head)) return false;
     const std::uint64_t rowBytes = RowBytesOfParts(layout, note.parts);
-    if (layout.format == ImageFormat::Png) {
+    if (Deflated(layout.format)) {
         if (!PngDataHolds(reader, note.bytes, rowBytes, note.adler)) return false;
     } else {
         if (note.bytes != start.size() + rowBytes) return false;  // the counts agree

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "output/part_layout.h"
+#include "output/partial_file.h"
 
 namespace quarzblume {
 
@@ -29,13 +30,6 @@ struct PartialNote {
 
 // The note's text for an image kept under key, in layout.
 std::string NoteText(const std::string& key, const PartLayout& layout, const PartialNote& note);
-
-// Why a partial file was not taken up.
-enum class PartialFlaw {
-    NoteDamaged,   // its note does not check
-    OtherOptions,  // its note is for another image
-    FileDiffers,   // the file does not hold what its note says
-};
 
 // Where a run goes on from: done.parts == 0 and done.bytes == 0 to start
 // over; why, when a partial file was found and not taken up.

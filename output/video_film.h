@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A film drawn straight into one video (video_file.h): each frame is made
-// in memory as an image file's parts are (part_maker.h), the same pixels
-// as the frame's file, and handed to the encoder at once, so memory holds
-// one frame and the encoder's own.
+// A film drawn straight into one video (video_file.h): each frame takes
+// the road every image takes (image_render.h), its parts made and put in
+// order into the frame rather than a file, the same pixels as the frame's
+// file, and handed to the encoder at once, so memory holds one frame and
+// the encoder's own.
 #pragma once
 
 #include <atomic>

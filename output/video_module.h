@@ -14,9 +14,6 @@
 
 namespace quarzblume {
 
-// A module is a few hundred KiB; anything past this is no module of ours.
-inline constexpr std::uint64_t kMostModuleBytes = std::uint64_t{16} << 20;
-
 // The encoder module, loaded once for the process's life: FFmpeg's
 // libraries keep state of their own from their first use, which
 // unloading would strand.

@@ -7,14 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "output/image_render.h"
+#include "output/part_maker.h"
 
 using namespace quarzblume;
 
@@ -118,6 +121,46 @@ TEST_F(PartRender, PartsMadeElsewhereAndReturnedOutOfOrderGiveTheFileOfOneProces
             if (layout.count() > 4) {
                 EXPECT_GE(helpers.mostAhead_, 0) << "the helpers made parts";
             }
+        }
+    }
+}
+
+// Every format is one row of its table: found by its name and by its
+// extension in any case, and its file is its start, then its rows as the
+// row says (packed, or deflated), then its end.
+TEST_F(PartRender, EveryFormatIsOneRowFoundByItsNamesAndWrittenAsItSays)
+{
+    RenderRequest request;
+    request.view = {-2.0L, 1.0L, -1.2L, 1.2L};
+    request.limit = 60;
+    request.width = 37;  // odd: a BMP row is padded
+    request.height = 21;
+    request.threads = 1;
+    for (const StillFormat& row : StillFormats()) {
+        std::string shouting = row.name;
+        for (char& c : shouting) c = char(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(FormatNamed(row.name), row.format) << row.name;
+        EXPECT_EQ(FormatOf("Bild." + shouting), row.format) << row.name;
+        EXPECT_EQ(FormatOf(std::string("Bild.") + row.name + ".txt"), std::nullopt) << row.name;
+        EXPECT_STREQ(FormatName(row.format), row.name);
+        EXPECT_NE(FormatNameList(".", " or ").find(std::string(".") + row.name), std::string::npos) << row.name;
+
+        const std::string path = (folder_ / (std::string("row.") + row.name)).string();
+        std::atomic<bool> cancel{false};
+        std::atomic<std::int64_t> pixels{0};
+        ASSERT_TRUE(RenderImage(ImageJob(request, row.format, path), nullptr, cancel, pixels).done()) << row.name;
+        const std::string file = Contents(path);
+        const std::vector<std::uint8_t> start =
+            ImageStartBytes(row.format, request.width, request.height, ImageTexts(request, kRendererSoftware));
+        ASSERT_GE(file.size(), start.size()) << row.name;
+        EXPECT_TRUE(std::equal(start.begin(), start.end(), reinterpret_cast<const std::uint8_t*>(file.data())))
+            << row.name << ": the file begins with its start";
+        const std::size_t rows = std::size_t(request.height) * FileRowBytes(row.format, request.width);
+        if (row.deflated) {
+            EXPECT_LT(file.size(), start.size() + rows) << row.name << ": flat colours deflate";
+        } else {
+            EXPECT_EQ(file.size(), start.size() + rows + ImageEndBytes(row.format, 1).size())
+                << row.name << ": a raw format holds its packed rows";
         }
     }
 }

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "output/part_trace.h"
-#include "output/partial_note.h"
+#include "output/partial_file.h"
 #include "output/recipe.h"
-#include "output/safe_output.h"
 #include "tools/exit_status.h"
 #include "tools/messages.h"
 #include "tools/outcome_words.h"
@@ -28,7 +28,7 @@ namespace {
 void SayPartialBeside(const RenderOptions& options)
 {
     if (options.resume || options.output == "-") return;
-    const std::string partial = SafeOutput::PartialOf(options.output);
+    const std::string partial = PartialFileOf(options.output);
     struct stat found;
     if (!partial.empty() && lstat(partial.c_str(), &found) == 0)
         Warn(partial + " holds a stopped render (rerun with --resume to go on from it); this run starts " +
@@ -40,8 +40,7 @@ void SayPartialBeside(const RenderOptions& options)
 void RemoveObsoletePartial(const RenderOptions& options)
 {
     if (options.resume || options.output == "-") return;
-    const std::string key = ResumeKey(options);
-    SafeOutput::RemovePartial(options.output, [&key](const std::string& note) { return NoteIsFor(note, key); });
+    RemovePartialOf(options.output, ResumeKey(options));
 }
 
 // The trace of an image's parts (--trace-parts), written as they are made.
@@ -49,42 +48,28 @@ void RemoveObsoletePartial(const RenderOptions& options)
 // once the image is done, and dropped with it otherwise.
 class TraceFile {
 public:
-    explicit TraceFile(const RenderOptions& options) : path_(options.traceFile), threads_(ScanThreads(options.threads))
+    explicit TraceFile(const RenderOptions& options) : path_(options.traceFile)
     {
-        if (path_.empty()) return;
-        Outcome refused;
-        output_ = SafeOutput::Create(path_, refused);
-        if (!output_) error_ = refused.error ? refused.error : EIO;
+        if (!path_.empty()) file_.emplace(path_, ScanThreads(options.threads));
     }
-    bool wanted() const { return !path_.empty(); }
+    bool wanted() const { return file_.has_value(); }
     // Why it could not be written, or empty.
     std::string problem() const
     {
-        return error_ ? "cannot write the trace " + path_ + ": " + std::strerror(error_) : std::string();
+        const int error = file_ ? file_->error() : 0;
+        return error ? "cannot write the trace " + path_ + ": " + std::strerror(error) : std::string();
     }
     void add(const PartLayout& layout, const MadePart& part)
     {
-        if (!output_ || error_) return;
-        std::string text = headerWritten_ ? std::string() : PartTraceHeader(layout, threads_);
-        headerWritten_ = true;
-        text += PartTraceLine(CostOf(layout, part));
-        if (std::fwrite(text.data(), 1, text.size(), output_->file()) != text.size()) error_ = errno ? errno : EIO;
+        if (file_) file_->add(layout, part);
     }
     // Puts the trace in place when the image was done; false when it could
     // not be written.
-    bool finish(bool imageDone)
-    {
-        Outcome failed;
-        if (output_ && imageDone && !error_ && !output_->commit(failed)) error_ = failed.error ? failed.error : EIO;
-        return !error_;
-    }
+    bool finish(bool imageDone) { return !file_ || file_->finish(imageDone); }
 
 private:
     std::string path_;
-    std::int32_t threads_;
-    std::unique_ptr<SafeOutput> output_;
-    bool headerWritten_ = false;
-    int error_ = 0;
+    std::optional<PartTraceFile> file_;
 };
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "output/backoff.h"
-#include "output/local_parts.h"
 #include "output/memory_plan.h"
+#include "output/part_helpers.h"
 #include "tools/exit_status.h"
 #include "tools/mpi_protocol.h"
 #include "tools/signals.h"
@@ -291,10 +291,11 @@ bool SendPart(MPI_Comm comm, const MadePart& made, bool squeeze, std::vector<std
 // Hands the parts rank 0 assigns to making, and the parts made back, until
 // rank 0 has none left or gives the image up. Returns 0, 128 + the signal
 // when interrupted, or 1 after a failure (said to rank 0).
-int ServeLoop(MPI_Comm comm, PartMaker& maker, bool squeeze, const std::atomic<bool>& interrupted, SentBytes& sent)
+int ServeLoop(MPI_Comm comm, const RenderRequest& request, const PartLayout& layout, bool squeeze,
+              const std::atomic<bool>& interrupted, SentBytes& sent)
 {
     Assignments assigned;
-    LocalParts making(maker, [&] { return assigned.next(); }, [&] { assigned.stop(); }, nullptr);
+    PartsMadeHere making(request, layout, [&] { return assigned.next(); }, [&] { assigned.stop(); });
     // Asks ahead: a part to make, and the next one already at hand.
     for (int ask = 0; ask < HelperLedger::kAsksAhead; ++ask) SendEmpty(comm, 0, kAsk);
     std::int64_t inHand = 0;
@@ -366,8 +367,8 @@ int ServeParts(MPI_Comm comm, const RenderOptions& options, const std::atomic<bo
         return LeaveAfterFailure(comm, refused, interrupted);
     }
     try {
-        PartMaker maker(Planned(options, plan), plan.layout);
-        return ServeLoop(comm, maker, options.format != ImageFormat::Png, interrupted, sent);  // PNG parts are compressed already
+        // deflated parts (PNG) are compressed already
+        return ServeLoop(comm, Planned(options, plan), plan.layout, !Deflated(options.format), interrupted, sent);
     } catch (const std::bad_alloc&) {
         return LeaveAfterFailure(comm, Outcome{Outcome::End::NoMemory}, interrupted);
     } catch (const std::system_error& error) {

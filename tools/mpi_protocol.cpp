@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/mpi_protocol.h"
 
-#include <zlib.h>
 
 #include <memory>
 #include <new>
 #include <sstream>
 
-#include "output/zlib_feed.h"
+#include "output/part_helpers.h"
 
 namespace quarzblume::mpi {
 
@@ -89,26 +88,12 @@ std::optional<FilmOutcome> FilmOutcomeOf(const std::string& text)
 
 std::vector<std::uint8_t> Squeeze(const std::vector<std::uint8_t>& bytes)
 {
-    z_stream z{};
-    if (deflateInit(&z, 1) != Z_OK) throw std::bad_alloc();
-    std::vector<std::uint8_t> out;
-    out.reserve(bytes.size() / 4 + 64);
-    const int status = FeedZlib(z, bytes.data(), bytes.size(), out, Z_FINISH, [&](int flush) { return deflate(&z, flush); });
-    deflateEnd(&z);
-    if (status != Z_STREAM_END) throw std::bad_alloc();  // deflate fails only for want of memory
-    return out;
+    return SqueezeBytes(bytes);
 }
 
 std::optional<std::vector<std::uint8_t>> Expand(const std::uint8_t* data, std::size_t size, std::uint64_t expanded)
 {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) throw std::bad_alloc();
-    std::vector<std::uint8_t> out;
-    out.reserve(expanded + 64);
-    const int status = FeedZlib(z, data, size, out, Z_NO_FLUSH, [&](int flush) { return inflate(&z, flush); });
-    inflateEnd(&z);
-    if (status != Z_STREAM_END || out.size() != expanded) return std::nullopt;
-    return out;
+    return ExpandBytes(data, size, expanded);
 }
 
 }  // namespace quarzblume::mpi

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 
-#include "output/local_parts.h"
-#include "output/video_module.h"
+#include "output/memory_plan.h"
+#include "output/video_encoder.h"
 #include "tools/exit_status.h"
 #include "tools/messages.h"
 #include "tools/signals.h"

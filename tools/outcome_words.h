@@ -8,8 +8,8 @@
 
 #include "output/film.h"
 #include "output/memory_plan.h"
-#include "output/ordered_file.h"
 #include "output/outcome.h"
+#include "output/partial_file.h"
 
 namespace quarzblume {
 

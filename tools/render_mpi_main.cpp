@@ -17,7 +17,7 @@
 #include <system_error>
 
 #include "engine/fpu_mode.h"
-#include "output/local_parts.h"
+#include "output/made_part.h"
 #include "output/memory_plan.h"
 #include "tools/exit_status.h"
 #include "tools/film_run.h"

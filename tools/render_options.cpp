@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "output/recipe.h"
-#include "output/video_module.h"
+#include "output/video_file.h"
 #include "tools/messages.h"
 #include "tools/outcome_words.h"
 #include "tools/version_text.h"
@@ -77,6 +77,14 @@ auto FileOption(Store store)
 }
 
 // The renderer's own options, after the recipe's in the usage.
+// --format's help, with the formats' names from their table.
+const char* FormatHelp()
+{
+    static const std::string help = FormatNameList("", " or ") +
+                                    ": the format whatever OUTPUT's extension; needed for OUTPUT - (standard output, for pipes)";
+    return help.c_str();
+}
+
 const OptionRow<Parsed> kRendererOptions[] = {
     {"--from", "FILE",
      "take the recipe (every option above) from FILE, a PNG made by Quarzblume; the options given here change it",
@@ -158,12 +166,12 @@ const OptionRow<Parsed> kRendererOptions[] = {
      "after compression), for the MPI deal's simulator",
      FileOption([](Parsed& p, const std::string& file) { p.options.traceFile = file; })},
     {"--format", "F",
-     "png, ppm or bmp: the format whatever OUTPUT's extension; needed for OUTPUT - (standard output, for pipes)",
+     FormatHelp(),
      [](ArgumentReader& reader, const std::string&, Parsed& parsed) -> Refusal {
-         if (!reader.has(1)) return "--format needs png, ppm or bmp";
+         if (!reader.has(1)) return "--format needs " + FormatNameList("", " or ");
          const std::string& name = reader.take();
          parsed.format = FormatNamed(name);
-         if (!parsed.format) return "--format: '" + name + "' is not png, ppm or bmp";
+         if (!parsed.format) return "--format: '" + name + "' is not " + FormatNameList("", " or ");
          return std::nullopt;
      }},
     {"--quiet", "", "no progress line (it is shown only on a terminal anyway)", Flag(&RenderOptions::quiet)},
@@ -181,13 +189,16 @@ const OptionRow<Parsed> kRendererOptions[] = {
 
 constexpr const char* kEndOfOptionsHelp = "ends the options: OUTPUT may start with a dash";
 
-constexpr const char* kUsageTail =
-    "OUTPUT's extension chooses the format: .png, .ppm or .bmp. The image is written\n"
-    "part by part to a temporary file beside OUTPUT and renamed to OUTPUT when it is\n"
-    "complete; a link as OUTPUT stays a link to the new file. Exit status: 0 done,\n"
-    "1 arithmetic fault, write error, not enough memory or no permission, 2 bad usage\n"
-    "or an OUTPUT that cannot be written, 128 + the signal when stopped by one\n"
-    "(130 Ctrl+C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT).\n";
+std::string UsageTail()
+{
+    return "OUTPUT's extension chooses the format: " + FormatNameList(".", " or ") +
+           ". The image is written\n"
+           "part by part to a temporary file beside OUTPUT and renamed to OUTPUT when it is\n"
+           "complete; a link as OUTPUT stays a link to the new file. Exit status: 0 done,\n"
+           "1 arithmetic fault, write error, not enough memory or no permission, 2 bad usage\n"
+           "or an OUTPUT that cannot be written, 128 + the signal when stopped by one\n"
+           "(130 Ctrl+C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT).\n";
+}
 
 // Applies the recipe's defaults and the film's rules once everything is read.
 std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::optional<std::string>& output);
@@ -198,7 +209,7 @@ std::string RenderUsage(const std::string& program)
 {
     return "usage: " + program + " [options] OUTPUT\n       " + program +
            " --film N [--to L R U O | --path FILE] [options] PATTERN | --video FILE\n" + OptionUsage(RecipeOptions()) +
-           OptionUsage<Parsed>(kRendererOptions) + OptionUsageLine("--", "", kEndOfOptionsHelp) + kUsageTail;
+           OptionUsage<Parsed>(kRendererOptions) + OptionUsageLine("--", "", kEndOfOptionsHelp) + UsageTail();
 }
 
 std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<std::string>& args)
@@ -334,10 +345,11 @@ std::optional<std::string> SettleOutput(Parsed& parsed, const std::string& outpu
     const bool toStandardOutput = output == "-";
     if (toStandardOutput && film) return "a film's frames are files: PATTERN cannot be -";
     if (toStandardOutput && options.resume) return "--resume keeps a partial file: OUTPUT cannot be -";
-    if (toStandardOutput && !format) return "OUTPUT - (standard output) needs --format png, ppm or bmp";
+    if (toStandardOutput && !format) return "OUTPUT - (standard output) needs --format " + FormatNameList("", " or ");
     if (!format) format = FormatOf(output);
     if (!format)
-        return std::string(film ? "PATTERN" : "OUTPUT") + " must end in .png, .ppm or .bmp (or name its format with --format)";
+        return std::string(film ? "PATTERN" : "OUTPUT") + " must end in " + FormatNameList(".", " or ") +
+               " (or name its format with --format)";
     std::string why;
     if (film && !FramePattern::Parse(output, why)) return "PATTERN " + why;
     options.output = output;
@@ -378,7 +390,8 @@ std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::option
     const auto sized = output ? SizeProblemOf(options.format, options.width, options.height) : SizeProblem::None;
     if (sized == SizeProblem::BmpTooLarge)
         return UsageError{"--size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-                          ": a BMP file holds at most 4 GiB; use .png or .ppm for an image this large"};
+                          ": a BMP file holds at most 4 GiB; use " + FormatNameList(".", " or ", true) +
+                          " for an image this large"};
     if (film)
         if (auto refused = SettleFilm(parsed)) return UsageError{*refused};
     return options;

@@ -160,13 +160,14 @@ void SaveDialog::imageChosen()
 
 void SaveDialog::browse()
 {
-    static const QString kFilters[] = {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("PPM-Bild (*.ppm)"),
-                                       QStringLiteral("BMP-Bild (*.bmp)")};
-    static const char* const kExtensions[] = {".png", ".ppm", ".bmp"};
-    QString filter = kFilters[0];
+    // One filter a format, as its table names it: "PNG-Bild (*.png)".
+    QStringList filters;
+    for (const StillFormat& format : StillFormats())
+        filters << QStringLiteral("%1-Bild (*.%2)").arg(QLatin1String(format.title), QLatin1String(format.name));
+    QString filter = filters.front();
     // Whether an existing file is replaced is asked once, on "Speichern".
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Bild speichern"), file_->text(),
-                                                QStringList(std::begin(kFilters), std::end(kFilters)).join(";;"),
+                                                filters.join(QStringLiteral(";;")),
                                                 &filter, QFileDialog::DontConfirmOverwrite);
     // The keyboard comes back to this dialog, also without a window
     // manager to hand it back.
@@ -175,8 +176,8 @@ void SaveDialog::browse()
     if (path.isEmpty()) return;
     // A name without a known extension gets the chosen type's.
     if (!FormatOf(path.toStdString())) {
-        const auto chosen = std::find(std::begin(kFilters), std::end(kFilters), filter) - std::begin(kFilters);
-        path += QLatin1String(kExtensions[chosen < 3 ? chosen : 0]);
+        const qsizetype chosen = std::max<qsizetype>(filters.indexOf(filter), 0);
+        path += QLatin1Char('.') + QLatin1String(StillFormats()[std::size_t(chosen)].name);
     }
     file_->setText(path);
 }
@@ -190,7 +191,9 @@ std::optional<SaveChoice> SaveDialog::choice(QString* problem) const
     const QString path = file_->text().trimmed();
     if (path.isEmpty()) return refuse(QStringLiteral("Bitte einen Dateinamen angeben."));
     const auto format = FormatOf(path.toStdString());
-    if (!format) return refuse(QStringLiteral("Der Dateiname muss auf .png, .ppm oder .bmp enden."));
+    if (!format)
+        return refuse(QStringLiteral("Der Dateiname muss auf %1 enden.")
+                          .arg(QString::fromStdString(FormatNameList(".", " oder "))));
     SaveChoice chosen{chosenImage(), QFileInfo(path).absoluteFilePath()};
     chosen.request.width = size_->width();
     chosen.request.height = size_->height();
