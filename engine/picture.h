@@ -16,11 +16,11 @@ namespace quarzblume {
 // starts at the pixel's point).
 struct Iteration {
     bool julia = false;
-    long double cr = 0.0L;
-    long double ci = 0.0L;
+    Coordinate cr = 0.0L;
+    Coordinate ci = 0.0L;
 
     static Iteration ParameterPlane() { return {}; }
-    static Iteration DynamicPlane(long double cr, long double ci) { return {true, cr, ci}; }
+    static Iteration DynamicPlane(Coordinate cr, Coordinate ci) { return {true, cr, ci}; }
 };
 
 struct Picture {

@@ -11,11 +11,11 @@ namespace quarzblume {
 namespace {
 
 // Overflowing edge differences, 0/0 and x/0 are the faults of the steps.
-long double StepWidth(long double low, long double high, std::int32_t count)
+Coordinate StepWidth(Coordinate low, Coordinate high, std::int32_t count)
 {
-    const long double span = RequireFinite(high - low);
+    const Coordinate span = RequireFinite(high - low);
     if (count == 0) throw ArithmeticFault(span == 0.0L ? FaultKind::InvalidOperation : FaultKind::DivisionByZero);
-    return span / static_cast<long double>(count);
+    return span / static_cast<Coordinate>(count);
 }
 
 }  // namespace
@@ -23,8 +23,8 @@ long double StepWidth(long double low, long double high, std::int32_t count)
 ScanGrid MakeScanGrid(const Ausschnitt& view, std::int32_t width, std::int32_t height)
 {
     EnsureExtendedPrecision();  // a scan's first arithmetic; the workers see to their own
-    const long double dx = StepWidth(view.links, view.rechts, width);
-    const long double dy = StepWidth(view.unten, view.oben, height);
+    const Coordinate dx = StepWidth(view.links, view.rechts, width);
+    const Coordinate dy = StepWidth(view.unten, view.oben, height);
     const std::size_t w = std::max(width, 0);
     const std::size_t h = std::max(height, 0);
 
@@ -35,7 +35,7 @@ ScanGrid MakeScanGrid(const Ausschnitt& view, std::int32_t width, std::int32_t h
 
     // y gains dy before each row, bottom row first.
     grid.rows.assign(h, 0.0L);
-    long double y = view.unten;
+    Coordinate y = view.unten;
     for (std::size_t r = 0; r < h; ++r) {
         y = y + dy;
         if (!IsFinite(y)) {
@@ -48,7 +48,7 @@ ScanGrid MakeScanGrid(const Ausschnitt& view, std::int32_t width, std::int32_t h
     // x gains dx after every pixel, the last of a row included, so an
     // overflow there strikes right after that pixel of the bottom row.
     grid.columns.assign(w, 0.0L);
-    long double x = view.links;
+    Coordinate x = view.links;
     for (std::size_t j = 0; j < w; ++j) {
         grid.columns[j] = x;
         x = x + dx;

@@ -23,8 +23,8 @@ namespace quarzblume {
 // scan accumulates (x from links by dx along a row, y from unten by dy per
 // row, bottom row first), so that every pixel can be computed on its own.
 struct ScanGrid {
-    std::vector<long double> columns;  // columns[px]
-    std::vector<long double> rows;     // rows[py], py = 0 the top row
+    std::vector<Coordinate> columns;  // columns[px]
+    std::vector<Coordinate> rows;     // rows[py], py = 0 the top row
     // A running sum that overflowed ends the scan in scan order (bottom row
     // first, left to right) before the pixel with this index, with an
     // overflow fault; the pixels before it are still drawn.

@@ -6,13 +6,20 @@
 
 namespace quarzblume {
 
+// A coordinate of the complex plane: a view's edge or width, C's parts, a
+// pixel's position. Every road a view travels (recipes, films, the window's
+// places, MPI) carries this one type; today the 80-bit format, on the road
+// whose every rounding is fixed. (The deep road takes its views as decimal
+// texts, deep_scan.h.)
+using Coordinate = long double;
+
 // A view rectangle of the complex plane. No order between the edges is
 // enforced: a view with rechts < links renders mirrored.
 struct Ausschnitt {
-    long double links = 0.0L;   // least real part
-    long double rechts = 0.0L;  // greatest real part
-    long double unten = 0.0L;   // least imaginary part
-    long double oben = 0.0L;    // greatest imaginary part
+    Coordinate links = 0.0L;   // least real part
+    Coordinate rechts = 0.0L;  // greatest real part
+    Coordinate unten = 0.0L;   // least imaginary part
+    Coordinate oben = 0.0L;    // greatest imaginary part
 };
 
 // The function kind travels as an integer code; the kinds and their codes

@@ -21,8 +21,8 @@ namespace quarzblume {
 // A place a film passes through: a view, and C for a Julia film.
 struct FilmPlace {
     Ausschnitt view;
-    long double cr = 0;
-    long double ci = 0;
+    Coordinate cr = 0;
+    Coordinate ci = 0;
 };
 
 struct Film {

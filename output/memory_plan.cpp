@@ -69,7 +69,7 @@ MemoryNeed Need(const RenderRequest& request, ImageFormat format, std::int64_t h
     const std::uint64_t encoded = EncodedPartBytes(request, format, rows);
     MemoryNeed need;
     const std::uint64_t k = static_cast<std::uint64_t>(std::max(request.antialias, 1));
-    need.coordinates = 2 * k * (width + std::uint64_t(request.height)) * sizeof(long double);
+    need.coordinates = 2 * k * (width + std::uint64_t(request.height)) * sizeof(Coordinate);
     // Deflated (PNG): a strip filtered and deflated, with zlib's state, for
     // each encoding thread.
     const std::uint64_t encoders = static_cast<std::uint64_t>(EncodeThreads(threads));

@@ -70,7 +70,7 @@ QString KindName(Funktionstyp kind)
 }
 
 // "a·10ⁿ" with digits significant digits, as German text writes it.
-QString Scientific(long double value, int digits)
+QString Scientific(Coordinate value, int digits)
 {
     char text[64];
     const auto [end, error] =
@@ -95,7 +95,7 @@ QString Scientific(long double value, int digits)
 
 // value with at most decimals digits after the comma, no trailing zeros,
 // never "−0"; past 10¹⁵, as a power of ten.
-QString Decimal(long double value, int decimals)
+QString Decimal(Coordinate value, int decimals)
 {
     if (!IsFinite(value)) return QStringLiteral("?");
     if (std::fabs(value) >= 1e15L) return Scientific(value, 15);
@@ -112,7 +112,7 @@ QString Decimal(long double value, int decimals)
 }
 
 // "a + bi" or "a − bi".
-QString ComplexText(long double re, long double im, int decimals)
+QString ComplexText(Coordinate re, Coordinate im, int decimals)
 {
     QString imaginary = Decimal(im, decimals);
     const bool negative = imaginary.startsWith(kMinus);
@@ -123,15 +123,15 @@ QString ComplexText(long double re, long double im, int decimals)
 
 // The digits after the comma that tell apart two points a hundredth of
 // width apart.
-int DecimalsFor(long double width)
+int DecimalsFor(Coordinate width)
 {
-    const long double digits = std::ceil(-std::log10(std::fabs(width))) + 2;
+    const Coordinate digits = std::ceil(-std::log10(std::fabs(width))) + 2;
     return IsFinite(digits) ? static_cast<int>(std::clamp(digits, 0.0L, 18.0L)) : 6;
 }
 
 // A ratio's larger side: up to 10 with one decimal, then whole and grouped
 // in threes, from 10⁹ on as a power of ten.
-QString RatioSide(long double side)
+QString RatioSide(Coordinate side)
 {
     if (side < 10) return Decimal(side, 1);
     if (side >= 1e9L) return Scientific(side, 2);
@@ -142,9 +142,9 @@ QString RatioSide(long double side)
 
 // How deep width is zoomed into a plane whose start-up view is start
 // wide: "1 : 25 000", or "2 : 1" for a view wider than that.
-QString ZoomText(long double start, long double width)
+QString ZoomText(Coordinate start, Coordinate width)
 {
-    const long double zoom = start / std::fabs(width);
+    const Coordinate zoom = start / std::fabs(width);
     if (!IsFinite(zoom) || !(zoom > 0)) return {};
     if (zoom >= 1 || !IsFinite(1 / zoom)) return QStringLiteral("1 : ") + RatioSide(zoom);
     return RatioSide(1 / zoom) + QStringLiteral(" : 1");
@@ -158,10 +158,10 @@ bool SamePlace(const FilmPlace& a, const FilmPlace& b)
 
 }  // namespace
 
-QString PlaceDescription(int number, Funktionstyp kind, const FilmPlace& place, bool julia, long double cWidth)
+QString PlaceDescription(int number, Funktionstyp kind, const FilmPlace& place, bool julia, Coordinate cWidth)
 {
     const Ausschnitt& v = place.view;
-    const long double width = v.rechts - v.links;
+    const Coordinate width = v.rechts - v.links;
     const StartUp& start = julia ? kDynamicPlaneStartUp : kParameterPlaneStartUp;
     QStringList words{QStringLiteral("%1: %2").arg(number).arg(KindName(kind))};
     if (julia)

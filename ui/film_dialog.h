@@ -104,7 +104,7 @@ std::optional<FilmChoice> AskFilm(const FilmOffer& offer, QWidget* parent);
 // cWidth is the width C was picked from (the small image's view), which
 // says how many of its digits tell places apart.
 QString PlaceDescription(int number, Funktionstyp kind, const FilmPlace& place, bool julia,
-                         long double cWidth = 0.0L);
+                         Coordinate cWidth = 0.0L);
 
 // Makes the folders of path that are missing, the outermost first, into
 // made; the errno when one cannot be made (those made before it stay).

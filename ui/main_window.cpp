@@ -140,12 +140,12 @@ void TGrafik_Test::showStartUp(const StartUp& startUp, QLineEdit* const (&fields
     ShowFieldText(fields[4], IntToText(startUp.limit));
 }
 
-long double TGrafik_Test::readReal(const QLineEdit* field) const
+Coordinate TGrafik_Test::readReal(const QLineEdit* field) const
 {
     return TextToReal(field->text(), decimalSeparator_);
 }
 
-void TGrafik_Test::writeReal(QLineEdit* field, long double value)
+void TGrafik_Test::writeReal(QLineEdit* field, Coordinate value)
 {
     ShowFieldText(field, RealToText(value, decimalSeparator_));
 }
@@ -154,7 +154,7 @@ void TGrafik_Test::writeReal(QLineEdit* field, long double value)
 // stored.
 void TGrafik_Test::readView(Ausschnitt& view, QLineEdit* const (&edges)[4], std::array<QString, 4>& texts) const
 {
-    long double Ausschnitt::*const parts[] = {&Ausschnitt::links, &Ausschnitt::rechts, &Ausschnitt::unten,
+    Coordinate Ausschnitt::*const parts[] = {&Ausschnitt::links, &Ausschnitt::rechts, &Ausschnitt::unten,
                                               &Ausschnitt::oben};
     for (int i = 0; i < 4; ++i) {
         view.*parts[i] = readReal(edges[i]);
@@ -224,8 +224,8 @@ void TGrafik_Test::JuliaStartClick(QObject*)
     readView(juliaAusschnitt_, {j_linksEdit, j_rechtsEdit, j_untenEdit, j_obenEdit}, drawn.view);
     j_itermax_ = TextToInt(j_itermaxEdit->text());
     drawn.limit = j_itermaxEdit->text();
-    const long double cr = readReal(Cr_Edit);
-    const long double ci = readReal(Ci_Edit);
+    const Coordinate cr = readReal(Cr_Edit);
+    const Coordinate ci = readReal(Ci_Edit);
     const std::array<QString, 4> cFrom = startTexts_;
     render(*Bild2, QStringLiteral("Das große Bild (Juliamenge) wird berechnet …"), juliaAusschnitt_, j_itermax_, kind,
            Iteration::DynamicPlane(cr, ci));
@@ -238,17 +238,17 @@ void TGrafik_Test::JuliaStartClick(QObject*)
 // ---- Mouse zoom ----------------------------------------------------------
 
 // A click names the point its pixel shows, mapped through the stored view.
-long double TGrafik_Test::columnToReal(long double column)
+Coordinate TGrafik_Test::columnToReal(Coordinate column)
 {
     const Ausschnitt& m = mandelAusschnitt_;
-    const long double width = Bild->surface().width();
+    const Coordinate width = Bild->surface().width();
     return RequireFinite(column * (m.rechts - m.links) / width + m.links);
 }
 
-long double TGrafik_Test::rowToImaginary(long double row)
+Coordinate TGrafik_Test::rowToImaginary(Coordinate row)
 {
     const Ausschnitt& m = mandelAusschnitt_;
-    const long double height = Bild->surface().height();
+    const Coordinate height = Bild->surface().height();
     return RequireFinite(m.oben - row * (m.oben - m.unten) / height);
 }
 
@@ -262,7 +262,7 @@ void TGrafik_Test::P1(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, i
         const Eckpunkt corner = eckpunktLinksOben_;
         const std::int32_t d = y - corner.y;
         // The new view keeps the 4:3 shape: its width is 4/3 of its height.
-        const long double xr = d * (4.0L / 3.0L) + corner.x;
+        const Coordinate xr = d * (4.0L / 3.0L) + corner.x;
         writeReal(rechtsEdit, columnToReal(xr));
         writeReal(untenEdit, rowToImaginary(y));
         if (x > corner.x && y > corner.y) Bild->drawFrame(corner.x, corner.y, x, y);

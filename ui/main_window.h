@@ -154,8 +154,8 @@ private:
     void dispatch(const std::function<void()>& handler);
 
     Funktionstyp resolveFunktionstyp();
-    long double readReal(const QLineEdit* field) const;
-    void writeReal(QLineEdit* field, long double value);
+    Coordinate readReal(const QLineEdit* field) const;
+    void writeReal(QLineEdit* field, Coordinate value);
     // Writes a plane's start-up view and limit into its fields: links,
     // rechts, unten, oben, itermax.
     void showStartUp(const StartUp& startUp, QLineEdit* const (&fields)[5]);
@@ -166,8 +166,8 @@ private:
     // stopped, which throws ScanCancelled); what names the image.
     void render(ImageView& image, const QString& what, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
                 const Iteration& iteration);
-    long double columnToReal(long double column);
-    long double rowToImaginary(long double row);
+    Coordinate columnToReal(Coordinate column);
+    Coordinate rowToImaginary(Coordinate row);
 
     // Places: recording what a render drew, drawing a place again, and
     // an opened file's place.

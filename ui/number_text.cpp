@@ -73,7 +73,7 @@ bool SkipBlanksAndSign(const QString& text, qsizetype& i)
 
 }  // namespace
 
-long double TextToReal(const QString& text, QChar separator)
+Coordinate TextToReal(const QString& text, QChar separator)
 {
     const auto invalid = [&text] { ThrowConversion("Gleitkommawert", text); };
     const qsizetype n = text.size();
@@ -160,7 +160,7 @@ std::int32_t TextToInt(const QString& text)
     return static_cast<std::int32_t>(value);
 }
 
-QString RealToText(long double value, QChar separator)
+QString RealToText(Coordinate value, QChar separator)
 {
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");

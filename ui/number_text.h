@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "engine/types.h"
+
 namespace quarzblume {
 
 // A field text that is not a number; what() is the window's message (UTF-8).
@@ -20,7 +22,7 @@ public:
 // Blanks, sign, digits with an optional separator and fraction, an optional
 // exponent; the nearest 80-bit value for ordinary texts. Throws
 // ConversionError "'text' ist kein gültiger Gleitkommawert".
-long double TextToReal(const QString& text, QChar separator);
+Coordinate TextToReal(const QString& text, QChar separator);
 
 // Decimal or hexadecimal ($, x, X, 0x, 0X) 32-bit integers; leading blanks
 // only. Throws ConversionError "'text' ist kein gültiger Integerwert".
@@ -28,7 +30,7 @@ std::int32_t TextToInt(const QString& text);
 
 // At most 15 significant digits, fixed notation for magnitudes from 0.0001
 // to below 1E15, scientific outside; never "-0".
-QString RealToText(long double value, QChar separator);
+QString RealToText(Coordinate value, QChar separator);
 
 QString IntToText(std::int32_t value);
 

@@ -149,9 +149,9 @@ FilmOffer TGrafik_Test::filmOffer() const
             // C as JuliaStart takes it: the centre of the small image's
             // view, through the text of the C fields.
             const Ausschnitt from = view(place.cFrom);
-            const auto through = [&](long double value) { return real(RealToText(value, QLatin1Char('.'))); };
-            const long double cr = through((from.rechts - from.links) * 0.5L + from.links);
-            const long double ci = through(from.oben - (from.oben - from.unten) * 0.5L);
+            const auto through = [&](Coordinate value) { return real(RealToText(value, QLatin1Char('.'))); };
+            const Coordinate cr = through((from.rechts - from.links) * 0.5L + from.links);
+            const Coordinate ci = through(from.oben - (from.oben - from.unten) * 0.5L);
             offer.juliaPlaces.push_back({view(place.julia->view), cr, ci});
             offer.mandelPlaces.push_back({view(place.mandel->view)});
         } catch (const ConversionError&) {
@@ -248,7 +248,7 @@ namespace {
 
 // The neutral text of value, when the fields can hold it exactly: a text of
 // at most 15 significant digits that reads back as the very same value.
-std::optional<QString> ExactFieldText(long double value)
+std::optional<QString> ExactFieldText(Coordinate value)
 {
     const QString text = RealToText(value, QLatin1Char('.'));
     try {
@@ -261,23 +261,23 @@ std::optional<QString> ExactFieldText(long double value)
 // A 4:3 view for the small image whose centre, as the large image's render
 // takes it (through the text of the C fields), is exactly C: the largest of
 // views of a power of ten, then of two, across.
-std::optional<std::array<QString, 4>> ViewCentredOn(long double cr, long double ci)
+std::optional<std::array<QString, 4>> ViewCentredOn(Coordinate cr, Coordinate ci)
 {
-    const auto centred = [&](long double half) -> std::optional<std::array<QString, 4>> {
+    const auto centred = [&](Coordinate half) -> std::optional<std::array<QString, 4>> {
         const auto l = ExactFieldText(cr - half), r = ExactFieldText(cr + half);
         const auto u = ExactFieldText(ci - half * 0.75L), o = ExactFieldText(ci + half * 0.75L);
         if (!l || !r || !u || !o) return std::nullopt;
-        const long double links = TextToReal(*l, QLatin1Char('.')), rechts = TextToReal(*r, QLatin1Char('.'));
-        const long double unten = TextToReal(*u, QLatin1Char('.')), oben = TextToReal(*o, QLatin1Char('.'));
-        const auto through = [](long double centre) { return TextToReal(RealToText(centre, QLatin1Char('.')), QLatin1Char('.')); };
+        const Coordinate links = TextToReal(*l, QLatin1Char('.')), rechts = TextToReal(*r, QLatin1Char('.'));
+        const Coordinate unten = TextToReal(*u, QLatin1Char('.')), oben = TextToReal(*o, QLatin1Char('.'));
+        const auto through = [](Coordinate centre) { return TextToReal(RealToText(centre, QLatin1Char('.')), QLatin1Char('.')); };
         if (through((rechts - links) * 0.5L + links) != cr || through(oben - (oben - unten) * 0.5L) != ci)
             return std::nullopt;
         return std::array<QString, 4>{*l, *r, *u, *o};
     };
     try {
-        for (long double half = 2; half >= 1e-15L; half /= 10)
+        for (Coordinate half = 2; half >= 1e-15L; half /= 10)
             if (const auto view = centred(half)) return view;
-        for (long double half = 2; half >= 0x1p-60L; half /= 2)
+        for (Coordinate half = 2; half >= 0x1p-60L; half /= 2)
             if (const auto view = centred(half)) return view;
     } catch (const std::exception&) {
     }
@@ -293,7 +293,7 @@ std::optional<std::array<QString, 4>> ViewCentredOn(long double cr, long double 
 std::optional<Place> TGrafik_Test::rendererPlace(const Picture& picture, QString& problem) const
 {
     DrawnImage image{{}, IntToText(picture.limit), picture.kind, picture.settings};
-    const long double edges[] = {picture.view.links, picture.view.rechts, picture.view.unten, picture.view.oben};
+    const Coordinate edges[] = {picture.view.links, picture.view.rechts, picture.view.unten, picture.view.oben};
     for (int i = 0; i < 4; ++i) {
         const auto text = ExactFieldText(edges[i]);
         if (!text) {
