@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/faults.h"
+#include "output/command_options.h"
 #include "output/image_render.h"
 #include "output/recipe.h"
 #include "output/video_file.h"
@@ -180,18 +181,18 @@ std::string FilmCommand(const std::string& program, const Film& film, const std:
 {
     // A name that starts with a dash would read as an option.
     const auto name = [](const std::string& file) { return !file.empty() && file.front() == '-' ? "./" + file : file; };
-    std::vector<std::string> words{program, "--film", std::to_string(film.frames), "--path", name(pathFile)};
+    std::vector<std::string> words{program};
+    const auto add = [&words](const OptionShape& option, const std::vector<std::string>& values) {
+        for (std::string& word : OptionWords(option, values)) words.push_back(std::move(word));
+    };
+    add(kFilmOption, {std::to_string(film.frames)});
+    add(kPathOption, {name(pathFile)});
     // The recipe but for the place, which the path file gives.
-    std::istringstream recipe(RecipeText(film.first));
-    for (std::string word; recipe >> word;) {
-        const int values = word == "--view" ? 4 : word == "--julia" ? 2 : 0;
-        if (values == 0) words.push_back(word);
-        for (int skipped = 0; skipped < values && recipe >> word; ++skipped) {
-        }
-    }
+    for (std::string& word : RecipeWords(film.first, false)) words.push_back(std::move(word));
     if (videoSettings) {
-        words.insert(words.end(), {"--video", name(output), "--fps", std::to_string(videoSettings->fps)});
-        if (videoSettings->crf) words.insert(words.end(), {"--crf", std::to_string(*videoSettings->crf)});
+        add(kVideoOption, {name(output)});
+        add(kFpsOption, {std::to_string(videoSettings->fps)});
+        if (videoSettings->crf) add(kCrfOption, {std::to_string(*videoSettings->crf)});
     } else {
         words.push_back(name(output));
     }
@@ -205,12 +206,12 @@ namespace {
 // The whole of a regular file of at most most bytes, or why not. Opened
 // without waiting (a FIFO swapped in after a look at its name never
 // blocks), and read no further than most + 1 whatever it claims.
-std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t most, std::string& text)
+Refusal ReadSmallFile(const std::string& path, std::size_t most, std::string& text)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::string(std::strerror(errno));
     struct stat about;
-    std::optional<std::string> why;
+    Refusal why;
     if (fstat(fd, &about) != 0) why = std::strerror(errno);
     else if (!S_ISREG(about.st_mode)) why = "it is no regular file";
     const std::string tooLarge = "it is larger than the " + std::to_string(most >> 20) + " MiB a path file may have";
@@ -243,7 +244,7 @@ std::vector<std::string_view> Lines(std::string_view text)
 
 }  // namespace
 
-std::optional<std::string> ReadPathPlaces(const std::string& path, PathPlaces& read)
+Refusal ReadPathPlaces(const std::string& path, PathPlaces& read)
 {
     std::string text;
     if (auto why = ReadSmallFile(path, kMostPathBytes, text)) return why;
