@@ -264,9 +264,9 @@ Refusal ReadPathPlaces(const std::string& path, PathPlaces& read)
         if (ReadInt32(words.front())) words.erase(words.begin());
         // A line is one place: a second view or C would silently win over the
         // first, so a place run together with the next is refused.
-        for (const char* option : {"--view", "--julia"})
-            if (std::count(words.begin(), words.end(), option) > 1)
-                return where + "names " + option + " more than once; each place goes on a line of its own";
+        for (const OptionShape& option : {kViewOption, kJuliaOption})
+            if (std::count(words.begin(), words.end(), option.name) > 1)
+                return where + "names " + std::string(option.name) + " more than once; each place goes on a line of its own";
         RecipeFields fields;
         if (auto refused = ReadRecipe(words, fields)) return where + *refused;
         if (!fields.view) return where + "names no view (--view L R U O)";
