@@ -157,7 +157,7 @@ Refusal ReadFrames(ArgumentReader& reader, const std::string&, CommandFields& fi
     const auto last = dash == std::string::npos ? first : ReadInt32(text.substr(dash + 1));
     if (!first || !last || *first < 0 || *last < *first) return "--frames: '" + text + "' is not A-B (from frame A to frame B) or A";
     fields.frames = {*first, *last};
-    fields.filmOnly.push_back("--frames");
+    fields.filmOnly.push_back(Name(kFramesOption));
     return std::nullopt;
 }
 
@@ -197,13 +197,13 @@ const OptionRow<CommandFields> kRendererRows[] = {
     {kToOption, "the last frame's view (default: the first frame's)",
      NumbersOption<CommandFields, long double, 4>([](CommandFields& p, const Reals4& e) -> Refusal {
          p.filmTo = Ausschnitt{e[0], e[1], e[2], e[3]};
-         p.filmOnly.push_back("--to");
+         p.filmOnly.push_back(Name(kToOption));
          return std::nullopt;
      })},
     {kJuliaToOption, "the last frame's C; C moves linearly over the frames",
      NumbersOption<CommandFields, long double, 2>([](CommandFields& p, const Reals2& c) -> Refusal {
          p.juliaTo = {c[0], c[1]};
-         p.filmOnly.push_back("--julia-to");
+         p.filmOnly.push_back(Name(kJuliaToOption));
          return std::nullopt;
      })},
     {kPathOption,
@@ -212,27 +212,27 @@ const OptionRow<CommandFields> kRendererRows[] = {
      "an even pace; --film N gives the frames in all",
      FileOption([](CommandFields& p, const std::string& file) {
          p.options.pathFile = file;
-         p.filmOnly.push_back("--path");
+         p.filmOnly.push_back(Name(kPathOption));
      })},
     {kVideoOption,
      "write the film as one video in place of PATTERN: H.264 in .mp4 or .mkv, VP9 in .webm, in full colour "
      "(4:4:4); it appears only when complete",
      FileOption([](CommandFields& p, const std::string& file) {
          p.options.video = file;
-         p.filmOnly.push_back("--video");
+         p.filmOnly.push_back(Name(kVideoOption));
      })},
     {kFpsOption, "the video's frames a second (default " + std::to_string(VideoSettings{}.fps) + ")",
      NumbersOption<CommandFields, std::int32_t, 1>([](CommandFields& p, const Int1& fps) -> Refusal {
          if (fps[0] < 1 || fps[0] > kMostFps) return "--fps takes a number from 1 to " + std::to_string(kMostFps);
          p.options.videoSettings.fps = fps[0];
-         p.videoOnly.push_back("--fps");
+         p.videoOnly.push_back(Name(kFpsOption));
          return std::nullopt;
      })},
     {kCrfOption, CrfHelp(),
      NumbersOption<CommandFields, std::int32_t, 1>([](CommandFields& p, const Int1& crf) -> Refusal {
          if (crf[0] < 0) return std::string("--crf takes a number of at least 0");
          p.options.videoSettings.crf = crf[0];
-         p.videoOnly.push_back("--crf");
+         p.videoOnly.push_back(Name(kCrfOption));
          return std::nullopt;
      })},
     {kFramesOption, "draw frames A to B only (A alone: one frame)", ReadFrames},
