@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/kinds.h"
 #include "engine/start_up.h"
 #include "output/antialias.h"
 
@@ -89,8 +90,8 @@ const OptionRow<RecipeFields> kRecipeRows[] = {
          return std::nullopt;
      })},
     {kKindOption,
-     "function kind code " + std::to_string(Grad2) + ".." + std::to_string(Expo) + " (default " +
-         std::to_string(RecipeFields{}.kind) + ")",
+     "function kind code " + std::to_string(AllKinds::first) + ".." + std::to_string(AllKinds::codes[kKindCount - 1]) +
+         " (default " + std::to_string(RecipeFields{}.kind) + ")",
      NumbersOption<RecipeFields, std::int32_t, 1>([](RecipeFields& f, const Int1& kind) -> Refusal {
          if (kind[0] < Grad2 || kind[0] > Expo) return "--kind takes a code from 1 to 6";
          f.kind = static_cast<Funktionstyp>(kind[0]);
