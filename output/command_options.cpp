@@ -46,7 +46,8 @@ std::string ThresholdWords(const Farbeinstellungen& settings)
 std::string ColourWords(const Farbeinstellungen& settings)
 {
     std::string words;
-    for (TColor Farbeinstellungen::*field : kColourFields) words += (words.empty() ? "" : " ") + ColourWord(settings.*field);
+    for (TColor Farbeinstellungen::*field : kColourFields)
+        words += (words.empty() ? "" : " ") + ColourWord(settings.*field);
     return words;
 }
 

@@ -266,7 +266,8 @@ Refusal ReadPathPlaces(const std::string& path, PathPlaces& read)
         // first, so a place run together with the next is refused.
         for (const OptionShape& option : {kViewOption, kJuliaOption})
             if (std::count(words.begin(), words.end(), option.name) > 1)
-                return where + "names " + std::string(option.name) + " more than once; each place goes on a line of its own";
+                return where + "names " + std::string(option.name) +
+                       " more than once; each place goes on a line of its own";
         RecipeFields fields;
         if (auto refused = ReadRecipe(words, fields)) return where + *refused;
         if (!fields.view) return where + "names no view (--view L R U O)";
