@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/faults.h"
+#include "output/command_options.h"
 #include "output/image_render.h"
 #include "output/recipe.h"
 #include "output/video_file.h"
@@ -24,12 +25,12 @@ namespace quarzblume {
 namespace {
 
 // The last view's width over the first's, on one axis.
-long double WidthRatio(long double low0, long double high0, long double low1, long double high1)
+Coordinate WidthRatio(Coordinate low0, Coordinate high0, Coordinate low1, Coordinate high1)
 {
     return (high1 - low1) / (high0 - low0);
 }
 
-long double Linear(long double first, long double last, long double t)
+Coordinate Linear(Coordinate first, Coordinate last, Coordinate t)
 {
     return first + (last - first) * t;
 }
@@ -37,13 +38,13 @@ long double Linear(long double first, long double last, long double t)
 // One axis at t = k / (frames - 1): scaled about the fixed point when the
 // ends are a zoom (a finite ratio other than 0 and 1), else moved linearly.
 // The order of every operation is fixed.
-void FrameAxis(long double low0, long double high0, long double low1, long double high1, long double t,
-               long double& low, long double& high)
+void FrameAxis(Coordinate low0, Coordinate high0, Coordinate low1, Coordinate high1, Coordinate t,
+               Coordinate& low, Coordinate& high)
 {
-    const long double r = WidthRatio(low0, high0, low1, high1);
+    const Coordinate r = WidthRatio(low0, high0, low1, high1);
     if (IsFinite(r) && r != 1.0L && r != 0.0L) {
-        const long double p = (low1 - r * low0) / (1.0L - r);
-        const long double s = std::pow(r, t);
+        const Coordinate p = (low1 - r * low0) / (1.0L - r);
+        const Coordinate s = std::pow(r, t);
         low = p + (low0 - p) * s;
         high = p + (high0 - p) * s;
     } else {
@@ -70,14 +71,14 @@ FilmPlace NthPlace(const Film& film, std::size_t p)
 // How far the eye travels from a to b: the zoom depth in powers of two and
 // the pan in widths of the wider view. A view without a finite width adds
 // nothing.
-long double Travel(const Ausschnitt& a, const Ausschnitt& b)
+Coordinate Travel(const Ausschnitt& a, const Ausschnitt& b)
 {
-    const long double wa = std::fabs(a.rechts - a.links);
-    const long double wb = std::fabs(b.rechts - b.links);
-    long double travel = 0;
-    const long double depth = std::fabs(std::log2(wb / wa));
+    const Coordinate wa = std::fabs(a.rechts - a.links);
+    const Coordinate wb = std::fabs(b.rechts - b.links);
+    Coordinate travel = 0;
+    const Coordinate depth = std::fabs(std::log2(wb / wa));
     if (IsFinite(depth)) travel += depth;
-    const long double pan = std::hypot((b.links + b.rechts) / 2 - (a.links + a.rechts) / 2,
+    const Coordinate pan = std::hypot((b.links + b.rechts) / 2 - (a.links + a.rechts) / 2,
                                        (b.unten + b.oben) / 2 - (a.unten + a.oben) / 2) /
                             std::max(wa, wb);
     if (IsFinite(pan)) travel += pan;
@@ -103,26 +104,26 @@ std::vector<std::int32_t> PlaceFrames(const Film& film)
     std::vector<std::int32_t> at(stretches + 1, 0);
     if (stretches == 0) return at;
     const std::int64_t steps = std::max<std::int64_t>(film.frames - 1, std::int64_t(stretches));
-    std::vector<long double> travel(stretches);
-    long double total = 0;
+    std::vector<Coordinate> travel(stretches);
+    Coordinate total = 0;
     for (std::size_t s = 0; s < stretches; ++s)
         total += travel[s] = Travel(NthPlace(film, s).view, NthPlace(film, s + 1).view);
     if (!(total > 0) || !IsFinite(total)) {
         std::fill(travel.begin(), travel.end(), 1.0L);
-        total = static_cast<long double>(stretches);
+        total = static_cast<Coordinate>(stretches);
     }
     // One step each, the rest in proportion, the leftovers to the largest
     // remainders (the earlier stretch first on a tie).
     const std::int64_t spare = steps - std::int64_t(stretches);
     std::vector<std::int64_t> share(stretches, 1);
-    std::vector<std::pair<long double, std::size_t>> remainders(stretches);
+    std::vector<std::pair<Coordinate, std::size_t>> remainders(stretches);
     std::int64_t given = 0;
     for (std::size_t s = 0; s < stretches; ++s) {
-        const long double exact = static_cast<long double>(spare) * (travel[s] / total);
+        const Coordinate exact = static_cast<Coordinate>(spare) * (travel[s] / total);
         const auto whole = std::min<std::int64_t>(static_cast<std::int64_t>(exact), spare - given);
         share[s] += whole;
         given += whole;
-        remainders[s] = {exact - static_cast<long double>(whole), s};
+        remainders[s] = {exact - static_cast<Coordinate>(whole), s};
     }
     std::stable_sort(remainders.begin(), remainders.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -152,12 +153,12 @@ RenderRequest FrameRequest(const Film& film, const std::vector<std::int32_t>& at
         if (julia) request.iteration = Iteration::DynamicPlane(b.cr, b.ci);
         return request;
     }
-    const long double t = static_cast<long double>(k - at[p - 1]) / static_cast<long double>(at[p] - at[p - 1]);
+    const Coordinate t = static_cast<Coordinate>(k - at[p - 1]) / static_cast<Coordinate>(at[p] - at[p - 1]);
     Ausschnitt& v = request.view;
     FrameAxis(a.view.links, a.view.rechts, b.view.links, b.view.rechts, t, v.links, v.rechts);
     FrameAxis(a.view.unten, a.view.oben, b.view.unten, b.view.oben, t, v.unten, v.oben);
     if (julia) request.iteration = Iteration::DynamicPlane(Linear(a.cr, b.cr, t), Linear(a.ci, b.ci, t));
-    for (long double value : {v.links, v.rechts, v.unten, v.oben, request.iteration.cr, request.iteration.ci})
+    for (Coordinate value : {v.links, v.rechts, v.unten, v.oben, request.iteration.cr, request.iteration.ci})
         RequireFinite(value);
     return request;
 }
@@ -180,18 +181,18 @@ std::string FilmCommand(const std::string& program, const Film& film, const std:
 {
     // A name that starts with a dash would read as an option.
     const auto name = [](const std::string& file) { return !file.empty() && file.front() == '-' ? "./" + file : file; };
-    std::vector<std::string> words{program, "--film", std::to_string(film.frames), "--path", name(pathFile)};
+    std::vector<std::string> words{program};
+    const auto add = [&words](const OptionShape& option, const std::vector<std::string>& values) {
+        for (std::string& word : OptionWords(option, values)) words.push_back(std::move(word));
+    };
+    add(kFilmOption, {std::to_string(film.frames)});
+    add(kPathOption, {name(pathFile)});
     // The recipe but for the place, which the path file gives.
-    std::istringstream recipe(RecipeText(film.first));
-    for (std::string word; recipe >> word;) {
-        const int values = word == "--view" ? 4 : word == "--julia" ? 2 : 0;
-        if (values == 0) words.push_back(word);
-        for (int skipped = 0; skipped < values && recipe >> word; ++skipped) {
-        }
-    }
+    for (std::string& word : RecipeWords(film.first, false)) words.push_back(std::move(word));
     if (videoSettings) {
-        words.insert(words.end(), {"--video", name(output), "--fps", std::to_string(videoSettings->fps)});
-        if (videoSettings->crf) words.insert(words.end(), {"--crf", std::to_string(*videoSettings->crf)});
+        add(kVideoOption, {name(output)});
+        add(kFpsOption, {std::to_string(videoSettings->fps)});
+        if (videoSettings->crf) add(kCrfOption, {std::to_string(*videoSettings->crf)});
     } else {
         words.push_back(name(output));
     }
@@ -205,12 +206,12 @@ namespace {
 // The whole of a regular file of at most most bytes, or why not. Opened
 // without waiting (a FIFO swapped in after a look at its name never
 // blocks), and read no further than most + 1 whatever it claims.
-std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t most, std::string& text)
+Refusal ReadSmallFile(const std::string& path, std::size_t most, std::string& text)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::string(std::strerror(errno));
     struct stat about;
-    std::optional<std::string> why;
+    Refusal why;
     if (fstat(fd, &about) != 0) why = std::strerror(errno);
     else if (!S_ISREG(about.st_mode)) why = "it is no regular file";
     const std::string tooLarge = "it is larger than the " + std::to_string(most >> 20) + " MiB a path file may have";
@@ -243,7 +244,7 @@ std::vector<std::string_view> Lines(std::string_view text)
 
 }  // namespace
 
-std::optional<std::string> ReadPathPlaces(const std::string& path, PathPlaces& read)
+Refusal ReadPathPlaces(const std::string& path, PathPlaces& read)
 {
     std::string text;
     if (auto why = ReadSmallFile(path, kMostPathBytes, text)) return why;
@@ -263,9 +264,10 @@ std::optional<std::string> ReadPathPlaces(const std::string& path, PathPlaces& r
         if (ReadInt32(words.front())) words.erase(words.begin());
         // A line is one place: a second view or C would silently win over the
         // first, so a place run together with the next is refused.
-        for (const char* option : {"--view", "--julia"})
-            if (std::count(words.begin(), words.end(), option) > 1)
-                return where + "names " + option + " more than once; each place goes on a line of its own";
+        for (const OptionShape& option : {kViewOption, kJuliaOption})
+            if (std::count(words.begin(), words.end(), option.name) > 1)
+                return where + "names " + std::string(option.name) +
+                       " more than once; each place goes on a line of its own";
         RecipeFields fields;
         if (auto refused = ReadRecipe(words, fields)) return where + *refused;
         if (!fields.view) return where + "names no view (--view L R U O)";

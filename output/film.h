@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "output/image_format.h"
+#include "output/option_parser.h"
 #include "output/outcome.h"
 #include "output/render_request.h"
 
@@ -72,7 +73,7 @@ struct PathPlaces {
 };
 inline constexpr std::size_t kMostPathBytes = std::size_t{16} << 20;
 // Why the file at path gives no places ("line 3: ..."), or nothing.
-std::optional<std::string> ReadPathPlaces(const std::string& path, PathPlaces& read);
+Refusal ReadPathPlaces(const std::string& path, PathPlaces& read);
 
 // The places of film as a path file that --path reads back exactly: one
 // line a place, its --view (and --julia for a Julia film).

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "output/film.h"
+#include "output/video_file.h"
 #include "tests/wait_until.h"
 
 using namespace quarzblume;
@@ -87,6 +88,36 @@ protected:
 
 // Films of every shape; each of their frames against a single render of the
 // view --list-views gives for it.
+// The command the window copies for a film: the recipe of its first frame
+// but for the place, which the path file gives, then the film's own
+// options; every word fit for a shell, a name with a leading dash kept a
+// name.
+TEST(FilmCommand, IsTheRecipeWithoutItsPlaceAndTheFilmsOwnOptions)
+{
+    RenderRequest first;
+    first.kind = Grad4;
+    first.view = {-1.9L, 1.9L, -1.4L, 1.4L};
+    first.limit = 77;
+    first.width = 90;
+    first.height = 70;
+    first.iteration = Iteration::DynamicPlane(-0.75L, 0.1L);
+    first.antialias = 3;
+    first.settings.farbeBereich2 = 0x00302010;
+    first.settings.bereich3 = 9;
+    const Film film{first, {{{-1, 1, -0.5L, 0.5L}, 0.1L, 0.2L}}, 17};
+    const std::string recipe = " --kind 3 --limit 77 --size 90x70 --bands 5 20 15 9 --colours clYellow '#102030' "
+                               "clGreen clCream clMedGray clGray --antialias 3 ";
+    EXPECT_EQ(FilmCommand("quarzblume-render", film, "-weg.orte", "f-%03d.png"),
+              "quarzblume-render --film 17 --path ./-weg.orte" + recipe + "f-%03d.png");
+    VideoSettings video;
+    EXPECT_EQ(FilmCommand("quarzblume-render", film, "weg.orte", "-weg.mp4", &video),
+              "quarzblume-render --film 17 --path weg.orte" + recipe + "--video ./-weg.mp4 --fps 25");
+    video.fps = 30;
+    video.crf = 7;
+    EXPECT_EQ(FilmCommand("q r", film, "a b.orte", "weg.webm", &video),
+              "'q r' --film 17 --path 'a b.orte'" + recipe + "--video weg.webm --fps 30 --crf 7");
+}
+
 TEST_F(Films, EveryFrameIsTheSingleRenderOfItsListedView)
 {
     const struct {

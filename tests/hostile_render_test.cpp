@@ -88,7 +88,7 @@ TEST(HostileRequests, EachWorksOrFailsAtOnceLeavingNothingBehind)
          rlim_t{200} << 20, 0, 1, "not enough memory", true},
         {"a resumed image beyond the address-space limit", {"--size", "20000000x2", "--limit", "5", "--resume", "OUT"},
          "wide.png", {}, RLIMIT_AS, rlim_t{976} << 20, 0, 1, "not enough memory for a 20000000x2 image", true},
-        {"bands beyond the address-space limit", {"--size", "8000x3000", "--band-rows", "3000", "--limit", "5", "OUT"},
+        {"parts beyond the address-space limit", {"--size", "8000x3000", "--band-rows", "3000", "--limit", "5", "OUT"},
          "wide.png", {}, RLIMIT_AS, rlim_t{180} << 20, 0, 0, "--band-rows 3000 would need 92 MiB a band; using"},
         {"a thousand threads under an address-space limit", {"--threads", "1024", "--size", "300x200", "OUT"},
          "threads.png", {}, RLIMIT_AS, rlim_t{1} << 30},

@@ -309,22 +309,22 @@ TEST_F(RenderTool, RendersBothStartUpImagesExactlyAsTheScan)
     }
 }
 
-TEST_F(RenderTool, BandsOfAnySizeGiveTheSameImageAsTheScan)
+TEST_F(RenderTool, PartsOfAnySizeGiveTheSameImageAsTheScan)
 {
     const Ausschnitt view{-2, 2, -1.5L, 1.5L};
     ImageSurface expected(101, 53);
     ScanView(expected, view, 60, Grad3, Iteration::DynamicPlane(0.4L, 0.3L), Farbeinstellungen{});
-    for (const char* bandRows : {"1", "7", "53", "500"}) {
-        for (const char* file : {"band.png", "band.ppm", "band.bmp"}) {
+    for (const char* partRows : {"1", "7", "53", "500"}) {
+        for (const char* file : {"part.png", "part.ppm", "part.bmp"}) {
             ASSERT_EQ(run({"--julia", "0.4", "0.3", "--kind", "2", "--limit", "60", "--size", "101x53", "--band-rows",
-                           bandRows, "--quiet", path(file)}),
+                           partRows, "--quiet", path(file)}),
                       0);
             const QImage written(path(file));
             EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), expected.image())
-                << file << " in bands of " << bandRows << " rows";
+                << file << " in parts of " << partRows << " rows";
         }
     }
-    EXPECT_EQ(files(), QStringList({"band.bmp", "band.png", "band.ppm"}));
+    EXPECT_EQ(files(), QStringList({"part.bmp", "part.png", "part.ppm"}));
 }
 
 TEST_F(RenderTool, AFaultExitsOneAndLeavesAnOldFileUntouched)

@@ -32,7 +32,7 @@ void ProgressLine::update(std::int64_t pixelsDone, Clock::time_point now)
         firstSeen_ = now;
     }
     // The time left from the pixels finished, which follow the work far more
-    // closely than whole bands of rows do; smoothed, because the cost of a
+    // closely than whole parts of rows do; smoothed, because the cost of a
     // pixel changes across the image (slow near the set, fast far from it).
     const double measured = std::chrono::duration<double>(now - firstSeen_).count();
     if (pixelsDone > firstCount_ && measured > 0.0) {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/render_options.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -18,176 +16,10 @@ namespace quarzblume {
 
 namespace {
 
-// What the command line sets, before the defaults that depend on the plane
-// and on each other apply.
-struct Parsed {
-    RenderOptions options;
-    RecipeFields recipe;
-    std::optional<Ausschnitt> filmTo;
-    std::optional<std::pair<long double, long double>> juliaTo;
+// What the command line's words say, and the places of --path once read.
+struct Parsed : CommandFields {
     std::optional<PathPlaces> path;  // --path FILE, read
-    std::vector<std::string> videoOnly;  // the video's options given, for the message without --video
-    std::optional<std::pair<std::int32_t, std::int32_t>> frames;
-    std::vector<std::string> filmOnly;  // the film's options given, for the message without --film
-    std::optional<ImageFormat> format;
-    std::optional<std::string> from;         // --from FILE
-    std::vector<std::string> recipeWords;    // the recipe's options given, which change FILE's recipe
-    bool help = false;
-    bool version = false;
 };
-
-using Refusal = std::optional<std::string>;
-
-// An option without values, which only sets a flag.
-auto Flag(bool RenderOptions::*flag, bool filmOnly = false)
-{
-    return [flag, filmOnly](ArgumentReader&, const std::string& option, Parsed& parsed) -> Refusal {
-        parsed.options.*flag = true;
-        if (filmOnly) parsed.filmOnly.push_back(option);
-        return std::nullopt;
-    };
-}
-
-Refusal ReadFrames(ArgumentReader& reader, const std::string&, Parsed& parsed)
-{
-    if (!reader.has(1)) return "--frames needs A-B or A";
-    const std::string& text = reader.take();
-    const auto dash = text.find('-', 1);
-    const auto first = ReadInt32(text.substr(0, dash));
-    const auto last = dash == std::string::npos ? first : ReadInt32(text.substr(dash + 1));
-    if (!first || !last || *first < 0 || *last < *first) return "--frames: '" + text + "' is not A-B (from frame A to frame B) or A";
-    parsed.frames = {*first, *last};
-    parsed.filmOnly.push_back("--frames");
-    return std::nullopt;
-}
-
-using Reals2 = std::array<long double, 2>;
-using Reals4 = std::array<long double, 4>;
-using Int1 = std::array<std::int32_t, 1>;
-
-// An option that names a file.
-template <typename Store>
-auto FileOption(Store store)
-{
-    return [store](ArgumentReader& reader, const std::string& option, Parsed& parsed) -> Refusal {
-        if (!reader.has(1)) return option + " needs FILE";
-        store(parsed, reader.take());
-        return std::nullopt;
-    };
-}
-
-// The renderer's own options, after the recipe's in the usage.
-// --format's help, with the formats' names from their table.
-const char* FormatHelp()
-{
-    static const std::string help = FormatNameList("", " or ") +
-                                    ": the format whatever OUTPUT's extension; needed for OUTPUT - (standard output, for pipes)";
-    return help.c_str();
-}
-
-const OptionRow<Parsed> kRendererOptions[] = {
-    {"--from", "FILE",
-     "take the recipe (every option above) from FILE, a PNG made by Quarzblume; the options given here change it",
-     FileOption([](Parsed& p, const std::string& file) { p.from = file; })},
-    {"--recipe", "FILE", "print the recipe inside FILE as a command line, and exit",
-     FileOption([](Parsed& p, const std::string& file) { p.options.recipeOf = file; })},
-    {"--film", "N",
-     "a zoom film of N frames from --view (frame 0) to --to (frame N-1) at a constant rate; PATTERN names the frames "
-     "with one integer conversion, such as film/frame-%05d.png",
-     NumbersOption<Parsed, std::int32_t, 1>([](Parsed& p, const Int1& frames) -> Refusal {
-         if (frames[0] < 1) return "--film takes a number of frames of at least 1";
-         p.options.filmFrames = frames[0];
-         return std::nullopt;
-     })},
-    {"--to", "L R U O", "the last frame's view (default: the first frame's)",
-     NumbersOption<Parsed, long double, 4>([](Parsed& p, const Reals4& e) -> Refusal {
-         p.filmTo = Ausschnitt{e[0], e[1], e[2], e[3]};
-         p.filmOnly.push_back("--to");
-         return std::nullopt;
-     })},
-    {"--julia-to", "CR CI", "the last frame's C; C moves linearly over the frames",
-     NumbersOption<Parsed, long double, 2>([](Parsed& p, const Reals2& c) -> Refusal {
-         p.juliaTo = {c[0], c[1]};
-         p.filmOnly.push_back("--julia-to");
-         return std::nullopt;
-     })},
-    {"--path", "FILE",
-     "a film through the places in FILE, one a line (a recipe's --view and --julia, or a line of --list-views): each "
-     "place is a frame, the zoom rate is constant between two, and the frames are shared so that the film moves at "
-     "an even pace; --film N gives the frames in all",
-     FileOption([](Parsed& p, const std::string& file) {
-         p.options.pathFile = file;
-         p.filmOnly.push_back("--path");
-     })},
-    {"--video", "FILE",
-     "write the film as one video in place of PATTERN: H.264 in .mp4 or .mkv, VP9 in .webm, in full colour "
-     "(4:4:4); it appears only when complete",
-     FileOption([](Parsed& p, const std::string& file) {
-         p.options.video = file;
-         p.filmOnly.push_back("--video");
-     })},
-    {"--fps", "N", "the video's frames a second (default 25)",
-     NumbersOption<Parsed, std::int32_t, 1>([](Parsed& p, const Int1& fps) -> Refusal {
-         if (fps[0] < 1 || fps[0] > kMostFps) return "--fps takes a number from 1 to " + std::to_string(kMostFps);
-         p.options.videoSettings.fps = fps[0];
-         p.videoOnly.push_back("--fps");
-         return std::nullopt;
-     })},
-    {"--crf", "N",
-     "the video's quality, lower is better: H.264 0 to 51 (default 10), VP9 0 to 63 (default 20); the defaults keep "
-     "contour lines sharp",
-     NumbersOption<Parsed, std::int32_t, 1>([](Parsed& p, const Int1& crf) -> Refusal {
-         if (crf[0] < 0) return std::string("--crf takes a number of at least 0");
-         p.options.videoSettings.crf = crf[0];
-         p.videoOnly.push_back("--crf");
-         return std::nullopt;
-     })},
-    {"--frames", "A-B", "draw frames A to B only (A alone: one frame)", ReadFrames},
-    {"--resume", "",
-     "a film: skip frames whose file exists (files appear only when complete); one image: keep it in OUTPUT.partial "
-     "when stopped, and go on from there when run again",
-     Flag(&RenderOptions::resume)},
-    {"--list-views", "", "print each frame's number, view (and C), exactly, and exit",
-     Flag(&RenderOptions::listViews, true)},
-    {"--threads", "N", "worker threads (default: one for each CPU this process may use; 1 computes the pixels in order)",
-     NumbersOption<Parsed, std::int32_t, 1>([](Parsed& p, const Int1& threads) -> Refusal {
-         if (threads[0] < 1 || threads[0] > 1024) return "--threads takes a number from 1 to 1024";
-         p.options.threads = threads[0];
-         return std::nullopt;
-     })},
-    {"--band-rows", "N", "rows computed and written at a time (default: about a quarter million pixels)",
-     NumbersOption<Parsed, std::int32_t, 1>([](Parsed& p, const Int1& rows) -> Refusal {
-         if (rows[0] < 1) return "--band-rows takes a number of at least 1";
-         p.options.partRows = rows[0];
-         return std::nullopt;
-     })},
-    {"--trace-parts", "FILE",
-     "one image: write each part's cost to FILE as it is made (its rows, scan and encoding time, bytes before and "
-     "after compression), for the MPI deal's simulator",
-     FileOption([](Parsed& p, const std::string& file) { p.options.traceFile = file; })},
-    {"--format", "F",
-     FormatHelp(),
-     [](ArgumentReader& reader, const std::string&, Parsed& parsed) -> Refusal {
-         if (!reader.has(1)) return "--format needs " + FormatNameList("", " or ");
-         const std::string& name = reader.take();
-         parsed.format = FormatNamed(name);
-         if (!parsed.format) return "--format: '" + name + "' is not " + FormatNameList("", " or ");
-         return std::nullopt;
-     }},
-    {"--quiet", "", "no progress line (it is shown only on a terminal anyway)", Flag(&RenderOptions::quiet)},
-    {"--version", "", "show the version",
-     [](ArgumentReader&, const std::string&, Parsed& p) -> Refusal {
-         p.version = true;
-         return std::nullopt;
-     }},
-    {"--help", "", "show this text",
-     [](ArgumentReader&, const std::string&, Parsed& p) -> Refusal {
-         p.help = true;
-         return std::nullopt;
-     }},
-};
-
-constexpr const char* kEndOfOptionsHelp = "ends the options: OUTPUT may start with a dash";
 
 std::string UsageTail()
 {
@@ -207,55 +39,25 @@ std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::option
 
 std::string RenderUsage(const std::string& program)
 {
-    return "usage: " + program + " [options] OUTPUT\n       " + program +
-           " --film N [--to L R U O | --path FILE] [options] PATTERN | --video FILE\n" + OptionUsage(RecipeOptions()) +
-           OptionUsage<Parsed>(kRendererOptions) + OptionUsageLine("--", "", kEndOfOptionsHelp) + UsageTail();
+    return "usage: " + program + " [options] OUTPUT\n       " + program + " " + Spelled(kFilmOption) + " [" +
+           Spelled(kToOption) + " | " + Spelled(kPathOption) + "] [options] PATTERN | " + Spelled(kVideoOption) + "\n" +
+           CommandOptionsUsage() + UsageTail();
 }
 
 std::variant<RenderOptions, UsageError> ParseRenderArguments(const std::vector<std::string>& args)
 {
     Parsed parsed;
-    std::optional<std::string> output;
-    ArgumentReader reader(args);
-    bool optionsEnded = false;  // after "--", every argument is OUTPUT
-    while (!reader.done()) {
-        const std::string& arg = reader.take();
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
-            const std::string name = arg == "-h" ? "--help" : arg;
-            const auto own = std::find_if(std::begin(kRendererOptions), std::end(kRendererOptions),
-                                          [&](const auto& row) { return name == row.name; });
-            const auto recipe = std::find_if(RecipeOptions().begin(), RecipeOptions().end(),
-                                             [&](const auto& row) { return name == row.name; });
-            Refusal refused;
-            const std::size_t at = reader.position() - 1;
-            if (own != std::end(kRendererOptions)) {
-                refused = own->read(reader, name, parsed);
-            } else if (recipe != RecipeOptions().end()) {
-                refused = recipe->read(reader, name, parsed.recipe);
-                for (const std::string& word : reader.since(at)) parsed.recipeWords.push_back(word);
-            } else {
-                refused = "unknown option '" + arg + "'";
-            }
-            if (refused) return UsageError{*refused};
-            if (parsed.help) return UsageError{};
-            if (parsed.version) return UsageError{"", true};
-            continue;
-        }
-        if (output) return UsageError{"only one OUTPUT may be given"};
-        output = arg;
-    }
-    return Settle(parsed, output);
+    if (auto refused = ReadCommandWords(args, parsed)) return UsageError{*refused};
+    if (parsed.help) return UsageError{};
+    if (parsed.version) return UsageError{"", true};
+    return Settle(parsed, parsed.output);
 }
 
 namespace {
 
 // The places of --path, before the picture's defaults: the first place is
 // frame 0's view and C, and the lines' C makes the film a Julia film.
-std::optional<std::string> SettlePath(Parsed& parsed)
+Refusal SettlePath(Parsed& parsed)
 {
     const std::string& file = parsed.options.pathFile;
     if (file.empty()) return std::nullopt;
@@ -276,7 +78,7 @@ std::optional<std::string> SettlePath(Parsed& parsed)
 }
 
 // The film's options, once the first view is known.
-std::optional<std::string> SettleFilm(Parsed& parsed)
+Refusal SettleFilm(Parsed& parsed)
 {
     RenderOptions& options = parsed.options;
     if (parsed.path) {
@@ -316,7 +118,7 @@ std::optional<std::string> SettleFilm(Parsed& parsed)
 }
 
 // A film as one video: its file, in place of PATTERN.
-std::optional<std::string> SettleVideo(Parsed& parsed, const std::optional<std::string>& output)
+Refusal SettleVideo(Parsed& parsed, const std::optional<std::string>& output)
 {
     RenderOptions& options = parsed.options;
     if (options.video.empty()) {
@@ -337,7 +139,7 @@ std::optional<std::string> SettleVideo(Parsed& parsed, const std::optional<std::
 }
 
 // OUTPUT (or PATTERN) and its format.
-std::optional<std::string> SettleOutput(Parsed& parsed, const std::string& output)
+Refusal SettleOutput(Parsed& parsed, const std::string& output)
 {
     RenderOptions& options = parsed.options;
     const bool film = options.filmFrames > 0;
@@ -358,7 +160,7 @@ std::optional<std::string> SettleOutput(Parsed& parsed, const std::string& outpu
 }
 
 // With --from, FILE's recipe, changed by the recipe's options given.
-std::optional<std::string> SettleRecipe(Parsed& parsed)
+Refusal SettleRecipe(Parsed& parsed)
 {
     if (!parsed.from) return std::nullopt;
     FileRecipe found = ReadRecipeOf(*parsed.from);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line of quarzblume-render (and quarzblume-render-mpi): the
-// recipe's options (recipe.h) and the renderer's own, each one row of a
-// table with its help; the usage is made from the rows.
+// The command line of quarzblume-render (and quarzblume-render-mpi): its
+// words read by the rows of command_options.h, then the defaults that
+// depend on the plane and the rules between the options.
 #pragma once
 
 #include <cstdint>
@@ -9,33 +9,11 @@
 #include <variant>
 #include <vector>
 
+#include "output/command_options.h"
 #include "output/film.h"
-#include "output/image_format.h"
 #include "output/recipe.h"
-#include "output/render_request.h"
-#include "output/video_file.h"
 
 namespace quarzblume {
-
-// The image asked for, and what only the command line says.
-struct RenderOptions : RenderRequest {
-    bool quiet = false;
-    std::string output;  // "-" for standard output; for a film, the pattern of its frames' names
-    ImageFormat format = ImageFormat::Png;  // --format, or OUTPUT's extension
-
-    // A film (--film N): the places it passes through, and which frames to draw.
-    std::int32_t filmFrames = 0;           // 0: one image
-    std::vector<FilmPlace> filmPlaces;     // after frame 0's: --to and --julia-to, or --path's
-    std::string pathFile;                  // --path FILE, where the places came from
-    std::string video;                     // --video FILE: the film as one video, not as frames
-    VideoSettings videoSettings;           // --fps, --crf
-    std::int32_t firstFrame = 0;  // the frames to draw, both included
-    std::int32_t lastFrame = 0;
-    bool resume = false;
-    bool listViews = false;
-    std::string recipeOf;  // --recipe FILE: print FILE's recipe, and nothing else
-    std::string traceFile;  // --trace-parts FILE: each part's cost, as it is made
-};
 
 struct UsageError {
     std::string message;   // empty for --help and --version
