@@ -82,7 +82,7 @@ struct CommandFields {
     RecipeFields recipe;
     std::optional<std::string> output;  // OUTPUT or PATTERN
     std::optional<Ausschnitt> filmTo;
-    std::optional<std::pair<long double, long double>> juliaTo;
+    std::optional<std::pair<Coordinate, Coordinate>> juliaTo;
     std::vector<std::string> videoOnly;  // the video's options given, for the message without --video
     std::optional<std::pair<std::int32_t, std::int32_t>> frames;
     std::vector<std::string> filmOnly;  // the film's options given, for the message without --film
