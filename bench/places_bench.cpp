@@ -34,7 +34,7 @@ BENCHMARK(BM_RecordPlaceIntoAFullHistory);
 void BM_StartUpSmallImage(benchmark::State& state)
 {
     ImageSurface surface(160, 120);
-    for (auto _ : state) ScanView(surface, {-1.5L, 2.5L, -1.5L, 1.5L}, 100, Grad2, Iteration::ParameterPlane(), {});
+    for (auto _ : state) ScanView(surface, {-1.5L, 2.5L, -1.5L, 1.5L}, 100, Grad2, Plane::Parameter(), {});
 }
 BENCHMARK(BM_StartUpSmallImage)->Unit(benchmark::kMicrosecond);
 

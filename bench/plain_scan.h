@@ -51,7 +51,7 @@ bool Iterate(std::int32_t limit, std::int32_t& count, long double cr, long doubl
 
 // Colours in scan order, bottom row first.
 inline std::vector<TColor> Scan(std::int32_t width, std::int32_t height, const Ausschnitt& view, std::int32_t limit,
-                                Funktionstyp kind, const Iteration& iteration, const Farbeinstellungen& settings)
+                                Funktionstyp kind, const Plane& plane, const Farbeinstellungen& settings)
 {
     const ScanGrid grid = MakeScanGrid(view, width, height);
     std::vector<TColor> out;
@@ -62,7 +62,7 @@ inline std::vector<TColor> Scan(std::int32_t width, std::int32_t height, const A
                 const long double x = grid.columns[px];
                 const long double y = grid.rows[py];
                 std::int32_t count = 0;
-                const bool captive = iteration.julia ? Iterate<K>(limit, count, iteration.cr, iteration.ci, x, y)
+                const bool captive = plane.julia ? Iterate<K>(limit, count, plane.cr, plane.ci, x, y)
                                                      : Iterate<K>(limit, count, x, y, 0.0L, 0.0L);
                 out.push_back(PixelColour(captive, count, limit, settings));
             }

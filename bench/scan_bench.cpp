@@ -35,7 +35,7 @@ void BM_StartUpSmallImage(benchmark::State& state)
     NullSurface surface(startUp.width, startUp.height);
     for (auto _ : state)
         ScanView(surface, startUp.view, static_cast<std::int32_t>(state.range(0)), Grad2,
-                 Iteration::ParameterPlane(), {});
+                 Plane::Parameter(), {});
 }
 BENCHMARK(BM_StartUpSmallImage)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -45,7 +45,7 @@ void BM_StartUpLargeImage(benchmark::State& state)
     NullSurface surface(startUp.width, startUp.height);
     for (auto _ : state)
         ScanView(surface, startUp.view, static_cast<std::int32_t>(state.range(0)), Grad2,
-                 Iteration::DynamicPlane(0.5L, 0), {});
+                 Plane::Dynamic(0.5L, 0), {});
 }
 BENCHMARK(BM_StartUpLargeImage)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -58,7 +58,7 @@ void BM_ParameterPlaneLargeLimit(benchmark::State& state)
     NullSurface surface(700, 525);
     for (auto _ : state)
         ScanView(surface, kParameterPlaneStartUp.view, static_cast<std::int32_t>(state.range(0)), Grad2,
-                 Iteration::ParameterPlane(), {});
+                 Plane::Parameter(), {});
 }
 BENCHMARK(BM_ParameterPlaneLargeLimit)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -67,7 +67,7 @@ void BM_SlowlySettlingJulia(benchmark::State& state)
     // z^2 - C with the fixed point q = 0.49: multiplier 2q = 0.98, C = q*q - q.
     NullSurface surface(700, 525);
     for (auto _ : state)
-        ScanView(surface, kDynamicPlaneStartUp.view, 10000, Grad2, Iteration::DynamicPlane(0.49L * 0.49L - 0.49L, 0),
+        ScanView(surface, kDynamicPlaneStartUp.view, 10000, Grad2, Plane::Dynamic(0.49L * 0.49L - 0.49L, 0),
                  {});
 }
 BENCHMARK(BM_SlowlySettlingJulia)->Unit(benchmark::kMillisecond);
@@ -95,7 +95,7 @@ void BM_CancelLatency(benchmark::State& state)
 {
     const bool expo = state.range(0) == Expo;
     const Ausschnitt view = expo ? Ausschnitt{-1, -0.5L, 0, 0} : Ausschnitt{-0.25L, -0.25L, 0, 0};
-    const Iteration iteration = expo ? Iteration::DynamicPlane(1, 0) : Iteration::ParameterPlane();
+    const Plane plane = expo ? Plane::Dynamic(1, 0) : Plane::Parameter();
     NullSurface surface(64, 1);
     for (auto _ : state) {
         std::atomic<bool> cancel{false};
@@ -106,7 +106,7 @@ void BM_CancelLatency(benchmark::State& state)
             cancel = true;
         });
         try {
-            ScanView(surface, view, INT32_MAX, static_cast<Funktionstyp>(state.range(0)), iteration, {},
+            ScanView(surface, view, INT32_MAX, static_cast<Funktionstyp>(state.range(0)), plane, {},
                      ScanOptions{static_cast<int>(state.range(1)), &cancel});
         } catch (const ScanCancelled&) {
         }

@@ -32,30 +32,30 @@ struct Case {
     Ausschnitt view;
     std::int32_t limit;
     Funktionstyp kind;
-    Iteration iteration;
+    Plane plane;
     double target;
     double nsPerPixelTarget = 0;  // when set: the most ns per pixel per thread
 };
 
 constexpr Ausschnitt kParameterStart = kParameterPlaneStartUp.view;
 constexpr Ausschnitt kJuliaStart = kDynamicPlaneStartUp.view;
-const Iteration kJuliaC = Iteration::DynamicPlane(0.123L, 0.745L);
+const Plane kJuliaC = Plane::Dynamic(0.123L, 0.745L);
 
 const Case kCases[] = {
     {"a", "Julia set C = 0.5, limit 10000, 700x525", 700, 525, kJuliaStart, 10000, Grad2,
-     Iteration::DynamicPlane(0.5L, 0), 40},
+     Plane::Dynamic(0.5L, 0), 40},
     {"b", "parameter plane, start-up view, limit 10000, 700x525", 700, 525, kParameterStart, 10000, Grad2,
-     Iteration::ParameterPlane(), 15},
+     Plane::Parameter(), 15},
     {"c", "exp parameter plane, start-up view, limit 300, 350x262", 350, 262, kParameterStart, 300, Expo,
-     Iteration::ParameterPlane(), 6},
+     Plane::Parameter(), 6},
     {"d", "deep zoom, limit 2000, 700x525", 700, 525, {0.7436389L, 0.7436489L, -0.1318297L, -0.1318222L}, 2000, Grad2,
-     Iteration::ParameterPlane(), 2.5},
+     Plane::Parameter(), 2.5},
     {"e", "Julia set C = 0.123+0.745i, limit 40, 2100x1575", 2100, 1575, kJuliaStart, 40, Grad2, kJuliaC, 3},
     {"f", "parameter plane, start-up view, limit 100, 1600x1200", 1600, 1200, kParameterStart, 100, Grad2,
-     Iteration::ParameterPlane(), 3},
+     Plane::Parameter(), 3},
     {"g", "Julia set C = 0.123+0.745i, limit 1, 2100x1575", 2100, 1575, kJuliaStart, 1, Grad2, kJuliaC, 0, 15},
     {"h", "print: parameter plane, limit 100, 8000x6000", 8000, 6000, kParameterStart, 100, Grad2,
-     Iteration::ParameterPlane(), 3},
+     Plane::Parameter(), 3},
 };
 
 template <typename F>
@@ -89,10 +89,10 @@ int main(int argc, char** argv)
         const Farbeinstellungen settings;
         std::vector<TColor> expected;
         const double plainSeconds = fastOnly ? 0.0 : Seconds([&] {
-            expected = plain::Scan(c.width, c.height, c.view, c.limit, c.kind, c.iteration, settings);
+            expected = plain::Scan(c.width, c.height, c.view, c.limit, c.kind, c.plane, settings);
         });
         std::vector<TColor> fast(std::size_t(c.width) * c.height);
-        const Picture picture{c.iteration, c.kind, c.view, c.limit, c.width, c.height, settings};
+        const Picture picture{c.plane, c.kind, c.view, c.limit, c.width, c.height, settings};
         const ScanGrid grid = MakeScanGrid(c.view, c.width, c.height);
         std::vector<double> times;
         for (int r = 0; r < (fastOnly ? repeat : 1); ++r)

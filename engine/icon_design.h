@@ -24,7 +24,7 @@ inline std::vector<TColor> IconPixels(std::int32_t size)
 {
     const ScanGrid grid = MakeScanGrid(kIconView, size, size);
     std::vector<TColor> bottomUp(static_cast<std::size_t>(size) * size);
-    ScanColours(Picture{Iteration::ParameterPlane(), Grad2, kIconView, kIconLimit, size, size, {}}, grid, 0, bottomUp);
+    ScanColours(Picture{Plane::Parameter(), Grad2, kIconView, kIconLimit, size, size, {}}, grid, 0, bottomUp);
     std::vector<TColor> topDown(bottomUp.size());
     for (std::int32_t row = 0; row < size; ++row)
         std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row) * size, size,

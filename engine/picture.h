@@ -11,20 +11,20 @@
 
 namespace quarzblume {
 
-// Which kernel a scan runs: the parameter plane (the pixel's point is C,
+// Which plane an image shows: the parameter plane (the pixel's point is C,
 // the orbit starts at 0) or the dynamic plane for one fixed C (the orbit
 // starts at the pixel's point).
-struct Iteration {
+struct Plane {
     bool julia = false;
     Coordinate cr = 0.0L;
     Coordinate ci = 0.0L;
 
-    static Iteration ParameterPlane() { return {}; }
-    static Iteration DynamicPlane(Coordinate cr, Coordinate ci) { return {true, cr, ci}; }
+    static Plane Parameter() { return {}; }
+    static Plane Dynamic(Coordinate cr, Coordinate ci) { return {true, cr, ci}; }
 };
 
 struct Picture {
-    Iteration iteration;  // the parameter plane unless a Julia C is given
+    Plane plane;  // the parameter plane unless a Julia C is given
     Funktionstyp kind = Grad2;
     Ausschnitt view;
     std::int32_t limit = 0;

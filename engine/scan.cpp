@@ -68,9 +68,9 @@ std::optional<ScanStop> ScanColours(const Picture& picture, const ScanGrid& grid
 }
 
 void ScanView(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
-              const Iteration& iteration, const Farbeinstellungen& settings, const ScanOptions& options)
+              const Plane& plane, const Farbeinstellungen& settings, const ScanOptions& options)
 {
-    detail::ScanViewOf<AllKinds>(surface, view, limit, kind, iteration, settings, options);
+    detail::ScanViewOf<AllKinds>(surface, view, limit, kind, plane, settings, options);
 }
 
 }  // namespace quarzblume

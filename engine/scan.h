@@ -107,6 +107,6 @@ public:
 // request (options.cancel) throws ScanCancelled, the pixels finished before
 // the first unfinished one in scan order being set, like a fault's.
 void ScanView(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
-              const Iteration& iteration, const Farbeinstellungen& settings, const ScanOptions& options = {});
+              const Plane& plane, const Farbeinstellungen& settings, const ScanOptions& options = {});
 
 }  // namespace quarzblume

@@ -185,7 +185,7 @@ struct LoopChoice {
 
 inline LoopChoice ChooseLoops(const Picture& picture, const ScanGrid& grid, const SharedWork& work, SplitGrid& split)
 {
-    const Iteration& iteration = picture.iteration;
+    const Plane& plane = picture.plane;
     const auto width = static_cast<std::int64_t>(grid.columns.size());
     const auto height = static_cast<std::int64_t>(grid.rows.size());
     const std::int64_t topRow = height - 1 - (work.end - 1) / width;
@@ -194,15 +194,15 @@ inline LoopChoice ChooseLoops(const Picture& picture, const ScanGrid& grid, cons
     // C of the dynamic plane, or the columns and the rows that the range
     // touches.
     const auto everyC = [&](bool (*test)(long double)) {
-        if (iteration.julia) return test(iteration.cr) && test(iteration.ci);
+        if (plane.julia) return test(plane.cr) && test(plane.ci);
         return std::all_of(grid.columns.begin(), grid.columns.end(), test) &&
                std::all_of(grid.rows.begin() + topRow, grid.rows.begin() + bottomRow + 1, test);
     };
     LoopChoice choice;
     choice.splitC = everyC(detail::SplitReal::Exact);
     choice.triples = picture.kind == Grad2 && choice.splitC && everyC(detail::KeepsEscapesFinal) &&
-                     !(iteration.julia && detail::UsesRealCProof(picture.kind, iteration.ci));
-    if (choice.splitC && !iteration.julia) {
+                     !(plane.julia && detail::UsesRealCProof(picture.kind, plane.ci));
+    if (choice.splitC && !plane.julia) {
         split.columns.reserve(grid.columns.size());
         for (const long double x : grid.columns) split.columns.push_back(detail::SplitReal::Of(x));
         split.firstRow = topRow;
@@ -248,8 +248,8 @@ void RunWorker(const Picture& picture, const ScanGrid& grid, const SplitGrid& sp
     PixelStream stream(work, grid, split, static_cast<std::int32_t>(grid.columns.size()));
     ColourSink sink(work, out, bands);
     detail::DispatchKind<Kinds>(picture.kind, [&]<Funktionstyp K>() {
-        const long double cr = picture.iteration.cr;
-        const long double ci = picture.iteration.ci;
+        const long double cr = picture.plane.cr;
+        const long double ci = picture.plane.ci;
         // Every orbit runs its first steps in the short-orbit loop; the
         // ones that live on continue in the long loops.
         const auto runFrom = [&]<bool kJulia, bool kSplit, typename Points>(Points& points) {
@@ -275,7 +275,7 @@ void RunWorker(const Picture& picture, const ScanGrid& grid, const SplitGrid& sp
             }
             return runFrom.template operator()<kJulia, kSplit>(stream);
         };
-        if (picture.iteration.julia) {
+        if (picture.plane.julia) {
             if (loops.splitC) run.template operator()<true, true>();
             else run.template operator()<true, false>();
         } else {
@@ -333,7 +333,7 @@ inline constexpr std::int64_t kPartPixels = std::int64_t{1} << 22;
 // ScanView (scan.h) for the kinds of Kinds.
 template <typename Kinds>
 void ScanViewOf(PixelSurface& surface, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
-                const Iteration& iteration, const Farbeinstellungen& settings, const ScanOptions& options)
+                const Plane& plane, const Farbeinstellungen& settings, const ScanOptions& options)
 {
     DispatchKind<Kinds>(kind, []<Funktionstyp>() {});
     const std::int32_t width = surface.width();
@@ -348,7 +348,7 @@ void ScanViewOf(PixelSurface& surface, const Ausschnitt& view, std::int32_t limi
     const std::int64_t end = grid.fault ? *grid.fault : std::int64_t{width} * height;
     const std::int64_t partRows = std::max<std::int64_t>(1, kPartPixels / width);
     std::vector<TColor> colours(static_cast<std::size_t>(std::min(end, partRows * width)));
-    const Picture picture{iteration, kind, view, limit, width, height, settings};
+    const Picture picture{plane, kind, view, limit, width, height, settings};
     std::optional<ScanStop> stop;
     ForEachPart(height, partRows, false, [&](const RowRange& rows) {
         const std::int64_t first = rows.firstRow * width;

@@ -87,7 +87,7 @@ Refusal ReadColours(ArgumentReader& reader, const std::string&, RecipeFields& fi
 const OptionRow<RecipeFields> kRecipeRows[] = {
     {kJuliaOption, "render the Julia set (dynamic plane) for C = CR + i*CI; without it, the parameter plane",
      NumbersOption<RecipeFields, Coordinate, 2>([](RecipeFields& f, const Reals2& c) -> Refusal {
-         f.iteration = Iteration::DynamicPlane(c[0], c[1]);
+         f.plane = Plane::Dynamic(c[0], c[1]);
          return std::nullopt;
      })},
     {kKindOption,

@@ -59,7 +59,7 @@ namespace {
 
 FilmPlace PlaceOf(const RenderRequest& request)
 {
-    return {request.view, request.iteration.cr, request.iteration.ci};
+    return {request.view, request.plane.cr, request.plane.ci};
 }
 
 // The place a frame number p of the film's places names (0: frame 0's).
@@ -147,18 +147,18 @@ RenderRequest FrameRequest(const Film& film, const std::vector<std::int32_t>& at
         static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), k) - at.begin()), film.places.size());
     const FilmPlace a = NthPlace(film, p - 1);
     const FilmPlace& b = film.places[p - 1];
-    const bool julia = request.iteration.julia;
+    const bool julia = request.plane.julia;
     if (k >= at[p]) {
         request.view = b.view;
-        if (julia) request.iteration = Iteration::DynamicPlane(b.cr, b.ci);
+        if (julia) request.plane = Plane::Dynamic(b.cr, b.ci);
         return request;
     }
     const Coordinate t = static_cast<Coordinate>(k - at[p - 1]) / static_cast<Coordinate>(at[p] - at[p - 1]);
     Ausschnitt& v = request.view;
     FrameAxis(a.view.links, a.view.rechts, b.view.links, b.view.rechts, t, v.links, v.rechts);
     FrameAxis(a.view.unten, a.view.oben, b.view.unten, b.view.oben, t, v.unten, v.oben);
-    if (julia) request.iteration = Iteration::DynamicPlane(Linear(a.cr, b.cr, t), Linear(a.ci, b.ci, t));
-    for (Coordinate value : {v.links, v.rechts, v.unten, v.oben, request.iteration.cr, request.iteration.ci})
+    if (julia) request.plane = Plane::Dynamic(Linear(a.cr, b.cr, t), Linear(a.ci, b.ci, t));
+    for (Coordinate value : {v.links, v.rechts, v.unten, v.oben, request.plane.cr, request.plane.ci})
         RequireFinite(value);
     return request;
 }
@@ -170,7 +170,7 @@ std::string PathFileText(const Film& film)
         const FilmPlace place = NthPlace(film, p);
         Picture picture = film.first;
         picture.view = place.view;
-        if (picture.iteration.julia) picture.iteration = Iteration::DynamicPlane(place.cr, place.ci);
+        if (picture.plane.julia) picture.plane = Plane::Dynamic(place.cr, place.ci);
         text += PlaceText(picture) + "\n";
     }
     return text;
@@ -271,8 +271,8 @@ Refusal ReadPathPlaces(const std::string& path, PathPlaces& read)
         RecipeFields fields;
         if (auto refused = ReadRecipe(words, fields)) return where + *refused;
         if (!fields.view) return where + "names no view (--view L R U O)";
-        read.places.push_back({*fields.view, fields.iteration.cr, fields.iteration.ci});
-        if (fields.iteration.julia) ++withC;
+        read.places.push_back({*fields.view, fields.plane.cr, fields.plane.ci});
+        if (fields.plane.julia) ++withC;
     }
     if (read.places.empty()) return std::string("it names no place");
     if (withC != 0 && withC != read.places.size())

@@ -62,9 +62,9 @@ std::string ShellWord(const std::string& word)
 
 Picture RecipeFields::picture() const
 {
-    const StartUp& startUp = iteration.julia ? kDynamicPlaneStartUp : kParameterPlaneStartUp;
+    const StartUp& startUp = plane.julia ? kDynamicPlaneStartUp : kParameterPlaneStartUp;
     Picture picture;
-    picture.iteration = iteration;
+    picture.plane = plane;
     picture.kind = kind;
     picture.view = view.value_or(startUp.view);
     picture.limit = limit.value_or(startUp.limit);
@@ -153,8 +153,8 @@ std::vector<std::string> PlaceWords(const Picture& picture)
     const Ausschnitt& v = picture.view;
     std::vector<std::string> words =
         OptionWords(kViewOption, {ExactReal(v.links), ExactReal(v.rechts), ExactReal(v.unten), ExactReal(v.oben)});
-    if (picture.iteration.julia)
-        Append(words, OptionWords(kJuliaOption, {ExactReal(picture.iteration.cr), ExactReal(picture.iteration.ci)}));
+    if (picture.plane.julia)
+        Append(words, OptionWords(kJuliaOption, {ExactReal(picture.plane.cr), ExactReal(picture.plane.ci)}));
     return words;
 }
 

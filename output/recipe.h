@@ -36,7 +36,7 @@ std::string ShellWord(const std::string& word);
 // What a recipe's options say, before the defaults that depend on the
 // plane (the view, the limit and the size of either start-up image) apply.
 struct RecipeFields {
-    Iteration iteration;
+    Plane plane;
     Funktionstyp kind = Grad2;
     std::optional<Ausschnitt> view;
     std::optional<std::int32_t> limit;

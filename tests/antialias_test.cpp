@@ -77,10 +77,10 @@ protected:
     std::filesystem::path folder_;
 };
 
-RenderRequest Request(Iteration iteration, Funktionstyp kind, Ausschnitt view, int limit, int width, int height)
+RenderRequest Request(Plane plane, Funktionstyp kind, Ausschnitt view, int limit, int width, int height)
 {
     RenderRequest request;
-    request.iteration = iteration;
+    request.plane = plane;
     request.kind = kind;
     request.view = view;
     request.limit = limit;
@@ -94,13 +94,13 @@ const struct {
     RenderRequest request;
 } kViews[] = {
     {"the start-up parameter plane",
-     Request(Iteration::ParameterPlane(), Grad2, {-1.5L, 2.5L, -1.5L, 1.5L}, 100, 64, 48)},
-    {"a cubic Julia set", Request(Iteration::DynamicPlane(-0.1L, 0.65L), Grad3, {-2, 2, -1.5L, 1.5L}, 60, 50, 37)},
-    {"the exponential parameter plane", Request(Iteration::ParameterPlane(), Expo, {-3, 5, -4, 4}, 40, 41, 30)},
+     Request(Plane::Parameter(), Grad2, {-1.5L, 2.5L, -1.5L, 1.5L}, 100, 64, 48)},
+    {"a cubic Julia set", Request(Plane::Dynamic(-0.1L, 0.65L), Grad3, {-2, 2, -1.5L, 1.5L}, 60, 50, 37)},
+    {"the exponential parameter plane", Request(Plane::Parameter(), Expo, {-3, 5, -4, 4}, 40, 41, 30)},
     {"a deep view at a high limit",
-     Request(Iteration::ParameterPlane(), Grad2, {-0.7436439L, -0.7436429L, 0.1318255L, 0.1318263L}, 1500, 33, 25)},
+     Request(Plane::Parameter(), Grad2, {-0.7436439L, -0.7436429L, 0.1318255L, 0.1318263L}, 1500, 33, 25)},
     {"a view mirrored both ways",
-     Request(Iteration::DynamicPlane(0.4L, 0.3L), Grad6, {2, -2, 1.5L, -1.5L}, 50, 30, 23)},
+     Request(Plane::Dynamic(0.4L, 0.3L), Grad6, {2, -2, 1.5L, -1.5L}, 50, 30, 23)},
 };
 
 TEST_F(Antialias, EachPixelIsTheRoundedMeanOfItsBlockInTheLargerImage)
@@ -128,7 +128,7 @@ TEST_F(Antialias, EachPixelIsTheRoundedMeanOfItsBlockInTheLargerImage)
 TEST_F(Antialias, TheBytesDependOnTheImageAloneNotOnThreadsOrParts)
 {
     // Wide enough that a part's samples are scanned a few rows at a time.
-    RenderRequest request = Request(Iteration::DynamicPlane(0.123L, 0.745L), Grad2, {-2, 2, -1.5L, 1.5L}, 80, 700, 97);
+    RenderRequest request = Request(Plane::Dynamic(0.123L, 0.745L), Grad2, {-2, 2, -1.5L, 1.5L}, 80, 700, 97);
     request.antialias = 3;
     std::string first;
     for (const int threads : {1, 2, 3})
@@ -147,7 +147,7 @@ TEST_F(Antialias, AFaultInAnySampleFaultsTheImageAndLeavesNoFile)
 {
     for (const Ausschnitt view : {Ausschnitt{-2, 2, -4e1233L, 0},         // the bottom rows' samples overflow
                                   Ausschnitt{1e4900L, 1e4932L, 0, 1}}) {  // before any sample
-        RenderRequest request = Request(Iteration::DynamicPlane(0, 0), Grad2, view, 40, 500, 700);
+        RenderRequest request = Request(Plane::Dynamic(0, 0), Grad2, view, 40, 500, 700);
         request.antialias = 2;
         const Outcome outcome = render(request, ImageFormat::Png, "fault.png");
         EXPECT_EQ(outcome.end, Outcome::End::Fault);

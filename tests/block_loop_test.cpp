@@ -30,7 +30,7 @@ namespace {
 struct RandomScan {
     std::int32_t width, height, limit;
     Ausschnitt view;
-    Iteration iteration;
+    Plane plane;
 
     std::string describe() const
     {
@@ -38,7 +38,7 @@ struct RandomScan {
         out.precision(21);
         out << width << "x" << height << " limit " << limit << " view " << view.links << " " << view.rechts << " "
             << view.unten << " " << view.oben;
-        if (iteration.julia) out << " Julia C " << iteration.cr << " " << iteration.ci;
+        if (plane.julia) out << " Julia C " << plane.cr << " " << plane.ci;
         return out.str();
     }
 };
@@ -69,10 +69,10 @@ public:
         scan.view = {middleX - span, middleX + span, middleY - span * 0.75L, middleY + span * 0.75L};
         if (pick(0, 5) == 0) return comingBack(scan);
         if (pick(0, 1) == 0) {
-            scan.iteration = Iteration::ParameterPlane();
+            scan.plane = Plane::Parameter();
         } else {
-            scan.iteration = Iteration::DynamicPlane(cPart(), cPart());
-            if (pick(0, 5) == 0) scan.iteration.ci = 0.0L;  // real C
+            scan.plane = Plane::Dynamic(cPart(), cPart());
+            if (pick(0, 5) == 0) scan.plane.ci = 0.0L;  // real C
         }
         return scan;
     }
@@ -88,7 +88,7 @@ private:
         const std::complex<long double> start = std::sqrt(c - std::sqrt(c));
         const long double span = uniform(0.005L, 0.1L);
         scan.view = {start.real() - span, start.real() + span, start.imag() - span, start.imag() + span};
-        scan.iteration = Iteration::DynamicPlane(c.real(), c.imag());
+        scan.plane = Plane::Dynamic(c.real(), c.imag());
         scan.limit = pick(1, 4);
         return scan;
     }
@@ -121,11 +121,11 @@ literal::Image ExpectLiteral(const RandomScan& scan, Funktionstyp kind, int thre
     const Farbeinstellungen settings;
     literal::Image expected =
         literal::Scan(scan.width, scan.height, scan.view.links, scan.view.rechts, scan.view.unten, scan.view.oben,
-                      scan.limit, kind, {scan.iteration.julia, scan.iteration.cr, scan.iteration.ci}, settings);
+                      scan.limit, kind, {scan.plane.julia, scan.plane.cr, scan.plane.ci}, settings);
     VectorSurface surface(scan.width, scan.height);
     std::optional<FaultKind> fault;
     try {
-        ScanView(surface, scan.view, scan.limit, kind, scan.iteration, settings, ScanOptions{threads});
+        ScanView(surface, scan.view, scan.limit, kind, scan.plane, settings, ScanOptions{threads});
     } catch (const ArithmeticFault& f) {
         fault = f.kind();
     }
@@ -181,7 +181,7 @@ public:
         const std::complex<long double> edge = centre + inside * ray;
         const long double span = std::pow(10.0L, uniform(-4, -0.5L));
         scan.view = {edge.real() - span, edge.real() + span, edge.imag() - span * 0.75L, edge.imag() + span * 0.75L};
-        scan.iteration = julia ? Iteration::DynamicPlane(c.real(), c.imag()) : Iteration::ParameterPlane();
+        scan.plane = julia ? Plane::Dynamic(c.real(), c.imag()) : Plane::Parameter();
         return scan;
     }
 

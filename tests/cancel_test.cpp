@@ -25,16 +25,16 @@ struct SlowRow {
     Ausschnitt view;
     std::int32_t width;
     Funktionstyp kind;
-    Iteration iteration;
+    Plane plane;
     std::int32_t slow;
 };
 
 const SlowRow kSlowRows[] = {
     // C = -2.25, -2, ... -0.5 escape; C = -0.25 is the cusp of z^2 - C.
-    {"z^2 at the cusp", {-2.25L, 47.75L, -1, 0}, 200, Grad2, Iteration::ParameterPlane(), 8},
+    {"z^2 at the cusp", {-2.25L, 47.75L, -1, 0}, 200, Grad2, Plane::Parameter(), 8},
     // exp(z) - 1: x = 5.25 ... 0.25 escape, x = -0.25 and below creep
     // towards the fixed point 0.
-    {"exp(z) - 1 beside its fixed point", {5.25L, -44.75L, -1, 0}, 100, Expo, Iteration::DynamicPlane(1, 0), 11},
+    {"exp(z) - 1 beside its fixed point", {5.25L, -44.75L, -1, 0}, 100, Expo, Plane::Dynamic(1, 0), 11},
 };
 
 TEST(Cancel, StopsInsideTheOrbitsAndDrawsTheFinishedPrefix)
@@ -49,7 +49,7 @@ TEST(Cancel, StopsInsideTheOrbitsAndDrawsTheFinishedPrefix)
                 cancel = true;
             });
             const auto start = std::chrono::steady_clock::now();
-            EXPECT_THROW(ScanView(surface, row.view, INT32_MAX, row.kind, row.iteration, {},
+            EXPECT_THROW(ScanView(surface, row.view, INT32_MAX, row.kind, row.plane, {},
                                   ScanOptions{threads, &cancel, &progress}),
                          ScanCancelled)
                 << row.name;
@@ -65,7 +65,7 @@ TEST(Cancel, StopsInsideTheOrbitsAndDrawsTheFinishedPrefix)
                 TColor want = VectorSurface::kUnset;
                 if (px < row.slow) {
                     const long double x = row.view.links + px * ((row.view.rechts - row.view.links) / row.width);
-                    const literal::OrbitResult o = row.iteration.julia
+                    const literal::OrbitResult o = row.plane.julia
                                                    ? literal::Iterate(INT32_MAX, row.kind, 1, 0, x, 0)
                                                    : literal::Iterate(INT32_MAX, row.kind, x, 0, 0, 0);
                     want = literal::Colour(o.captive, o.count, INT32_MAX, {});
@@ -82,7 +82,7 @@ TEST(Cancel, ARequestBeforeTheStartDrawsNothing)
 {
     VectorSurface surface(64, 48);
     const std::atomic<bool> cancel{true};
-    EXPECT_THROW(ScanView(surface, {-2, 2, -1.5L, 1.5L}, 100, Grad2, Iteration::ParameterPlane(), {},
+    EXPECT_THROW(ScanView(surface, {-2, 2, -1.5L, 1.5L}, 100, Grad2, Plane::Parameter(), {},
                           ScanOptions{2, &cancel}),
                  ScanCancelled);
     EXPECT_EQ(std::count(surface.pixels.begin(), surface.pixels.end(), VectorSurface::kUnset), 64 * 48);
@@ -93,7 +93,7 @@ TEST(Cancel, ProgressCountsEveryPixelOfAFinishedScan)
     VectorSurface surface(97, 41);
     const std::atomic<bool> cancel{false};
     std::atomic<std::int64_t> progress{0};
-    ScanView(surface, {-2, 2, -1.5L, 1.5L}, 200, Grad3, Iteration::DynamicPlane(0.3L, 0.1L), {},
+    ScanView(surface, {-2, 2, -1.5L, 1.5L}, 200, Grad3, Plane::Dynamic(0.3L, 0.1L), {},
              ScanOptions{5, &cancel, &progress});
     EXPECT_EQ(progress.load(), 97 * 41);
 }

@@ -23,7 +23,7 @@ namespace {
 RenderRequest Image(bool julia, std::int32_t width, std::int32_t height, Funktionstyp kind = Grad2)
 {
     RenderRequest image;
-    if (julia) image.iteration = Iteration::DynamicPlane(0.5L, 0);
+    if (julia) image.plane = Plane::Dynamic(0.5L, 0);
     image.kind = kind;
     image.width = width;
     image.height = height;
@@ -185,8 +185,8 @@ TEST(FilmDialogTest, AFailedFilmsChoicesAreShownAgain)
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->film.frames, 17);
         EXPECT_EQ(shown->film.places.size(), 2u) << "from the second place, through the third, to the fourth";
-        EXPECT_EQ(shown->film.first.iteration.julia, julia);
-        EXPECT_EQ(julia ? shown->film.first.iteration.cr : shown->film.first.view.links, julia ? 0 : -1);
+        EXPECT_EQ(shown->film.first.plane.julia, julia);
+        EXPECT_EQ(julia ? shown->film.first.plane.cr : shown->film.first.view.links, julia ? 0 : -1);
         EXPECT_EQ(shown->path, offer.again->path);
     }
 }

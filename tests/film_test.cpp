@@ -100,7 +100,7 @@ TEST(FilmCommand, IsTheRecipeWithoutItsPlaceAndTheFilmsOwnOptions)
     first.limit = 77;
     first.width = 90;
     first.height = 70;
-    first.iteration = Iteration::DynamicPlane(-0.75L, 0.1L);
+    first.plane = Plane::Dynamic(-0.75L, 0.1L);
     first.antialias = 3;
     first.settings.farbeBereich2 = 0x00302010;
     first.settings.bereich3 = 9;

@@ -271,7 +271,7 @@ TEST(HostileRequests, PngsOverAMillionPixelsASideReadBackWhole)
         EXPECT_EQ(h, png_uint_32(height));
 
         ImageSurface expected(width, height);
-        ScanView(expected, {-1.5L, 2.5L, -1.5L, 1.5L}, 20, Grad2, Iteration::ParameterPlane(), {});
+        ScanView(expected, {-1.5L, 2.5L, -1.5L, 1.5L}, 20, Grad2, Plane::Parameter(), {});
         const QImage& image = expected.image();
         std::size_t differing = 0;
         for (int y = 0; y < height; ++y)

@@ -33,10 +33,10 @@ using quarzblume::testing::WaitUntil;
 
 namespace {
 
-QImage Render(int w, int h, const Ausschnitt& view, int limit, const Iteration& iteration)
+QImage Render(int w, int h, const Ausschnitt& view, int limit, const Plane& plane)
 {
     ImageSurface surface(w, h);
-    ScanView(surface, view, limit, Grad2, iteration, {});
+    ScanView(surface, view, limit, Grad2, plane, {});
     return surface.image();
 }
 
@@ -329,13 +329,13 @@ protected:
 // The start-up images, as the engine draws them.
 const QImage& StartUpMandel()
 {
-    static const QImage image = Render(160, 120, {-1.5L, 2.5L, -1.5L, 1.5L}, 100, Iteration::ParameterPlane());
+    static const QImage image = Render(160, 120, {-1.5L, 2.5L, -1.5L, 1.5L}, 100, Plane::Parameter());
     return image;
 }
 
 const QImage& StartUpJulia()
 {
-    static const QImage image = Render(700, 525, {-2, 2, -1.5L, 1.5L}, 40, Iteration::DynamicPlane(0.5L, 0));
+    static const QImage image = Render(700, 525, {-2, 2, -1.5L, 1.5L}, 40, Plane::Dynamic(0.5L, 0));
     return image;
 }
 

@@ -98,7 +98,7 @@ TEST_F(LongRender, EveryWayOfStoppingKeepsTheFinishedPixelsAndTheStoredValues)
     setText("j_obenEdit", "1,5");
     setText("j_itermaxEdit", "40");
     click("JuliaStart");
-    EXPECT_EQ(bild2(), EngineRender(700, 525, kJuliaStartView, 40, Grad2, Iteration::DynamicPlane(-0.25L, 0)));
+    EXPECT_EQ(bild2(), EngineRender(700, 525, kJuliaStartView, 40, Grad2, Plane::Dynamic(-0.25L, 0)));
     EXPECT_EQ(watcher.shown, 0);
 }
 

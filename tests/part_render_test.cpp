@@ -85,7 +85,7 @@ protected:
 TEST_F(PartRender, PartsMadeElsewhereAndReturnedOutOfOrderGiveTheFileOfOneProcess)
 {
     RenderRequest request;
-    request.iteration = Iteration::DynamicPlane(0.4L, 0.3L);
+    request.plane = Plane::Dynamic(0.4L, 0.3L);
     request.view = {-2.0L, 2.0L, -1.5L, 1.5L};
     request.limit = 80;
     request.threads = 1;
@@ -198,7 +198,7 @@ TEST(PartDeal, HandsOutPartsInOrderWhileTheWaitingBytesLeaveRoom)
 TEST_F(PartRender, AFaultInAPartMadeElsewhereLeavesNoFile)
 {
     RenderRequest request;
-    request.iteration = Iteration::DynamicPlane(0.0L, 0.0L);
+    request.plane = Plane::Dynamic(0.0L, 0.0L);
     request.view = {-2.0L, 2.0L, -4e1233L, 0.0L};  // the bottom rows overflow
     request.limit = 40;
     request.threads = 1;

@@ -40,8 +40,8 @@ TEST_F(PointLocale, ZurueckWritesPointTextsAndDrawsTheStartUpImages)
     // "Zurück" draws the odd contour lines silver.
     Farbeinstellungen reset;
     reset.farbe1 = clSilver;
-    EXPECT_EQ(bild(), EngineRender(160, 120, kMandelStartView, 100, Grad2, Iteration::ParameterPlane(), reset));
-    EXPECT_EQ(bild2(), EngineRender(700, 525, kJuliaStartView, 40, Grad2, Iteration::DynamicPlane(0.5L, 0), reset));
+    EXPECT_EQ(bild(), EngineRender(160, 120, kMandelStartView, 100, Grad2, Plane::Parameter(), reset));
+    EXPECT_EQ(bild2(), EngineRender(700, 525, kJuliaStartView, 40, Grad2, Plane::Dynamic(0.5L, 0), reset));
 }
 
 TEST_F(PointLocale, ZoomTextsUseThePoint)

@@ -45,7 +45,7 @@ RenderOptions Parsed(const std::vector<std::string>& args)
 TEST(RenderArguments, DefaultsFollowThePlane)
 {
     const RenderOptions mandel = Parsed({"out.png"});
-    EXPECT_FALSE(mandel.iteration.julia);
+    EXPECT_FALSE(mandel.plane.julia);
     EXPECT_EQ(mandel.view.links, -1.5L);
     EXPECT_EQ(mandel.view.rechts, 2.5L);
     EXPECT_EQ(mandel.limit, 100);
@@ -54,8 +54,8 @@ TEST(RenderArguments, DefaultsFollowThePlane)
     EXPECT_EQ(mandel.kind, Grad2);
 
     const RenderOptions julia = Parsed({"--julia", "0.5", "-0", "out.ppm"});
-    EXPECT_TRUE(julia.iteration.julia);
-    EXPECT_EQ(julia.iteration.cr, 0.5L);
+    EXPECT_TRUE(julia.plane.julia);
+    EXPECT_EQ(julia.plane.cr, 0.5L);
     EXPECT_EQ(julia.view.links, -2.0L);
     EXPECT_EQ(julia.view.oben, 1.5L);
     EXPECT_EQ(julia.limit, 40);
@@ -174,7 +174,7 @@ TEST(RenderCommand, ReadsBackAsTheSameRequestBitForBit)
 {
     RenderRequest request;
     request.kind = Grad5;
-    request.iteration = Iteration::DynamicPlane(std::nextafter(1.0L / 3, 1.0L), -0.0L);
+    request.plane = Plane::Dynamic(std::nextafter(1.0L / 3, 1.0L), -0.0L);
     request.view = {-1e-4940L, 1.0000000000000000001L, -3.1415926535897932385L, 1e4900L};
     request.limit = 2147483647;
     request.width = 7;
@@ -189,9 +189,9 @@ TEST(RenderCommand, ReadsBackAsTheSameRequestBitForBit)
         const RenderOptions o = Parsed(std::vector<std::string>(words.begin() + 1, words.end()));
         EXPECT_EQ(o.output, output.front() == '-' ? "./" + output : output) << command;
         EXPECT_EQ(o.kind, request.kind);
-        EXPECT_TRUE(o.iteration.julia);
+        EXPECT_TRUE(o.plane.julia);
         for (const auto& [read, written] :
-             {std::pair{o.iteration.cr, request.iteration.cr}, {o.iteration.ci, request.iteration.ci},
+             {std::pair{o.plane.cr, request.plane.cr}, {o.plane.ci, request.plane.ci},
               {o.view.links, request.view.links}, {o.view.rechts, request.view.rechts},
               {o.view.unten, request.view.unten}, {o.view.oben, request.view.oben}})
             EXPECT_EQ(std::memcmp(&read, &written, 10), 0) << command;
@@ -234,7 +234,7 @@ TEST(PngStrips, TheBytesDependOnTheImageAloneAndStripsJoinInOrder)
 
         // The same image's strips made last one first, then joined in order.
         ImageSurface surface(width, height);
-        ScanView(surface, {-2, 2, -1.5L, 1.5L}, 60, Grad2, Iteration::DynamicPlane(0.3L, 0.5L), {});
+        ScanView(surface, {-2, 2, -1.5L, 1.5L}, 60, Grad2, Plane::Dynamic(0.3L, 0.5L), {});
         std::vector<std::uint8_t> rgb;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -249,7 +249,7 @@ TEST(PngStrips, TheBytesDependOnTheImageAloneAndStripsJoinInOrder)
                            strips[c]);
         }
         RenderRequest request;
-        request.iteration = Iteration::DynamicPlane(0.3L, 0.5L);
+        request.plane = Plane::Dynamic(0.3L, 0.5L);
         request.view = {-2, 2, -1.5L, 1.5L};
         request.limit = 60;
         request.width = width;
@@ -289,13 +289,13 @@ TEST_F(RenderTool, RendersBothStartUpImagesExactlyAsTheScan)
     struct {
         QStringList args;
         const char* file;
-        Iteration iteration;
+        Plane plane;
         Ausschnitt view;
         int limit, width, height;
     } cases[] = {
-        {{}, "mandel.png", Iteration::ParameterPlane(), {-1.5L, 2.5L, -1.5L, 1.5L}, 100, 160, 120},
-        {{"--julia", "0.5", "0"}, "julia.ppm", Iteration::DynamicPlane(0.5L, 0), {-2, 2, -1.5L, 1.5L}, 40, 700, 525},
-        {{"--kind", "3", "--size", "33x17"}, "quartic.bmp", Iteration::ParameterPlane(), {-1.5L, 2.5L, -1.5L, 1.5L},
+        {{}, "mandel.png", Plane::Parameter(), {-1.5L, 2.5L, -1.5L, 1.5L}, 100, 160, 120},
+        {{"--julia", "0.5", "0"}, "julia.ppm", Plane::Dynamic(0.5L, 0), {-2, 2, -1.5L, 1.5L}, 40, 700, 525},
+        {{"--kind", "3", "--size", "33x17"}, "quartic.bmp", Plane::Parameter(), {-1.5L, 2.5L, -1.5L, 1.5L},
          100, 33, 17},
     };
     for (auto& c : cases) {
@@ -304,7 +304,7 @@ TEST_F(RenderTool, RendersBothStartUpImagesExactlyAsTheScan)
         ASSERT_FALSE(written.isNull()) << c.file;
         ImageSurface expected(c.width, c.height);
         const Funktionstyp kind = c.args.contains("--kind") ? Grad4 : Grad2;
-        ScanView(expected, c.view, c.limit, kind, c.iteration, Farbeinstellungen{});
+        ScanView(expected, c.view, c.limit, kind, c.plane, Farbeinstellungen{});
         EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), expected.image()) << c.file;
     }
 }
@@ -313,7 +313,7 @@ TEST_F(RenderTool, PartsOfAnySizeGiveTheSameImageAsTheScan)
 {
     const Ausschnitt view{-2, 2, -1.5L, 1.5L};
     ImageSurface expected(101, 53);
-    ScanView(expected, view, 60, Grad3, Iteration::DynamicPlane(0.4L, 0.3L), Farbeinstellungen{});
+    ScanView(expected, view, 60, Grad3, Plane::Dynamic(0.4L, 0.3L), Farbeinstellungen{});
     for (const char* partRows : {"1", "7", "53", "500"}) {
         for (const char* file : {"part.png", "part.ppm", "part.bmp"}) {
             ASSERT_EQ(run({"--julia", "0.4", "0.3", "--kind", "2", "--limit", "60", "--size", "101x53", "--band-rows",

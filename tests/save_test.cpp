@@ -388,7 +388,7 @@ TEST(SaveMessages, EveryFaultHasGermanWords)
 TEST(SaveDialogTest, AfterAFailureEveryChoiceIsShownAgain)
 {
     RenderRequest julia;
-    julia.iteration = Iteration::DynamicPlane(0.5L, 0);
+    julia.plane = Plane::Dynamic(0.5L, 0);
     julia.width = 700;
     julia.height = 525;
     RenderRequest mandel;
@@ -397,8 +397,8 @@ TEST(SaveDialogTest, AfterAFailureEveryChoiceIsShownAgain)
     for (const auto& [request, image, entry] :
          {std::tuple{mandel, "MandelImage", 2}, std::tuple{julia, "JuliaImage", 5}}) {
         SaveChoice again{request, QStringLiteral("/tmp/wo/bild.ppm")};
-        again.request.width = request.iteration.julia ? 1234 : 640;
-        again.request.height = request.iteration.julia ? 77 : 480;
+        again.request.width = request.plane.julia ? 1234 : 640;
+        again.request.height = request.plane.julia ? 77 : 480;
         SaveDialog dialog(SaveOffer{julia, mandel, {}, again});
         EXPECT_TRUE(dialog.findChild<QRadioButton*>(image)->isChecked()) << image;
         EXPECT_EQ(dialog.findChild<QComboBox*>("SaveSize")->currentIndex(), entry) << image;

@@ -73,7 +73,7 @@ TEST(ScanGrid, ZeroSizesFaultBeforeAnyPixel)
     for (const auto& c : cases) {
         VectorSurface surface(c.w, c.h);
         try {
-            ScanView(surface, c.view, 100, Grad2, Iteration::ParameterPlane(), {});
+            ScanView(surface, c.view, 100, Grad2, Plane::Parameter(), {});
             ADD_FAILURE() << "no fault for " << c.w << "x" << c.h;
         } catch (const ArithmeticFault& fault) {
             EXPECT_EQ(fault.kind(), c.kind) << c.w << "x" << c.h;
@@ -85,7 +85,7 @@ TEST(ScanGrid, ZeroSizesFaultBeforeAnyPixel)
 TEST(ScanView, VisitsEveryPixelOnceBottomRowFirst)
 {
     VectorSurface surface(3, 2, true);
-    ScanView(surface, kMandelStart, 20, Grad2, Iteration::ParameterPlane(), {});
+    ScanView(surface, kMandelStart, 20, Grad2, Plane::Parameter(), {});
     const std::vector<std::pair<int, int>> order = {{0, 1}, {1, 1}, {2, 1}, {0, 0}, {1, 0}, {2, 0}};
     EXPECT_EQ(surface.writes, order);
 }
@@ -94,7 +94,7 @@ TEST(ScanView, NegativeSizesDrawNothingAndDoNotFault)
 {
     for (auto [w, h] : {std::pair{-3, 4}, std::pair{3, -4}, std::pair{-3, -4}}) {
         VectorSurface surface(w, h, true);
-        EXPECT_NO_THROW(ScanView(surface, kMandelStart, 20, Grad2, Iteration::ParameterPlane(), {}));
+        EXPECT_NO_THROW(ScanView(surface, kMandelStart, 20, Grad2, Plane::Parameter(), {}));
         EXPECT_TRUE(surface.writes.empty());
     }
 }
@@ -105,7 +105,7 @@ TEST(ScanView, AFaultMidScanKeepsTheEarlierPixels)
     // squared modulus; everything after it stays as it was.
     VectorSurface surface(4, 2);
     try {
-        ScanView(surface, {0, 4e1233L, 0, 2}, 100, Grad2, Iteration::DynamicPlane(0, 0), {});
+        ScanView(surface, {0, 4e1233L, 0, 2}, 100, Grad2, Plane::Dynamic(0, 0), {});
         FAIL() << "no fault";
     } catch (const ArithmeticFault& fault) {
         EXPECT_EQ(fault.kind(), FaultKind::Overflow);
@@ -129,7 +129,7 @@ struct ScanCase {
     Ausschnitt view;
     std::int32_t limit;
     Funktionstyp kind;
-    Iteration iteration;
+    Plane plane;
     Farbeinstellungen settings{};
 };
 
@@ -142,32 +142,32 @@ std::vector<ScanCase> ReferenceCases()
     odd.bereich2 = 50;
     odd.hoehenlinien = -1;
     std::vector<ScanCase> cases = {
-        {"start-up small image", 160, 120, kMandelStart, 100, Grad2, Iteration::ParameterPlane()},
-        {"start-up large image", 700, 525, kJuliaStart, 40, Grad2, Iteration::DynamicPlane(0.5L, 0)},
-        {"mirrored and upside down", 90, 70, {2.5L, -1.5L, 1.5L, -1.5L}, 60, Grad2, Iteration::ParameterPlane()},
-        {"one pixel", 1, 1, kMandelStart, 100, Grad3, Iteration::ParameterPlane()},
-        {"one column", 1, 40, kJuliaStart, 100, Grad4, Iteration::DynamicPlane(0.3L, -0.2L)},
-        {"one row", 40, 1, kJuliaStart, 100, Grad5, Iteration::DynamicPlane(-0.4L, 0.1L)},
+        {"start-up small image", 160, 120, kMandelStart, 100, Grad2, Plane::Parameter()},
+        {"start-up large image", 700, 525, kJuliaStart, 40, Grad2, Plane::Dynamic(0.5L, 0)},
+        {"mirrored and upside down", 90, 70, {2.5L, -1.5L, 1.5L, -1.5L}, 60, Grad2, Plane::Parameter()},
+        {"one pixel", 1, 1, kMandelStart, 100, Grad3, Plane::Parameter()},
+        {"one column", 1, 40, kJuliaStart, 100, Grad4, Plane::Dynamic(0.3L, -0.2L)},
+        {"one row", 40, 1, kJuliaStart, 100, Grad5, Plane::Dynamic(-0.4L, 0.1L)},
         {"deep zoom", 120, 90, {0.7436389L, 0.7436489L, -0.1318297L, -0.1318222L}, 500, Grad2,
-         Iteration::ParameterPlane()},
-        {"odd thresholds", 80, 60, kMandelStart, 50, Grad2, Iteration::ParameterPlane(), odd},
-        {"mid-scan overflow", 50, 40, {0, 2e1233L, 0.5L, 1.5L}, 30, Grad2, Iteration::DynamicPlane(0, 0)},
+         Plane::Parameter()},
+        {"odd thresholds", 80, 60, kMandelStart, 50, Grad2, Plane::Parameter(), odd},
+        {"mid-scan overflow", 50, 40, {0, 2e1233L, 0.5L, 1.5L}, 30, Grad2, Plane::Dynamic(0, 0)},
     };
     // Real C: the imaginary part of captive orbits only shrinks, and their
     // captivity is proved from the real cycle that x settles on.
     for (long double cr : {0.5L, 0.2L, 0.7L, 1.0L, 1.3L, -0.25L})
         cases.push_back({"real C " + std::to_string(double(cr)), 120, 90, kJuliaStart, 3000, Grad2,
-                         Iteration::DynamicPlane(cr, 0)});
-    cases.push_back({"real C, upper half only", 60, 40, {-2, 2, 0, 1.5L}, 3000, Grad2, Iteration::DynamicPlane(0.5L, -0.0L)});
+                         Plane::Dynamic(cr, 0)});
+    cases.push_back({"real C, upper half only", 60, 40, {-2, 2, 0, 1.5L}, 3000, Grad2, Plane::Dynamic(0.5L, -0.0L)});
     // Every kind, the tests' own among them.
     for (Funktionstyp kind : TestKinds::codes) {
         const std::string k = std::to_string(kind);
         const Ausschnitt wide = kind == Expo ? Ausschnitt{-4, 4, -4, 4} : Ausschnitt{-2, 2, -1.5L, 1.5L};
-        cases.push_back({"parameter plane kind " + k, 96, 72, wide, 80, kind, Iteration::ParameterPlane()});
-        cases.push_back({"dynamic plane kind " + k, 96, 72, wide, 80, kind, Iteration::DynamicPlane(-0.6L, 0.25L)});
+        cases.push_back({"parameter plane kind " + k, 96, 72, wide, 80, kind, Plane::Parameter()});
+        cases.push_back({"dynamic plane kind " + k, 96, 72, wide, 80, kind, Plane::Dynamic(-0.6L, 0.25L)});
         // A view a few hundred 80-bit steps wide: neighbouring pixels share coordinates.
         cases.push_back({"extreme zoom kind " + k, 40, 30, {-0.75L, -0.75L + 3e-17L, 0.1L, 0.1L + 2e-17L}, 300, kind,
-                         Iteration::ParameterPlane()});
+                         Plane::Parameter()});
     }
     return cases;
 }
@@ -177,12 +177,12 @@ TEST(ScanView, MatchesTheLiteralScanPixelForPixelOnAnyNumberOfThreads)
     for (const ScanCase& c : ReferenceCases()) {
         const literal::Image expected =
             literal::Scan(c.width, c.height, c.view.links, c.view.rechts, c.view.unten, c.view.oben, c.limit, c.kind,
-                          {c.iteration.julia, c.iteration.cr, c.iteration.ci}, c.settings);
+                          {c.plane.julia, c.plane.cr, c.plane.ci}, c.settings);
         for (int threads : {1, 2, 5}) {
             VectorSurface surface(c.width, c.height);
             std::optional<FaultKind> fault;
             try {
-                detail::ScanViewOf<TestKinds>(surface, c.view, c.limit, c.kind, c.iteration, c.settings,
+                detail::ScanViewOf<TestKinds>(surface, c.view, c.limit, c.kind, c.plane, c.settings,
                                               ScanOptions{threads});
             } catch (const ArithmeticFault& f) {
                 fault = f.kind();
@@ -250,7 +250,7 @@ TEST(ArithmeticMode, AScanPutsBackAModeALibraryChanged)
     _FPU_SETCW(changed);
     ASSERT_FALSE(ExtendedPrecisionActive());
     VectorSurface surface(60, 45);
-    ScanView(surface, deep, 400, Grad2, Iteration::ParameterPlane(), {}, ScanOptions{1});
+    ScanView(surface, deep, 400, Grad2, Plane::Parameter(), {}, ScanOptions{1});
     EXPECT_TRUE(ExtendedPrecisionActive());
     EXPECT_EQ(surface.pixels, expected.pixels);
     EXPECT_FALSE(EnsureExtendedPrecision()) << "nothing left to mend";

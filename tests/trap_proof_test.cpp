@@ -120,28 +120,28 @@ TEST(TrapProof, ScansNearTheBoundariesMatchTheLiteralScan)
         const char* what;
         Ausschnitt view;
         Funktionstyp kind;
-        Iteration iteration;
+        Plane plane;
     };
     const Case cases[] = {
         {"z^2, the cardioid's edge and the disc of period 2", {-0.8L, 1.3L, -0.9L, 0.9L}, Grad2,
-         Iteration::ParameterPlane()},
-        {"z^2, the cusp", {-0.32L, -0.18L, -0.05L, 0.05L}, Grad2, Iteration::ParameterPlane()},
-        {"z^2, the period-3 component's root", {0.08L, 0.17L, -0.68L, -0.6L}, Grad2, Iteration::ParameterPlane()},
+         Plane::Parameter()},
+        {"z^2, the cusp", {-0.32L, -0.18L, -0.05L, 0.05L}, Grad2, Plane::Parameter()},
+        {"z^2, the period-3 component's root", {0.08L, 0.17L, -0.68L, -0.6L}, Grad2, Plane::Parameter()},
         {"z^2, a Julia set near a parabolic C", {-1.5L, 1.5L, -1.1L, 1.1L}, Grad2,
-         Iteration::DynamicPlane(0.1226L, -0.7449L)},
-        {"z^3 parameter plane", {-1.2L, 1.2L, -0.9L, 0.9L}, Grad3, Iteration::ParameterPlane()},
-        {"z^4 Julia set", {-1.3L, 1.3L, -1, 1}, Grad4, Iteration::DynamicPlane(-0.6L, 0.3L)},
-        {"z^5 parameter plane", {-1.1L, 1.1L, -0.85L, 0.85L}, Grad5, Iteration::ParameterPlane()},
-        {"z^6 Julia set", {-1.2L, 1.2L, -0.9L, 0.9L}, Grad6, Iteration::DynamicPlane(0.55L, 0.4L)},
-        {"z^7 parameter plane", {-1.1L, 1.1L, -0.85L, 0.85L}, Grad7, Iteration::ParameterPlane()},
+         Plane::Dynamic(0.1226L, -0.7449L)},
+        {"z^3 parameter plane", {-1.2L, 1.2L, -0.9L, 0.9L}, Grad3, Plane::Parameter()},
+        {"z^4 Julia set", {-1.3L, 1.3L, -1, 1}, Grad4, Plane::Dynamic(-0.6L, 0.3L)},
+        {"z^5 parameter plane", {-1.1L, 1.1L, -0.85L, 0.85L}, Grad5, Plane::Parameter()},
+        {"z^6 Julia set", {-1.2L, 1.2L, -0.9L, 0.9L}, Grad6, Plane::Dynamic(0.55L, 0.4L)},
+        {"z^7 parameter plane", {-1.1L, 1.1L, -0.85L, 0.85L}, Grad7, Plane::Parameter()},
     };
     for (const Case& c : cases) {
         const literal::Image expected =
             literal::Scan(64, 48, c.view.links, c.view.rechts, c.view.unten, c.view.oben, 4000, c.kind,
-                          {c.iteration.julia, c.iteration.cr, c.iteration.ci}, {});
+                          {c.plane.julia, c.plane.cr, c.plane.ci}, {});
         for (int threads : {1, 2}) {
             VectorSurface surface(64, 48);
-            ScanViewOf<TestKinds>(surface, c.view, 4000, c.kind, c.iteration, {}, ScanOptions{threads});
+            ScanViewOf<TestKinds>(surface, c.view, 4000, c.kind, c.plane, {}, ScanOptions{threads});
             std::size_t differing = 0;
             for (std::size_t i = 0; i < expected.pixels.size(); ++i) differing += surface.pixels[i] != expected.pixels[i];
             EXPECT_EQ(differing, 0u) << c.what << ", " << threads << " threads";

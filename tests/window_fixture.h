@@ -61,11 +61,11 @@ public:
 };
 
 inline QImage EngineRender(int width, int height, const quarzblume::Ausschnitt& view, int limit,
-                           quarzblume::Funktionstyp kind, const quarzblume::Iteration& iteration,
+                           quarzblume::Funktionstyp kind, const quarzblume::Plane& plane,
                            const quarzblume::Farbeinstellungen& settings = {})
 {
     quarzblume::ImageSurface surface(width, height);
-    quarzblume::ScanView(surface, view, limit, kind, iteration, settings);
+    quarzblume::ScanView(surface, view, limit, kind, plane, settings);
     return surface.image();
 }
 
@@ -102,12 +102,12 @@ protected:
     QImage bild2() const { return control<quarzblume::ImageView>("Bild2")->surface().image(); }
     QImage startUpMandel() const
     {
-        return EngineRender(160, 120, kMandelStartView, 100, quarzblume::Grad2, quarzblume::Iteration::ParameterPlane());
+        return EngineRender(160, 120, kMandelStartView, 100, quarzblume::Grad2, quarzblume::Plane::Parameter());
     }
     QImage startUpJulia() const
     {
         return EngineRender(700, 525, kJuliaStartView, 40, quarzblume::Grad2,
-                            quarzblume::Iteration::DynamicPlane(0.5L, 0));
+                            quarzblume::Plane::Dynamic(0.5L, 0));
     }
 
     RecordingDialogs dialogs;

@@ -231,7 +231,7 @@ TEST_F(WindowTest, TheFirstTickedBoxWinsAndUnticksTheOthers)
         for (const char* box : c.ticked) control<QCheckBox>(box)->setChecked(true);
         click("Start");
         for (const char* box : boxes) EXPECT_EQ(ticked(box), qstrcmp(box, c.wins) == 0) << box << " after " << c.wins;
-        EXPECT_EQ(bild(), EngineRender(160, 120, kMandelStartView, 100, c.kind, Iteration::ParameterPlane()))
+        EXPECT_EQ(bild(), EngineRender(160, 120, kMandelStartView, 100, c.kind, Plane::Parameter()))
             << c.wins;
     }
 }
@@ -284,7 +284,7 @@ TEST_F(WindowTest, JuliaStartWritesTheCentreEvenWhenItFailsLater)
     click("JuliaStart");
     EXPECT_EQ(text("Ci_Edit"), "0,15");
     EXPECT_EQ(bild2(), EngineRender(700, 525, kJuliaStartView, 40, Grad2,
-                                    Iteration::DynamicPlane(TextToReal(text("Cr_Edit"), ','), 0.15L)));
+                                    Plane::Dynamic(TextToReal(text("Cr_Edit"), ','), 0.15L)));
 }
 
 TEST_F(WindowTest, ArithmeticFaultsAreReportedAndKeepTheRowsDrawn)
@@ -341,7 +341,7 @@ TEST_F(HiDpi, SurfacesFollowTheDevicePixels)
     ASSERT_EQ(control("Bild")->devicePixelRatioF(), 2.0) << "run with QT_SCALE_FACTOR=2";
     EXPECT_EQ(bild().size(), QSize(320, 240));
     EXPECT_EQ(bild2().size(), QSize(1400, 1050));
-    QImage expected = EngineRender(320, 240, kMandelStartView, 100, Grad2, Iteration::ParameterPlane());
+    QImage expected = EngineRender(320, 240, kMandelStartView, 100, Grad2, Plane::Parameter());
     expected.setDevicePixelRatio(2.0);
     EXPECT_EQ(bild(), expected);
     QTest::mouseClick(control("Bild"), Qt::LeftButton, {}, QPoint(40, 30));

@@ -47,7 +47,7 @@ TEST_F(Zoom, LeftThenRightClickWritesA43ViewAndFramesIt)
     EXPECT_EQ(window->mandelAusschnitt().links, -1.5L) << "the stored view waits for Start";
 
     click("Start");
-    EXPECT_EQ(bild(), EngineRender(160, 120, {-0.5L, 1.5L, -0.75L, 0.75L}, 100, Grad2, Iteration::ParameterPlane()));
+    EXPECT_EQ(bild(), EngineRender(160, 120, {-0.5L, 1.5L, -0.75L, 0.75L}, 100, Grad2, Plane::Parameter()));
     click("JuliaStart");
     EXPECT_EQ(text("Cr_Edit"), "0,5");
     EXPECT_EQ(text("Ci_Edit"), "0");
@@ -128,7 +128,7 @@ TEST_F(Settings, APickedColourShowsAtTheNextRender)
     click("Start");
     Farbeinstellungen blue;
     blue.farbeBereich2 = clBlue;
-    EXPECT_EQ(bild(), EngineRender(160, 120, kMandelStartView, 100, Grad2, Iteration::ParameterPlane(), blue));
+    EXPECT_EQ(bild(), EngineRender(160, 120, kMandelStartView, 100, Grad2, Plane::Parameter(), blue));
 }
 
 TEST_F(Settings, ASystemColourIsStoredAsItsCodeAndResolvedWhenDrawn)
@@ -156,7 +156,7 @@ TEST_F(Settings, SpinStepsStoreTheirFieldAtOnce)
     click("Start");
     Farbeinstellungen settings;
     settings.bereich1 = 21;
-    EXPECT_EQ(bild(), EngineRender(160, 120, kMandelStartView, 100, Grad2, Iteration::ParameterPlane(), settings));
+    EXPECT_EQ(bild(), EngineRender(160, 120, kMandelStartView, 100, Grad2, Plane::Parameter(), settings));
 
     // The Down key in the bound field steps too.
     QTest::keyClick(control("HoehenlinienEdit"), Qt::Key_Down);
@@ -224,8 +224,8 @@ TEST_F(Reset, RestoresEveryFieldBoxAndTickButKeepsTheLargeImagesFields)
 
     Farbeinstellungen reset;
     reset.farbe1 = clSilver;
-    EXPECT_EQ(bild(), EngineRender(160, 120, kMandelStartView, 100, Grad2, Iteration::ParameterPlane(), reset));
-    EXPECT_EQ(bild2(), EngineRender(700, 525, {-1, 2, -1.5L, 1.5L}, 25, Grad2, Iteration::DynamicPlane(0.5L, 0), reset));
+    EXPECT_EQ(bild(), EngineRender(160, 120, kMandelStartView, 100, Grad2, Plane::Parameter(), reset));
+    EXPECT_EQ(bild2(), EngineRender(700, 525, {-1, 2, -1.5L, 1.5L}, 25, Grad2, Plane::Dynamic(0.5L, 0), reset));
 }
 
 TEST_F(Reset, RightAfterStartUpOnlyTheOddContoursTurnSilver)
@@ -260,7 +260,7 @@ TEST_F(Reset, AFailingLargeImageFieldKeepsTheSmallImageDrawn)
     setText("j_itermaxEdit", "viel");
     click("AnfangswerteBitBtn");
     EXPECT_EQ(dialogs.errors, QStringList{"'viel' ist kein gültiger Integerwert"});
-    EXPECT_EQ(bild().pixel(0, 0), EngineRender(160, 120, kMandelStartView, 100, Grad2, Iteration::ParameterPlane())
+    EXPECT_EQ(bild().pixel(0, 0), EngineRender(160, 120, kMandelStartView, 100, Grad2, Plane::Parameter())
                                       .pixel(0, 0));
     EXPECT_EQ(text("Cr_Edit"), "0,5");
 }

@@ -66,11 +66,11 @@ Refusal SettlePath(Parsed& parsed)
     PathPlaces read;
     if (auto refused = ReadPathPlaces(file, read)) return "--path: " + file + ": " + *refused;
     RecipeFields& recipe = parsed.recipe;
-    if (read.julia) recipe.iteration = Iteration::DynamicPlane(read.places.front().cr, read.places.front().ci);
+    if (read.julia) recipe.plane = Plane::Dynamic(read.places.front().cr, read.places.front().ci);
     else
         for (FilmPlace& place : read.places) {
-            place.cr = recipe.iteration.cr;
-            place.ci = recipe.iteration.ci;
+            place.cr = recipe.plane.cr;
+            place.ci = recipe.plane.ci;
         }
     recipe.view = read.places.front().view;
     parsed.path = std::move(read);
@@ -89,14 +89,14 @@ Refusal SettleFilm(Parsed& parsed)
         options.filmPlaces.assign(places.begin() + 1, places.end());
     } else {
         const FilmPlace last{parsed.filmTo.value_or(options.view),
-                             parsed.juliaTo ? parsed.juliaTo->first : options.iteration.cr,
-                             parsed.juliaTo ? parsed.juliaTo->second : options.iteration.ci};
+                             parsed.juliaTo ? parsed.juliaTo->first : options.plane.cr,
+                             parsed.juliaTo ? parsed.juliaTo->second : options.plane.ci};
         options.filmPlaces = {last};
         // One frame is the first and the last at once: it cannot be two places.
         const Ausschnitt& a = options.view;
         const Ausschnitt& b = last.view;
         const bool sameView = a.links == b.links && a.rechts == b.rechts && a.unten == b.unten && a.oben == b.oben;
-        const bool sameC = last.cr == options.iteration.cr && last.ci == options.iteration.ci;
+        const bool sameC = last.cr == options.plane.cr && last.ci == options.plane.ci;
         if (options.filmFrames == 1 && (!sameView || !sameC))
             return std::string("--film 1 makes one frame, which cannot be both the first view and ") +
                    (sameView ? "--julia-to" : "--to") + ": give at least 2 frames, or leave it out";
@@ -178,7 +178,7 @@ std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::option
     const bool film = options.filmFrames > 0;
     if (!film && !parsed.filmOnly.empty()) return UsageError{parsed.filmOnly.front() + " needs --film N"};
     if (film && !options.traceFile.empty()) return UsageError{"--trace-parts traces one image, not a film"};
-    if (parsed.juliaTo && !parsed.recipe.iteration.julia) return UsageError{"--julia-to needs --julia CR CI"};
+    if (parsed.juliaTo && !parsed.recipe.plane.julia) return UsageError{"--julia-to needs --julia CR CI"};
     if (auto refused = SettlePath(parsed)) return UsageError{*refused};
     if (auto refused = SettleVideo(parsed, output)) return UsageError{*refused};
     // A list of the film's views needs no file, nor a video film a PATTERN.

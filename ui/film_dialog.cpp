@@ -332,7 +332,7 @@ FilmDialog::FilmDialog(const FilmOffer& offer, QWidget* parent) : QDialog(parent
 
 void FilmDialog::restore(const FilmChoice& again)
 {
-    const bool julia = again.film.first.iteration.julia;
+    const bool julia = again.film.first.plane.julia;
     if (julia ? offer_.julia.has_value() : offer_.mandel.has_value()) (julia ? julia_ : mandel_)->setChecked(true);
     from_->setCurrentIndex(std::clamp(again.from, 0, from_->count() - 1));
     way_->setCurrentIndex(again.straight ? kStraightEntry : kExploredEntry);
@@ -427,8 +427,8 @@ std::optional<FilmChoice> FilmDialog::choice(QString* problem) const
     film.first.height = size_->height();
     film.first.antialias = AntialiasOf(antialias_);
     film.first.view = places.front().view;
-    if (film.first.iteration.julia)
-        film.first.iteration = Iteration::DynamicPlane(places.front().cr, places.front().ci);
+    if (film.first.plane.julia)
+        film.first.plane = Plane::Dynamic(places.front().cr, places.front().ci);
     film.places.assign(places.begin() + 1, places.end());
     const std::int64_t frames =
         unit_->currentIndex() == kFramesEntry ? length_->value() : std::int64_t{length_->value()} * fps_->value();

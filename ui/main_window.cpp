@@ -194,11 +194,11 @@ Funktionstyp TGrafik_Test::resolveFunktionstyp()
 }
 
 void TGrafik_Test::render(ImageView& image, const QString& what, const Ausschnitt& view, std::int32_t limit,
-                          Funktionstyp kind, const Iteration& iteration)
+                          Funktionstyp kind, const Plane& plane)
 {
     (&image == Bild ? drawnMandel_ : drawnJulia_) =
-        RenderSession::DrawnRequest(image, view, limit, kind, iteration, farbeinstellungen_);
-    renders_.render(this, image, what, view, limit, kind, iteration, farbeinstellungen_);
+        RenderSession::DrawnRequest(image, view, limit, kind, plane, farbeinstellungen_);
+    renders_.render(this, image, what, view, limit, kind, plane, farbeinstellungen_);
 }
 
 void TGrafik_Test::StartClick(QObject*)
@@ -208,7 +208,7 @@ void TGrafik_Test::StartClick(QObject*)
     itermax_ = TextToInt(itermaxEdit->text());
     const DrawnImage drawn{startTexts_, itermaxEdit->text(), kind, farbeinstellungen_};
     render(*Bild, QStringLiteral("Das kleine Bild (Mandelbrotmenge) wird berechnet …"), mandelAusschnitt_, itermax_,
-           kind, Iteration::ParameterPlane());
+           kind, Plane::Parameter());
     drawn_.mandel = drawn;
     drawn_.juliaLast = false;
     recordPlace();
@@ -228,7 +228,7 @@ void TGrafik_Test::JuliaStartClick(QObject*)
     const Coordinate ci = readReal(Ci_Edit);
     const std::array<QString, 4> cFrom = startTexts_;
     render(*Bild2, QStringLiteral("Das große Bild (Juliamenge) wird berechnet …"), juliaAusschnitt_, j_itermax_, kind,
-           Iteration::DynamicPlane(cr, ci));
+           Plane::Dynamic(cr, ci));
     drawn_.julia = drawn;
     drawn_.cFrom = cFrom;
     drawn_.juliaLast = true;

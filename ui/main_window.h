@@ -37,7 +37,7 @@ namespace quarzblume {
 class ColourBox;
 class ImageView;
 struct ControlSpec;
-struct Iteration;
+struct Plane;
 struct Picture;
 struct StartUp;
 std::span<const ControlSpec> WindowLayout();
@@ -165,7 +165,7 @@ private:
     // Renders view onto an image (see RunWithProgress: a long render can be
     // stopped, which throws ScanCancelled); what names the image.
     void render(ImageView& image, const QString& what, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
-                const Iteration& iteration);
+                const Plane& plane);
     Coordinate columnToReal(Coordinate column);
     Coordinate rowToImaginary(Coordinate row);
 

@@ -17,7 +17,7 @@
 namespace quarzblume {
 
 void RenderSession::render(QWidget* window, ImageView& image, const QString& what, const Ausschnitt& view,
-                           std::int32_t limit, Funktionstyp kind, const Iteration& iteration,
+                           std::int32_t limit, Funktionstyp kind, const Plane& plane,
                            const Farbeinstellungen& settings)
 {
     ImageSurface& surface = image.surface();
@@ -28,7 +28,7 @@ void RenderSession::render(QWidget* window, ImageView& image, const QString& wha
     ImageSurface drawn = surface;
     const auto shown = qScopeGuard([&] { surface = std::move(drawn); });
     run(window, what, std::int64_t{surface.width()} * surface.height(),
-        [&](const ScanOptions& options) { ScanView(drawn, view, limit, kind, iteration, settings, options); });
+        [&](const ScanOptions& options) { ScanView(drawn, view, limit, kind, plane, settings, options); });
 }
 
 void RenderSession::run(QWidget* window, const QString& what, std::int64_t pixels,
@@ -41,12 +41,12 @@ void RenderSession::run(QWidget* window, const QString& what, std::int64_t pixel
 }
 
 RenderRequest RenderSession::DrawnRequest(ImageView& image, const Ausschnitt& view, std::int32_t limit,
-                                          Funktionstyp kind, const Iteration& iteration,
+                                          Funktionstyp kind, const Plane& plane,
                                           const Farbeinstellungen& settings)
 {
     const SystemPalette palette = DesktopPalette(image.palette());
     RenderRequest request;
-    request.iteration = iteration;
+    request.plane = plane;
     request.kind = kind;
     request.view = view;
     request.limit = limit;

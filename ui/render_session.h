@@ -22,7 +22,7 @@ class QWidget;
 namespace quarzblume {
 
 class ImageView;
-struct Iteration;
+struct Plane;
 struct ScanOptions;
 
 class RenderSession {
@@ -31,13 +31,13 @@ public:
     // ended, complete or cut short by a fault or a cancel (ScanCancelled is
     // thrown then). what names the image in the progress box.
     void render(QWidget* window, ImageView& image, const QString& what, const Ausschnitt& view, std::int32_t limit,
-                Funktionstyp kind, const Iteration& iteration, const Farbeinstellungen& settings);
+                Funktionstyp kind, const Plane& plane, const Farbeinstellungen& settings);
 
     // What render() with these arguments draws, as a request for a file
     // render: the image's size, and colours as the desktop's palette gives
     // them.
     static RenderRequest DrawnRequest(ImageView& image, const Ausschnitt& view, std::int32_t limit, Funktionstyp kind,
-                                      const Iteration& iteration, const Farbeinstellungen& settings);
+                                      const Plane& plane, const Farbeinstellungen& settings);
 
     // What a save of request into path needs in memory (see PlanMemory).
     static MemoryPlan PlanSave(const RenderRequest& request, const QString& path);

@@ -138,7 +138,7 @@ QWidget* SaveDialog::makeButtons()
 
 void SaveDialog::restore(const SaveChoice& again)
 {
-    (again.request.iteration.julia && offer_.julia ? julia_ : mandel_)->setChecked(true);
+    (again.request.plane.julia && offer_.julia ? julia_ : mandel_)->setChecked(true);
     size_->show(again.request.width, again.request.height);
     ShowAntialias(antialias_, again.request.antialias);
     file_->setText(again.path);

@@ -303,16 +303,16 @@ std::optional<Place> TGrafik_Test::rendererPlace(const Picture& picture, QString
         image.view[i] = *text;
     }
     Place place = drawn_;
-    if (!picture.iteration.julia) {
+    if (!picture.plane.julia) {
         place.mandel = image;
         place.juliaLast = false;
         return place;
     }
-    if (!ExactFieldText(picture.iteration.cr) || !ExactFieldText(picture.iteration.ci)) {
+    if (!ExactFieldText(picture.plane.cr) || !ExactFieldText(picture.plane.ci)) {
         problem = OpenInexactText(OpenInexact::C);
         return std::nullopt;
     }
-    const auto view = ViewCentredOn(picture.iteration.cr, picture.iteration.ci);
+    const auto view = ViewCentredOn(picture.plane.cr, picture.plane.ci);
     if (!view) {
         problem = OpenInexactText(OpenInexact::Centre);
         return std::nullopt;
