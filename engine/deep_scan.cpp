@@ -135,7 +135,7 @@ public:
     std::vector<std::vector<Skip>> skips;
 };
 
-std::optional<std::string> DeepRefusal(const DeepPicture& picture)
+Refusal DeepRefusal(const DeepPicture& picture)
 {
     const std::optional<KindFacts> facts = FactsOf(picture.kind);
     if (!facts) return "the deep road knows no kind " + std::to_string(static_cast<int>(picture.kind));
@@ -218,7 +218,7 @@ void MakeSkips(DeepReference& r, int degree, long double largestOffset)
 
 std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& picture)
 {
-    if (const std::optional<std::string> refusal = DeepRefusal(picture)) throw std::invalid_argument(*refusal);
+    if (const Refusal refusal = DeepRefusal(picture)) throw std::invalid_argument(*refusal);
     EnsureExtendedPrecision();
     auto reference = std::make_shared<DeepReference>();
     reference->kind = picture.kind;

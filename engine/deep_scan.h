@@ -48,7 +48,7 @@ inline constexpr int kDeepestDecimalExponent = 4900;
 // number, a kind without a perturbed step, a view without width or
 // height, a size below 1, or a depth beyond kDeepestDecimalExponent), as
 // one English sentence; nothing when it can.
-std::optional<std::string> DeepRefusal(const DeepPicture& picture);
+Refusal DeepRefusal(const DeepPicture& picture);
 
 // The bits of the reference orbit, enough for the view's positions with
 // 64 to spare.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace quarzblume {
 
@@ -12,6 +14,12 @@ namespace quarzblume {
 // whose every rounding is fixed. (The deep road takes its views as decimal
 // texts, deep_scan.h.)
 using Coordinate = long double;
+
+// Why something asked for is refused, as the message for the user says it
+// (one English sentence, no full stop); nothing when it is taken. Every
+// reader of options, recipes and path files, and the deep road, answers
+// with one.
+using Refusal = std::optional<std::string>;
 
 // A view rectangle of the complex plane. No order between the edges is
 // enforced: a view with rechts < links renders mirrored.

@@ -19,11 +19,6 @@
 
 namespace quarzblume {
 
-// Why words are refused, as the message for the user says it; nothing when
-// they are taken. Every option reader, and every reader built on them,
-// answers with one.
-using Refusal = std::optional<std::string>;
-
 // A number the way the renderer reads it: a decimal point whatever the
 // locale, to the nearest 80-bit value; finite only.
 std::optional<Coordinate> ReadReal(const std::string& text);
