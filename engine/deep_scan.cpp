@@ -216,7 +216,60 @@ void MakeSkips(DeepReference& r, int degree, long double largestOffset)
 
 }  // namespace
 
-std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& picture)
+DeepPicture DeepPictureOf(const Picture& picture, const DeepTexts& texts)
+{
+    DeepPicture deep;
+    deep.kind = picture.kind;
+    deep.links = texts.links;
+    deep.rechts = texts.rechts;
+    deep.unten = texts.unten;
+    deep.oben = texts.oben;
+    deep.julia = picture.plane.julia;
+    deep.cr = texts.cr;
+    deep.ci = texts.ci;
+    deep.limit = picture.limit;
+    deep.width = picture.width;
+    deep.height = picture.height;
+    deep.settings = picture.settings;
+    return deep;
+}
+
+bool NeedsDeepRoad(const DeepTexts& texts, std::int32_t width, std::int32_t height)
+{
+    if (width < 1 || height < 1) return false;
+    // Each axis on its own: its spacing against its own largest edge, read
+    // at the precision the texts' digits need. A view of no width or height
+    // (one point, drawn on purpose) stays on the 80-bit road, where it is
+    // drawn exactly; so does any text that is no decimal number, which
+    // that road reads or refuses as it always has.
+    const auto finer = [](const std::string& low, const std::string& high, std::int32_t pixels) {
+        if (!IsDecimal(low) || !IsDecimal(high)) return false;
+        const mpfr_prec_t bits = std::max(DigitBits(low), DigitBits(high));
+        BigReal a(bits), b(bits), span(bits + 64), largest(bits);
+        Read(a, low);
+        Read(b, high);
+        mpfr_sub(span.get(), b.get(), a.get(), MPFR_RNDN);
+        mpfr_abs(span.get(), span.get(), MPFR_RNDN);
+        if (mpfr_zero_p(span.get())) return false;
+        mpfr_div_si(span.get(), span.get(), pixels, MPFR_RNDN);
+        mpfr_abs(a.get(), a.get(), MPFR_RNDN);
+        mpfr_abs(b.get(), b.get(), MPFR_RNDN);
+        mpfr_max(largest.get(), a.get(), b.get(), MPFR_RNDN);
+        mpfr_mul_2si(largest.get(), largest.get(), -60, MPFR_RNDN);
+        return mpfr_less_p(span.get(), largest.get()) != 0;
+    };
+    return finer(texts.links, texts.rechts, width) || finer(texts.unten, texts.oben, height);
+}
+
+std::uint64_t DeepReferenceBytes(std::int32_t limit)
+{
+    // Z_0 .. Z_limit, and the skips: the single steps and as many again in
+    // the levels above them.
+    const std::uint64_t points = static_cast<std::uint64_t>(std::max(limit, 1)) + 1;
+    return points * 2 * sizeof(long double) + points * 2 * sizeof(Skip);
+}
+
+std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& picture, const std::atomic<bool>* cancel)
 {
     if (const Refusal refusal = DeepRefusal(picture)) throw std::invalid_argument(*refusal);
     EnsureExtendedPrecision();
@@ -286,6 +339,7 @@ std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& pictur
         reference->zx.push_back(x);
         reference->zy.push_back(y);
         if (k == reference->limit || !(x * x + y * y <= bound)) break;
+        if (k % 1024 == 1023 && cancel && cancel->load(std::memory_order_relaxed)) return nullptr;
         // p = Z^n by repeated products, then Z = p - C.
         mpfr_set(px.get(), zx.get(), MPFR_RNDN);
         mpfr_set(py.get(), zy.get(), MPFR_RNDN);

@@ -24,10 +24,17 @@
 #include <string>
 
 #include "engine/kinds.h"
+#include "engine/picture.h"
 #include "engine/scan.h"
 #include "engine/types.h"
 
 namespace quarzblume {
+
+// A view's edges and C as decimal texts, exactly as given.
+struct DeepTexts {
+    std::string links, rechts, unten, oben;
+    std::string cr = "0", ci = "0";
+};
 
 struct DeepPicture {
     Funktionstyp kind = Grad2;
@@ -39,6 +46,19 @@ struct DeepPicture {
     std::int32_t height = 0;
     Farbeinstellungen settings;
 };
+
+// The picture on the deep road, its view and C the texts'.
+DeepPicture DeepPictureOf(const Picture& picture, const DeepTexts& texts);
+
+// Whether a view on the 80-bit road would have pixels finer than 2^-60 of
+// its largest coordinate along either axis (16 units in the last place a
+// pixel), where its images turn blocky: the rule for the deep road where
+// none is chosen. A view of no width or height never needs it.
+bool NeedsDeepRoad(const DeepTexts& texts, std::int32_t width, std::int32_t height);
+
+// An upper bound of the bytes a reference of this limit holds: its orbit
+// and its table of skips.
+std::uint64_t DeepReferenceBytes(std::int32_t limit);
 
 // The most depth the 80-bit differences reach: a pixel spacing of at
 // least 10^-4900 of the view's largest coordinate.
@@ -56,9 +76,10 @@ long DeepPrecisionBits(const DeepPicture& picture);
 
 // The reference orbit and the pixels' positions as differences from it,
 // made once for all parts of a picture. Throws std::invalid_argument with
-// DeepRefusal's sentence.
+// DeepRefusal's sentence; nothing when cancel was set first.
 class DeepReference;
-std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& picture);
+std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& picture,
+                                                       const std::atomic<bool>* cancel = nullptr);
 
 // One pixel's orbit: captive (the count reached the limit) or escaped
 // after `count` steps.

@@ -41,6 +41,7 @@ struct KindFacts {
     std::string_view formula;
     int degree = 0;
     bool trapDiscs = false;
+    bool deep = false;  // whether the deep road can draw it
 };
 
 // Nothing for a code that is no kind's.
@@ -49,7 +50,7 @@ constexpr std::optional<KindFacts> FactsOf(Funktionstyp code)
 {
     return Kinds::Dispatch(
         code, []<Funktionstyp K>() -> std::optional<KindFacts> {
-            return KindFacts{Kind<K>::label, Kind<K>::formula, Kind<K>::degree, Kind<K>::trapDiscs};
+            return KindFacts{Kind<K>::label, Kind<K>::formula, Kind<K>::degree, Kind<K>::trapDiscs, Kind<K>::deep};
         },
         []() -> std::optional<KindFacts> { return std::nullopt; });
 }

@@ -86,10 +86,15 @@ Refusal ReadColours(ArgumentReader& reader, const std::string&, RecipeFields& fi
 
 const OptionRow<RecipeFields> kRecipeRows[] = {
     {kJuliaOption, "render the Julia set (dynamic plane) for C = CR + i*CI; without it, the parameter plane",
-     NumbersOption<RecipeFields, Coordinate, 2>([](RecipeFields& f, const Reals2& c) -> Refusal {
+     [](ArgumentReader& reader, const std::string& option, RecipeFields& f) -> Refusal {
+         const std::size_t from = reader.position();
+         Reals2 c;
+         if (auto refused = ReadNumbers<Coordinate, 2>(reader, option, c)) return refused;
+         const std::vector<std::string> words = reader.since(from);
          f.plane = Plane::Dynamic(c[0], c[1]);
+         f.juliaTexts = std::array{words[0], words[1]};
          return std::nullopt;
-     })},
+     }},
     {kKindOption,
      "function kind code " + std::to_string(AllKinds::first) + ".." + std::to_string(AllKinds::codes[kKindCount - 1]) +
          " (default " + std::to_string(RecipeFields{}.kind) + ")",
@@ -103,10 +108,15 @@ const OptionRow<RecipeFields> kRecipeRows[] = {
     {kViewOption,
      "links, rechts, unten, oben (default: the start-up view of the chosen plane: " +
          ViewWords(kParameterPlaneStartUp.view) + ", or " + ViewWords(kDynamicPlaneStartUp.view) + ")",
-     NumbersOption<RecipeFields, Coordinate, 4>([](RecipeFields& f, const Reals4& e) -> Refusal {
+     [](ArgumentReader& reader, const std::string& option, RecipeFields& f) -> Refusal {
+         const std::size_t from = reader.position();
+         Reals4 e;
+         if (auto refused = ReadNumbers<Coordinate, 4>(reader, option, e)) return refused;
+         const std::vector<std::string> words = reader.since(from);
          f.view = Ausschnitt{e[0], e[1], e[2], e[3]};
+         f.viewTexts = std::array{words[0], words[1], words[2], words[3]};
          return std::nullopt;
-     })},
+     }},
     {kLimitOption,
      "iteration limit (default " + std::to_string(kParameterPlaneStartUp.limit) + ", or " +
          std::to_string(kDynamicPlaneStartUp.limit) + " for " + Name(kJuliaOption) + ")",
@@ -140,6 +150,18 @@ const OptionRow<RecipeFields> kRecipeRows[] = {
          f.antialias = k[0];
          return std::nullopt;
      })},
+    {kPrecisionOption,
+     "80 or deep: the 80-bit road, exactly as without this option at any depth, or the deep road, for views of "
+     "any depth given by decimal texts of any length (default: the deep road where the 80-bit road's pixels would "
+     "be finer than 2^-60 of the view's largest coordinate)",
+     [](ArgumentReader& reader, const std::string& option, RecipeFields& f) -> Refusal {
+         if (!reader.has(1)) return option + " needs 80 or deep";
+         const std::string& word = reader.take();
+         if (word == "80") f.precision = Precision::Eighty;
+         else if (word == "deep") f.precision = Precision::Deep;
+         else return option + ": '" + word + "' is not 80 or deep";
+         return std::nullopt;
+     }},
 };
 
 // An option without values, which only sets a flag.

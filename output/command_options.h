@@ -32,6 +32,7 @@ inline constexpr OptionShape kSizeOption{"--size", "WxH"};
 inline constexpr OptionShape kThresholdsOption{"--bands", "H B1 B2 B3"};  // the four thresholds of Farbeinstellungen
 inline constexpr OptionShape kColoursOption{"--colours", "B1 B2 B3 B4 F1 F2"};
 inline constexpr OptionShape kAntialiasOption{"--antialias", "K"};
+inline constexpr OptionShape kPrecisionOption{"--precision", "P"};
 
 // The renderer's own.
 inline constexpr OptionShape kFromOption{"--from", "FILE"};

@@ -70,6 +70,8 @@ MemoryNeed Need(const RenderRequest& request, ImageFormat format, std::int64_t h
     MemoryNeed need;
     const std::uint64_t k = static_cast<std::uint64_t>(std::max(request.antialias, 1));
     need.coordinates = 2 * k * (width + std::uint64_t(request.height)) * sizeof(Coordinate);
+    // The deep road's reference orbit and its skips, beside them.
+    if (request.deep) need.coordinates += DeepReferenceBytes(request.limit);
     // Deflated (PNG): a strip filtered and deflated, with zlib's state, for
     // each encoding thread.
     const std::uint64_t encoders = static_cast<std::uint64_t>(EncodeThreads(threads));

@@ -12,6 +12,10 @@ PartMaker::PartMaker(const RenderRequest& request, const PartLayout& layout)
 {
     samples_.width = request.width * request.antialias;
     samples_.height = request.height * request.antialias;
+    if (request.deep) {
+        deepSamples_ = DeepPictureOf(samples_, *request.deep);
+        return;  // no 80-bit coordinates, and no faults: the deep road's differences stay small
+    }
     try {
         grid_ = MakeScanGrid(samples_.view, samples_.width, samples_.height);
         if (grid_.fault) faultAtOnce_ = FaultKind::Overflow;
@@ -27,10 +31,9 @@ std::optional<ScanStop> PartMaker::scan(std::int64_t part, std::vector<TColor>& 
     colours.resize(static_cast<std::size_t>(rows.rows * request_.width));
     const std::int64_t first = rows.firstRow * request_.width;
     if (faultAtOnce_) return ScanStop{first, false};
-    const auto stop =
-        request_.antialias > 1
-            ? scanSamples(rows, colours, cancel, progress)
-            : ScanColours(request_, grid_, first, colours, ScanOptions{request_.threads, cancel, progress});
+    const auto stop = request_.antialias > 1
+                          ? scanSamples(rows, colours, cancel, progress)
+                          : scanRange(first, colours, ScanOptions{request_.threads, cancel, progress});
     if (!stop && cancel && cancel->load()) return ScanStop{first + std::int64_t(colours.size()), true};
     return stop;
 }
@@ -50,7 +53,7 @@ std::optional<ScanStop> PartMaker::scanSamples(const RowRange& rows, std::vector
         samples.resize(static_cast<std::size_t>(n * sampleRowPixels));
         const std::int64_t firstSample = row * sampleRowPixels;
         const ScanOptions options{request_.threads, cancel, nullptr};
-        if (auto stop = ScanColours(samples_, grid_, firstSample, samples, options)) {
+        if (auto stop = scanRange(firstSample, samples, options)) {
             // The pixel row the first sample not made belongs to.
             stop->pixelIndex = (row + (stop->pixelIndex - firstSample) / sampleRowPixels) * width;
             return stop;
@@ -59,6 +62,20 @@ std::optional<ScanStop> PartMaker::scanSamples(const RowRange& rows, std::vector
         if (progress) *progress += n * width;
     }
     return std::nullopt;
+}
+
+std::optional<ScanStop> PartMaker::scanRange(std::int64_t first, std::span<TColor> out,
+                                             const ScanOptions& options) const
+{
+    if (!deepSamples_) return ScanColours(samples_, grid_, first, out, options);
+    std::shared_ptr<const DeepReference> reference;
+    {
+        const std::lock_guard<std::mutex> lock(referenceMaking_);
+        if (!reference_) reference_ = MakeDeepReference(*deepSamples_, options.cancel);
+        reference = reference_;
+    }
+    if (!reference) return ScanStop{first, true};  // cancelled while the reference was made
+    return DeepScanColours(*reference, first, out, options);
 }
 
 void PartMaker::encode(std::int64_t part, const std::vector<TColor>& colours, EncodedPart& out,

@@ -7,9 +7,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "engine/deep_scan.h"
 #include "engine/scan.h"
 #include "output/made_part.h"
 #include "output/part_layout.h"
@@ -47,6 +50,8 @@ public:
     void encode(std::int64_t part, const std::vector<TColor>& colours, EncodedPart& out, PartEncoder& with) const;
 
 private:
+    // Scans samples_'s pixels first, first + 1, ... on the image's road.
+    std::optional<ScanStop> scanRange(std::int64_t first, std::span<TColor> out, const ScanOptions& options) const;
     // Scans the samples of an anti-aliased part, a few rows at a time.
     std::optional<ScanStop> scanSamples(const RowRange& rows, std::vector<TColor>& colours,
                                         const std::atomic<bool>* cancel, std::atomic<std::int64_t>* progress) const;
@@ -56,6 +61,11 @@ private:
     PartLayout layout_;
     ScanGrid grid_;    // samples_'s coordinates
     std::optional<FaultKind> faultAtOnce_;
+    // The deep road's reference, made at the first scan, where the image
+    // takes that road.
+    std::optional<DeepPicture> deepSamples_;
+    mutable std::mutex referenceMaking_;
+    mutable std::shared_ptr<const DeepReference> reference_;
 };
 
 }  // namespace quarzblume

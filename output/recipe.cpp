@@ -78,6 +78,20 @@ RenderRequest RecipeFields::request() const
     RenderRequest made;
     static_cast<Picture&>(made) = picture();
     made.antialias = antialias;
+    made.precision = precision;
+    const Ausschnitt& v = made.view;
+    DeepTexts texts = viewTexts ? DeepTexts{(*viewTexts)[0], (*viewTexts)[1], (*viewTexts)[2], (*viewTexts)[3]}
+                                : DeepTexts{ExactReal(v.links), ExactReal(v.rechts), ExactReal(v.unten), ExactReal(v.oben)};
+    if (made.plane.julia) {
+        texts.cr = juliaTexts ? (*juliaTexts)[0] : ExactReal(made.plane.cr);
+        texts.ci = juliaTexts ? (*juliaTexts)[1] : ExactReal(made.plane.ci);
+    }
+    // Only given texts can say more than 80 bits do; a kind the deep road
+    // cannot draw stays where it always was unless that road is asked for.
+    const std::optional<KindFacts> facts = FactsOf(made.kind);
+    const bool deep = precision ? *precision == Precision::Deep
+                                : viewTexts && facts && facts->deep && NeedsDeepRoad(texts, made.width, made.height);
+    if (deep) made.deep = texts;
     return made;
 }
 
@@ -158,6 +172,13 @@ std::vector<std::string> PlaceWords(const Picture& picture)
     return words;
 }
 
+std::vector<std::string> DeepPlaceWords(const DeepTexts& texts, bool julia)
+{
+    std::vector<std::string> words = OptionWords(kViewOption, {texts.links, texts.rechts, texts.unten, texts.oben});
+    if (julia) Append(words, OptionWords(kJuliaOption, {texts.cr, texts.ci}));
+    return words;
+}
+
 std::string PlaceText(const Picture& picture)
 {
     return JoinedWords(PlaceWords(picture));
@@ -167,7 +188,7 @@ std::vector<std::string> RecipeWords(const RenderRequest& picture, bool withPlac
 {
     const Farbeinstellungen& s = picture.settings;
     std::vector<std::string> words = OptionWords(kKindOption, {std::to_string(picture.kind)});
-    if (withPlace) Append(words, PlaceWords(picture));
+    if (withPlace) Append(words, picture.deep ? DeepPlaceWords(*picture.deep, picture.plane.julia) : PlaceWords(picture));
     Append(words, OptionWords(kLimitOption, {std::to_string(picture.limit)}));
     Append(words, OptionWords(kSizeOption, {std::to_string(picture.width) + "x" + std::to_string(picture.height)}));
     std::vector<std::string> thresholds;
@@ -177,6 +198,8 @@ std::vector<std::string> RecipeWords(const RenderRequest& picture, bool withPlac
     for (TColor Farbeinstellungen::*field : kColourFields) colours.push_back(ColourWord(s.*field));
     Append(words, OptionWords(kColoursOption, colours));
     if (picture.antialias > 1) Append(words, OptionWords(kAntialiasOption, {std::to_string(picture.antialias)}));
+    if (picture.precision)
+        Append(words, OptionWords(kPrecisionOption, {*picture.precision == Precision::Deep ? "deep" : "80"}));
     return words;
 }
 

@@ -7,6 +7,7 @@
 // the locale; the text never goes through a shell when it is read.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,10 +44,16 @@ struct RecipeFields {
     std::optional<std::pair<std::int32_t, std::int32_t>> size;
     Farbeinstellungen settings;
     std::int32_t antialias = 1;
+    // The words --view and --julia were given as, kept for the deep road.
+    std::optional<std::array<std::string, 4>> viewTexts;
+    std::optional<std::array<std::string, 2>> juliaTexts;
+    std::optional<Precision> precision;  // --precision
 
     // The picture, with the plane's start-up values where nothing was said.
     Picture picture() const;
-    // The picture and its anti-aliasing.
+    // The picture and its anti-aliasing, and the road it takes: the one
+    // chosen, else the deep road where the 80-bit one would be blocky
+    // (NeedsDeepRoad).
     RenderRequest request() const;
 };
 
@@ -91,6 +98,8 @@ FileRecipe ReadRecipeOf(const std::string& path);
 // The place picture shows: "--view L R U O", and " --julia CR CI" for the
 // dynamic plane; as words, and as text.
 std::vector<std::string> PlaceWords(const Picture& picture);
+// A deep place's words: its view and C as their texts.
+std::vector<std::string> DeepPlaceWords(const DeepTexts& texts, bool julia);
 std::string PlaceText(const Picture& picture);
 // The recipe of request as options ("--kind 1 --julia ... --view ...
 // --colours ...", and "--antialias K" where K is more than 1), each

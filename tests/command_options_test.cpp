@@ -17,7 +17,7 @@ namespace {
 
 // Words that some option takes as each of its values; every row accepts
 // one of them repeated as often as it has values.
-const std::vector<std::string> kCandidateWords = {"1", "0.5", "3x2", "clRed", "png", "1-2", "file.png"};
+const std::vector<std::string> kCandidateWords = {"1", "0.5", "3x2", "clRed", "png", "1-2", "file.png", "deep"};
 
 // Whether row reads count copies of word followed by one more word, and
 // then how many words it took.

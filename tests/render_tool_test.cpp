@@ -19,6 +19,7 @@
 #include <thread>
 #include <variant>
 
+#include "engine/deep_scan.h"
 #include "engine/scan.h"
 #include "output/image_format.h"
 #include "output/image_render.h"
@@ -325,6 +326,64 @@ TEST_F(RenderTool, PartsOfAnySizeGiveTheSameImageAsTheScan)
         }
     }
     EXPECT_EQ(files(), QStringList({"part.bmp", "part.png", "part.ppm"}));
+}
+
+// A view whose 80-bit pixels would be finer than 2^-60 of its coordinates
+// takes the deep road by itself: the image is the deep road's, in any parts,
+// its recipe keeps the texts as given, and --precision 80 takes today's road.
+TEST_F(RenderTool, DeepViewsTakeTheDeepRoadAndKeepTheirTexts)
+{
+    const DeepTexts texts{"-0.00000000000000000000000000000032", "0.000000000000000000000000000000320000000001",
+                          "-1.00000000000000000000000000000024", "-0.99999999999999999999999999999976"};
+    const QStringList view{"--view", QString::fromStdString(texts.links), QString::fromStdString(texts.rechts),
+                           QString::fromStdString(texts.unten), QString::fromStdString(texts.oben)};
+    const QStringList common = view + QStringList{"--limit", "500", "--size", "64x48", "--quiet"};
+    Picture picture;
+    picture.kind = Grad2;
+    picture.limit = 500;
+    picture.width = 64;
+    picture.height = 48;
+    const auto reference = MakeDeepReference(DeepPictureOf(picture, texts));
+    std::vector<TColor> colours(64 * 48);
+    ASSERT_EQ(DeepScanColours(*reference, 0, colours), std::nullopt);
+    ImageSurface expected(64, 48);
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        expected.setPixel(static_cast<std::int32_t>(i % 64), 47 - static_cast<std::int32_t>(i / 64), colours[i]);
+    for (const char* partRows : {"5", "48"}) {
+        ASSERT_EQ(run(common + QStringList{"--band-rows", partRows, path("deep.png")}), 0);
+        EXPECT_EQ(QImage(path("deep.png")).convertToFormat(QImage::Format_RGB32), expected.image())
+            << "in parts of " << partRows << " rows";
+    }
+    QProcess recipe;
+    recipe.start(QStringLiteral(QUARZBLUME_RENDER), {"--recipe", path("deep.png")});
+    ASSERT_TRUE(recipe.waitForFinished(120000));
+    const QString printed = QString::fromUtf8(recipe.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(view.join(' '))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("--precision")) << "the depth chose the road, not the hand";
+    ASSERT_EQ(run({"--from", path("deep.png"), path("again.png")}), 0);
+    QFile first(path("deep.png")), again(path("again.png"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly) && again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), again.readAll());
+
+    // The 80-bit road, asked for: the scan of the rounded view, blocky.
+    ASSERT_EQ(run(common + QStringList{"--precision", "80", path("flat.png")}), 0);
+    ImageSurface flat(64, 48);
+    ScanView(flat, {ReadReal(texts.links).value(), ReadReal(texts.rechts).value(), ReadReal(texts.unten).value(),
+                    ReadReal(texts.oben).value()},
+             500, Grad2, Plane::Parameter(), Farbeinstellungen{});
+    EXPECT_EQ(QImage(path("flat.png")).convertToFormat(QImage::Format_RGB32), flat.image());
+    EXPECT_NE(flat.image(), expected.image()) << "at this depth the two roads differ";
+
+    // What the deep road cannot draw is refused before any work, where that
+    // road is asked for; by the depth alone, such a kind stays on the 80-bit
+    // road, as it always was.
+    QString errors;
+    EXPECT_EQ(run(common + QStringList{"--kind", "6", path("exp80.png")}), 0);
+    EXPECT_EQ(run(common + QStringList{"--kind", "6", "--precision", "deep", path("exp.png")}, &errors), 2);
+    EXPECT_TRUE(errors.contains("the deep road cannot draw the kind exp(z)")) << errors.toStdString();
+    EXPECT_EQ(run({"--film", "3", "--precision", "deep", path("f-%d.png")}, &errors), 2);
+    EXPECT_TRUE(errors.contains("--precision deep: a film")) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("exp.png")));
 }
 
 TEST_F(RenderTool, AFaultExitsOneAndLeavesAnOldFileUntouched)

@@ -189,6 +189,18 @@ std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::option
     static_cast<Picture&>(options) = parsed.recipe.picture();
     options.antialias = parsed.recipe.antialias;
     if (auto refused = AntialiasRefusal(options.antialias, options.width, options.height)) return UsageError{*refused};
+    // The road: as chosen, else by the view's depth; a film's frames take
+    // the 80-bit road unless the deep one is chosen, which films cannot
+    // take yet.
+    const RenderRequest road = parsed.recipe.request();
+    options.precision = road.precision;
+    if (!film) options.deep = road.deep;
+    if (film && road.precision == Precision::Deep)
+        return UsageError{"--precision deep: a film's frames take the 80-bit road as yet (--precision 80, or leave "
+                          "the option out)"};
+    if (options.deep)
+        if (auto refused = DeepRefusal(DeepPictureOf(options, *options.deep)))
+            return UsageError{"the deep road: " + *refused + " (--precision 80 takes the 80-bit road)"};
     const auto sized = output ? SizeProblemOf(options.format, options.width, options.height) : SizeProblem::None;
     if (sized == SizeProblem::BmpTooLarge)
         return UsageError{"--size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
