@@ -261,6 +261,86 @@ bool NeedsDeepRoad(const DeepTexts& texts, std::int32_t width, std::int32_t heig
     return finer(texts.links, texts.rechts, width) || finer(texts.unten, texts.oben, height);
 }
 
+namespace {
+
+// x as a decimal text of `digits` significant digits: plain where its
+// exponent is small, else with an exponent.
+std::string DecimalText(mpfr_srcptr x, int digits)
+{
+    if (mpfr_zero_p(x)) return "0";
+    mpfr_exp_t exponent = 0;
+    char* raw = mpfr_get_str(nullptr, &exponent, 10, static_cast<std::size_t>(digits), x, MPFR_RNDN);
+    std::string mantissa(raw);
+    mpfr_free_str(raw);
+    std::string sign;
+    if (mantissa[0] == '-') {
+        sign = "-";
+        mantissa.erase(0, 1);
+    }
+    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+    // The value is 0.mantissa * 10^exponent.
+    std::string text;
+    if (exponent > 0 && exponent <= 30) {
+        if (mantissa.size() <= static_cast<std::size_t>(exponent))
+            text = mantissa + std::string(static_cast<std::size_t>(exponent) - mantissa.size(), '0');
+        else
+            text = mantissa.substr(0, static_cast<std::size_t>(exponent)) + "." +
+                   mantissa.substr(static_cast<std::size_t>(exponent));
+    } else if (exponent <= 0 && exponent > -30) {
+        text = "0." + std::string(static_cast<std::size_t>(-exponent), '0') + mantissa;
+    } else {
+        text = "0." + mantissa + "e" + std::to_string(exponent);
+    }
+    return sign + text;
+}
+
+}  // namespace
+
+std::variant<EdgeTexts, std::string> EdgesAround(const std::string& re, const std::string& im,
+                                                 const std::string& width, std::int32_t pixelsWide,
+                                                 std::int32_t pixelsHigh)
+{
+    if (!IsDecimal(re) || !IsDecimal(im) || !IsDecimal(width)) return std::string("the centre and the width must be decimal numbers");
+    if (pixelsWide < 1 || pixelsHigh < 1) return std::string("an image has at least one pixel each way");
+    const mpfr_prec_t readBits = std::max({DigitBits(re), DigitBits(im), DigitBits(width)});
+    BigReal x(readBits), y(readBits), w(readBits);
+    Read(x, re);
+    Read(y, im);
+    Read(w, width);
+    if (!(mpfr_sgn(w.get()) > 0) || !mpfr_number_p(w.get())) return std::string("the width must be above 0");
+    // Enough bits for the edges to place every pixel to 2^-64 of its spacing.
+    long largest = 1;
+    for (const BigReal* v : {&x, &y})
+        if (!mpfr_zero_p(v->get())) largest = std::max<long>(largest, mpfr_get_exp(v->get()));
+    const long spacing = mpfr_get_exp(w.get()) - 32;  // the width over at most 2^31 pixels
+    const mpfr_prec_t bits = std::max<mpfr_prec_t>(readBits, largest - spacing + 96);
+    if (bits > 20000) return std::string("the deep road reaches pixels of 10^-" + std::to_string(kDeepestDecimalExponent) +
+                                         " of the view's largest coordinate, no finer");
+    // Read again at that precision, and printed with a few digits fewer
+    // than it holds, so that edges of a few digits come out as those digits.
+    mpfr_set_prec(x.get(), bits);
+    mpfr_set_prec(y.get(), bits);
+    mpfr_set_prec(w.get(), bits);
+    Read(x, re);
+    Read(y, im);
+    Read(w, width);
+    BigReal half(bits), halfHigh(bits), edge(bits);
+    mpfr_div_2ui(half.get(), w.get(), 1, MPFR_RNDN);
+    mpfr_mul_si(halfHigh.get(), half.get(), pixelsHigh, MPFR_RNDN);
+    mpfr_div_si(halfHigh.get(), halfHigh.get(), pixelsWide, MPFR_RNDN);
+    const int digits = static_cast<int>((bits - 16) * 0.30103);
+    EdgeTexts edges;
+    mpfr_sub(edge.get(), x.get(), half.get(), MPFR_RNDN);
+    edges.links = DecimalText(edge.get(), digits);
+    mpfr_add(edge.get(), x.get(), half.get(), MPFR_RNDN);
+    edges.rechts = DecimalText(edge.get(), digits);
+    mpfr_sub(edge.get(), y.get(), halfHigh.get(), MPFR_RNDN);
+    edges.unten = DecimalText(edge.get(), digits);
+    mpfr_add(edge.get(), y.get(), halfHigh.get(), MPFR_RNDN);
+    edges.oben = DecimalText(edge.get(), digits);
+    return edges;
+}
+
 std::uint64_t DeepReferenceBytes(std::int32_t limit)
 {
     // Z_0 .. Z_limit, and the skips: the single steps and as many again in

@@ -22,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 
 #include "engine/kinds.h"
 #include "engine/picture.h"
@@ -55,6 +56,17 @@ DeepPicture DeepPictureOf(const Picture& picture, const DeepTexts& texts);
 // pixel), where its images turn blocky: the rule for the deep road where
 // none is chosen. A view of no width or height never needs it.
 bool NeedsDeepRoad(const DeepTexts& texts, std::int32_t width, std::int32_t height);
+
+// The edges of the view of this centre and width, its height following the
+// aspect of width x height pixels, as decimal texts of enough digits for its
+// pixels' positions (for --centre and --width). Why not, when a text is no
+// decimal number, the width is not above 0 or a size below 1.
+struct EdgeTexts {
+    std::string links, rechts, unten, oben;
+};
+std::variant<EdgeTexts, std::string> EdgesAround(const std::string& re, const std::string& im,
+                                                 const std::string& width, std::int32_t pixelsWide,
+                                                 std::int32_t pixelsHigh);
 
 // An upper bound of the bytes a reference of this limit holds: its orbit
 // and its table of skips.

@@ -150,6 +150,26 @@ const OptionRow<RecipeFields> kRecipeRows[] = {
          f.antialias = k[0];
          return std::nullopt;
      })},
+    {kCentreOption,
+     "with " + Name(kWidthOption) + ", the view by its centre RE + i*IM and its width, the height following the "
+     "size's aspect, in place of " + Name(kViewOption) + " (the recipe records the view's edges)",
+     [](ArgumentReader& reader, const std::string& option, RecipeFields& f) -> Refusal {
+         const std::size_t from = reader.position();
+         Reals2 c;
+         if (auto refused = ReadNumbers<Coordinate, 2>(reader, option, c)) return refused;
+         const std::vector<std::string> words = reader.since(from);
+         f.centre = std::array{words[0], words[1]};
+         return std::nullopt;
+     }},
+    {kWidthOption, "the view's width, with " + Name(kCentreOption),
+     [](ArgumentReader& reader, const std::string& option, RecipeFields& f) -> Refusal {
+         const std::size_t from = reader.position();
+         std::array<Coordinate, 1> w;
+         if (auto refused = ReadNumbers<Coordinate, 1>(reader, option, w)) return refused;
+         if (!(w[0] > 0)) return option + " takes a width above 0";
+         f.width = reader.since(from)[0];
+         return std::nullopt;
+     }},
     {kPrecisionOption,
      "80 or deep: the 80-bit road, exactly as without this option at any depth, or the deep road, for views of "
      "any depth given by decimal texts of any length (default: the deep road where the 80-bit road's pixels would "

@@ -33,6 +33,8 @@ inline constexpr OptionShape kThresholdsOption{"--bands", "H B1 B2 B3"};  // the
 inline constexpr OptionShape kColoursOption{"--colours", "B1 B2 B3 B4 F1 F2"};
 inline constexpr OptionShape kAntialiasOption{"--antialias", "K"};
 inline constexpr OptionShape kPrecisionOption{"--precision", "P"};
+inline constexpr OptionShape kCentreOption{"--centre", "RE IM"};
+inline constexpr OptionShape kWidthOption{"--width", "W"};
 
 // The renderer's own.
 inline constexpr OptionShape kFromOption{"--from", "FILE"};

@@ -95,6 +95,29 @@ RenderRequest RecipeFields::request() const
     return made;
 }
 
+Refusal SettleCentre(RecipeFields& fields)
+{
+    if (!fields.centre && !fields.width) return std::nullopt;
+    if (!fields.width) return std::string(kCentreOption.name) + " needs " + Spelled(kWidthOption);
+    if (!fields.centre) return std::string(kWidthOption.name) + " needs " + Spelled(kCentreOption);
+    const Picture picture = fields.picture();
+    const auto edges = EdgesAround((*fields.centre)[0], (*fields.centre)[1], *fields.width, picture.width, picture.height);
+    if (const std::string* why = std::get_if<std::string>(&edges)) return std::string(kCentreOption.name) + ": " + *why;
+    const EdgeTexts& e = std::get<EdgeTexts>(edges);
+    const std::array<std::string, 4> texts{e.links, e.rechts, e.unten, e.oben};
+    std::array<Coordinate, 4> values;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::optional<Coordinate> value = ReadReal(texts[i]);
+        if (!value) return std::string(kCentreOption.name) + ": the view's edges lie beyond the 80-bit range";
+        values[i] = *value;
+    }
+    fields.view = Ausschnitt{values[0], values[1], values[2], values[3]};
+    fields.viewTexts = texts;
+    fields.centre.reset();
+    fields.width.reset();
+    return std::nullopt;
+}
+
 Refusal AntialiasRefusal(std::int32_t k, std::int32_t width, std::int32_t height)
 {
     constexpr std::int64_t kMostSide = 2147483647;

@@ -48,6 +48,8 @@ struct RecipeFields {
     std::optional<std::array<std::string, 4>> viewTexts;
     std::optional<std::array<std::string, 2>> juliaTexts;
     std::optional<Precision> precision;  // --precision
+    std::optional<std::array<std::string, 2>> centre;  // --centre
+    std::optional<std::string> width;                   // --width
 
     // The picture, with the plane's start-up values where nothing was said.
     Picture picture() const;
@@ -56,6 +58,11 @@ struct RecipeFields {
     // (NeedsDeepRoad).
     RenderRequest request() const;
 };
+
+// --centre and --width into the view's edges (for the size asked, or the
+// plane's start-up size), as if given by --view; why not, when they cannot
+// be, or only one of them is given.
+Refusal SettleCentre(RecipeFields& fields);
 
 // Why an image of width x height cannot be anti-aliased k times: its
 // samples would have a side of more than 2^31 - 1. Nothing when it can.

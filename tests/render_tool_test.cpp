@@ -386,6 +386,34 @@ TEST_F(RenderTool, DeepViewsTakeTheDeepRoadAndKeepTheirTexts)
     EXPECT_FALSE(QFileInfo::exists(path("exp.png")));
 }
 
+// --centre and --width give the view of those edges, the height from the
+// size's aspect, exactly: the start-up view, and a deep one.
+TEST_F(RenderTool, ACentreAndAWidthGiveTheViewOfTheirEdges)
+{
+    ASSERT_EQ(run({"--centre", "0.5", "0", "--width", "4", path("centre.png")}), 0);
+    ASSERT_EQ(run({"--view", "-1.5", "2.5", "-1.5", "1.5", path("view.png")}), 0);
+    QFile centre(path("centre.png")), view(path("view.png"));
+    ASSERT_TRUE(centre.open(QIODevice::ReadOnly) && view.open(QIODevice::ReadOnly));
+    EXPECT_EQ(centre.readAll(), view.readAll());
+
+    ASSERT_EQ(run({"--centre", "0", "-1", "--width", "1e-40", "--size", "64x48", "--limit", "300", path("deep.png")}), 0);
+    QProcess recipe;
+    recipe.start(QStringLiteral(QUARZBLUME_RENDER), {"--recipe", path("deep.png")});
+    ASSERT_TRUE(recipe.waitForFinished(120000));
+    const QString printed = QString::fromUtf8(recipe.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains("--view -0.5e-40 0.5e-40 -1.0000000000000000000000000000000000000000375 "
+                                 "-0.9999999999999999999999999999999999999999625 "))
+        << printed.toStdString();
+
+    QString errors;
+    for (const QStringList& args : {QStringList{"--centre", "0", "1"}, QStringList{"--width", "2"},
+                                    QStringList{"--centre", "0", "1", "--width", "0"}}) {
+        EXPECT_EQ(run(args + QStringList{path("no.png")}, &errors), 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(errors.contains("--centre") || errors.contains("--width")) << errors.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("no.png")));
+}
+
 TEST_F(RenderTool, AFaultExitsOneAndLeavesAnOldFileUntouched)
 {
     QFile old(path("fault.png"));

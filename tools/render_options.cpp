@@ -175,6 +175,7 @@ std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::option
     RenderOptions& options = parsed.options;
     if (!options.recipeOf.empty()) return options;  // nothing else is asked
     if (auto refused = SettleRecipe(parsed)) return UsageError{*refused};
+    if (auto refused = SettleCentre(parsed.recipe)) return UsageError{*refused};
     const bool film = options.filmFrames > 0;
     if (!film && !parsed.filmOnly.empty()) return UsageError{parsed.filmOnly.front() + " needs --film N"};
     if (film && !options.traceFile.empty()) return UsageError{"--trace-parts traces one image, not a film"};
