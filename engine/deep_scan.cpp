@@ -4,7 +4,6 @@
 #include <mpfr.h>
 
 #include <algorithm>
-#include <regex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -36,11 +35,32 @@ private:
 
 // Decimal numbers alone, as a person or a recipe writes them: a sign,
 // digits with at most one point, an exponent of at most six digits. (MPFR
-// would also read hexadecimal, infinities and NaNs.)
+// would also read hexadecimal, infinities and NaNs.) Scanned by hand: a
+// regular expression's matcher recurses once a character, which a long
+// hostile text would turn into a stack overflow.
 bool IsDecimal(const std::string& text)
 {
-    static const std::regex decimal(R"([+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]{1,6})?)");
-    return text.size() <= (std::size_t{1} << 20) && std::regex_match(text, decimal);
+    if (text.size() > (std::size_t{1} << 20)) return false;
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        const std::size_t exponent = digits();
+        if (exponent == 0 || exponent > 6) return false;
+    }
+    return i == text.size();
 }
 
 // Enough bits to read the text's digits as they stand.

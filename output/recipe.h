@@ -74,8 +74,9 @@ Refusal ReadRecipe(const std::vector<std::string>& args, RecipeFields& fields);
 
 // A recipe as text, read: at most kMostRecipeBytes of printable ASCII,
 // words split at blanks, nothing but the recipe's options, and its size
-// named. Why not, when it cannot be read.
-inline constexpr std::size_t kMostRecipeBytes = 4096;
+// named. Why not, when it cannot be read. The bound leaves room for a deep
+// view's texts: four edges and C of the deepest view's 4,900 digits each.
+inline constexpr std::size_t kMostRecipeBytes = 65536;
 Refusal ReadRecipeText(const std::string& text, RecipeFields& fields);
 
 // Why the recipe of a PNG file cannot be taken up.

@@ -279,6 +279,9 @@ TEST(DeepScan, RefusesWhatItCannotDraw)
     good.unten = "-1.5";
     good.oben = "1.5";
     EXPECT_EQ(DeepRefusal(good), std::nullopt);
+    good.links = "-2.";  // a point without digits after it is a number still
+    good.unten = "-.15e+1";
+    EXPECT_EQ(DeepRefusal(good), std::nullopt);
     struct Case {
         const char* what;
         void (*change)(DeepPicture&);
@@ -290,6 +293,12 @@ TEST(DeepScan, RefusesWhatItCannotDraw)
         {"an infinite edge", [](DeepPicture& p) { p.oben = "inf"; }},
         {"an edge with a blank", [](DeepPicture& p) { p.rechts = "2 "; }},
         {"a C that is no number", [](DeepPicture& p) { p.ci = "i"; }},
+        {"an exponent without digits", [](DeepPicture& p) { p.links = "-2e"; }},
+        {"an exponent of seven digits", [](DeepPicture& p) { p.unten = "-1.5e0000001"; }},
+        {"two points", [](DeepPicture& p) { p.oben = "1.5.0"; }},
+        {"two signs", [](DeepPicture& p) { p.links = "--2"; }},
+        {"a point alone", [](DeepPicture& p) { p.cr = "."; }},
+        {"a million digits and one more", [](DeepPicture& p) { p.rechts = "2." + std::string(1 << 20, '0'); }},
         {"no width", [](DeepPicture& p) { p.rechts = "-2.0"; }},
         {"no pixels", [](DeepPicture& p) { p.height = 0; }},
         {"deeper than the differences reach", [](DeepPicture& p) {

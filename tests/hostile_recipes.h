@@ -40,7 +40,7 @@ inline std::vector<HostileRecipe> HostileRecipes()
         {"a quoted word", "--view '1 2' 3 4 5 " + size},
         {"a control character", "--limit 40\x01 " + size},
         {"a line break", "--limit 40\n" + size},
-        {"overlong text", size + QByteArray(" --limit 40").repeated(500)},
+        {"overlong text", size + QByteArray(" --limit 40").repeated(6000)},  // past 64 KiB
         {"no size", "--limit 40"},
         {"another size than the image", "--size 71x50"},
         {"an empty recipe", ""},
