@@ -100,6 +100,9 @@ public:
     void saveFilm();
     // F1: a box that lists the keys above.
     void showKeys();
+    // Ctrl+E: "Entdecken", a window of its own for exploring the small
+    // image's plane (explore_window.h).
+    void openExplorer();
 
     // The keys the window has beyond its buttons: a row each, from which the
     // shortcuts and F1's list are made.

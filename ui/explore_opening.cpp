@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's way into "Entdecken": the explorer opens on what the
+// small image shows, with its kind, limit and colours, and the large
+// image's limit for the Julia sets.
+#include "ui/explore_window.h"
+#include "ui/main_window.h"
+
+namespace quarzblume {
+
+void TGrafik_Test::openExplorer()
+{
+    ExploreStart start = StartUpExploration();
+    if (drawnMandel_) {
+        start.kind = drawnMandel_->kind;
+        start.view = drawnMandel_->view;
+        start.limit = drawnMandel_->limit;
+        start.settings = drawnMandel_->settings;
+    }
+    if (drawnJulia_) start.juliaLimit = drawnJulia_->limit;
+    // A window of its own, closed with the main window.
+    auto* explorer = new ExploreWindow(start, this);
+    explorer->show();
+    explorer->activateWindow();
+}
+
+}  // namespace quarzblume

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Entdecken": a window of its own for exploring the plane directly. The
+// mouse wheel zooms at the pointer, a drag moves the view, a Shift drag
+// zooms into a rectangle; a side panel shows the Julia set of the point
+// under the pointer, and a middle click opens it large. Renders never
+// block the window: the newest request wins (explore_renderer.h), and the
+// image shown meanwhile is the previous one, scaled and moved, then a
+// quick one at a quarter of the size.
+#pragma once
+
+#include <QKeySequence>
+#include <QMainWindow>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "engine/picture.h"
+
+class QLabel;
+
+namespace quarzblume {
+
+class ExploreCanvas;
+class ExploreRenderer;
+
+// What the explorer starts with: the parameter plane's view, kind, limit
+// and colours, and the limit of the Julia sets it shows.
+struct ExploreStart {
+    Funktionstyp kind = Grad2;
+    Ausschnitt view;
+    std::int32_t limit = 0;
+    std::int32_t juliaLimit = 0;
+    Farbeinstellungen settings;
+};
+
+// The start-up values of both planes, as the main window begins.
+ExploreStart StartUpExploration();
+
+// What the explorer's main image shows: the plane (and C) and the view, for
+// an image of width x height pixels.
+struct ExplorePlace {
+    Plane plane;
+    Ausschnitt view;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+class ExploreWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ExploreWindow(const ExploreStart& start, QWidget* parent = nullptr);
+    ~ExploreWindow() override;
+
+    // The actions of the menus and the tool bar: a row each.
+    struct Action {
+        const char* text;     // with its & mnemonic
+        const char* keyName;  // as the tool bar names the key
+        QKeySequence key;
+        int menu;             // into kMenus
+        void (ExploreWindow::*handler)();
+    };
+    static std::span<const Action> Actions();
+
+    // The handlers.
+    void saveImage();
+    void closeWindow();
+    void zoomIn();
+    void zoomOut();
+    void moveLeft();
+    void moveRight();
+    void moveUp();
+    void moveDown();
+    void goHome();
+    void goBack();
+    void goForward();
+
+    // What is shown now and the way there.
+    const ExplorePlace& place() const { return place_; }
+    const std::vector<ExplorePlace>& history() const { return history_; }
+    std::size_t historyAt() const { return at_; }
+    const ExploreStart& start() const { return start_; }
+    // The picture the main image is rendered as, and whether its exact
+    // image has arrived (then image() is it).
+    Picture picture() const;
+    bool finished() const { return finished_; }
+    const QImage& image() const;
+    // The picture of the side panel's Julia set, once the pointer was over
+    // the parameter plane, and its exact image when it has arrived.
+    const Picture& juliaPicture() const { return juliaPicture_; }
+    const QImage& juliaImage() const { return juliaImage_; }
+    bool juliaFinished() const { return juliaFinished_; }
+
+    // Where "Bild speichern" asks for the file (a file dialog unless set).
+    std::function<QString(QWidget*)> askSavePath;
+
+signals:
+    // The exact image of the place shown has arrived.
+    void imageFinished();
+    // The exact image of the side panel's Julia set has arrived.
+    void juliaImageFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildActions();
+    QWidget* buildJuliaPanel();
+    void connectCanvas();
+
+    // Shows place (recorded as a new step of the way unless record is
+    // false) and asks for its render.
+    void showPlace(const ExplorePlace& place, bool record = true);
+    void zoomAtPixel(int px, int py, long double factor, bool record = true);
+    void moveByShare(long double right, long double up);
+    void takeImage(std::uint64_t generation, const QImage& image, bool exact);
+    void takeJuliaImage(std::uint64_t generation, const QImage& image, bool exact);
+    void followPointer(int px, int py);
+    void openJulia(int px, int py);
+    void canvasResized();
+    void showDepth();
+    ExplorePlace homePlace() const;
+    ExplorePlace sized(const ExplorePlace& place) const;
+
+    ExploreStart start_;
+    ExplorePlace place_;
+    ExplorePlace dragFrom_;
+    std::vector<ExplorePlace> history_;
+    std::size_t at_ = 0;
+    bool placed_ = false;  // the first place is fitted to the image once it is shown
+
+    ExploreCanvas* canvas_ = nullptr;
+    QLabel* julia_ = nullptr;
+    QLabel* juliaC_ = nullptr;
+    QLabel* depth_ = nullptr;
+    ExploreRenderer* renderer_ = nullptr;
+    ExploreRenderer* juliaRenderer_ = nullptr;
+    std::uint64_t generation_ = 0;
+    std::uint64_t juliaGeneration_ = 0;
+    bool finished_ = false;
+    QImage image_;
+    Picture juliaPicture_;
+    QImage juliaImage_;
+    bool juliaFinished_ = false;
+};
+
+}  // namespace quarzblume
