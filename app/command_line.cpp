@@ -6,18 +6,49 @@
 
 namespace quarzblume {
 
-const char* const kWindowUsage =
-    "Usage: quarzblume [options]\n"
-    "Explorer for Mandelbrot-type sets and their Julia sets: opens the window.\n"
-    "\n"
-    "  -h, --help     show this text\n"
-    "  -v, --version  show the version\n"
-    "\n"
-    "Qt's own options (such as -platform NAME, -display DISPLAY or -style NAME)\n"
-    "are accepted too. Images without a window: quarzblume-render --help.\n"
-    "See quarzblume(1).\n";
-
 namespace {
+
+// The program's own options: a row each, from which the usage is made.
+struct WindowOption {
+    const char* names;  // as the usage shows them
+    const char* help;
+    WindowCommand::Action action;
+    bool WindowCommand::*flag;  // for Run: what the option sets
+};
+
+constexpr WindowOption kWindowOptions[] = {
+    {"-h, --help", "show this text", WindowCommand::Help, nullptr},
+    {"-v, --version", "show the version", WindowCommand::Version, nullptr},
+    {"--explore", "open the explorer window (\"Entdecken\") too", WindowCommand::Run, &WindowCommand::explore},
+};
+
+// Where the option's help begins.
+constexpr std::size_t kHelpColumn = 17;
+
+std::string OptionLines()
+{
+    std::string lines;
+    for (const WindowOption& option : kWindowOptions) {
+        std::string line = std::string("  ") + option.names;
+        line.resize(std::max(kHelpColumn, line.size() + 2), ' ');
+        lines += line + option.help + "\n";
+    }
+    return lines;
+}
+
+// Which row names arg, if any.
+const WindowOption* OptionNamed(std::string_view arg)
+{
+    for (const WindowOption& option : kWindowOptions) {
+        std::string_view names(option.names);
+        while (!names.empty()) {
+            const std::size_t comma = names.find(", ");
+            if (names.substr(0, comma) == arg) return &option;
+            names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 2);
+        }
+    }
+    return nullptr;
+}
 
 // The toolkit's options (without their dash), by whether a value follows.
 constexpr std::string_view kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
@@ -33,12 +64,27 @@ bool Contains(const std::string_view (&names)[N], std::string_view name)
 
 }  // namespace
 
+const std::string kWindowUsage =
+    "Usage: quarzblume [options]\n"
+    "Explorer for Mandelbrot-type sets and their Julia sets: opens the window.\n"
+    "\n" +
+    OptionLines() +
+    "\n"
+    "Qt's own options (such as -platform NAME, -display DISPLAY or -style NAME)\n"
+    "are accepted too. Images without a window: quarzblume-render --help.\n"
+    "See quarzblume(1).\n";
+
 WindowCommand ParseWindowArguments(const std::vector<std::string>& args)
 {
+    WindowCommand command;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "-h" || arg == "--help" || arg == "-?") return {WindowCommand::Help, {}};
-        if (arg == "-v" || arg == "--version") return {WindowCommand::Version, {}};
+        if (arg == "-?") return {WindowCommand::Help, {}};
+        if (const WindowOption* option = OptionNamed(arg)) {
+            if (option->action != WindowCommand::Run) return {option->action, {}};
+            command.*option->flag = true;
+            continue;
+        }
         if (arg.size() < 2 || arg.front() != '-') return {WindowCommand::Mistake, "unexpected argument '" + arg + "'"};
         std::string_view name(arg);
         name.remove_prefix(name.starts_with("--") ? 2 : 1);
@@ -52,7 +98,7 @@ WindowCommand ParseWindowArguments(const std::vector<std::string>& args)
         }
         return {WindowCommand::Mistake, "unknown option '" + arg + "'"};
     }
-    return {};
+    return command;
 }
 
 }  // namespace quarzblume

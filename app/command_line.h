@@ -12,9 +12,11 @@ struct WindowCommand {
     enum Action { Run, Help, Version, Mistake };
     Action action = Run;
     std::string mistake;  // for Mistake: what is wrong, one line
+    bool explore = false;  // --explore: "Entdecken" opens beside the window
 };
 
-extern const char* const kWindowUsage;
+// The usage --help prints, its options made from the option rows.
+extern const std::string kWindowUsage;
 
 // args: the arguments after the program's name. Qt's own options (such as
 // -platform NAME or -style NAME, with one dash or two) are left for Qt.

@@ -93,5 +93,6 @@ int main(int argc, char** argv)
 
     TGrafik_Test Grafik_Test;
     Grafik_Test.show();
+    if (command.explore) Grafik_Test.openExplorer();
     return QApplication::exec();
 }
