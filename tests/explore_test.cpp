@@ -1,0 +1,365 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Entdecken": the wheel zooms at the pointer, a drag moves by its pixels,
+// the way back walks the explorer's own places, the main window's key
+// opens it on the small image's view, and whatever storm of requests
+// comes, the image that stays is the engine's image of the final view.
+#include <QMenu>
+#include <QToolBar>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "engine/start_up.h"
+#include "output/recipe.h"
+#include "tests/wait_until.h"
+#include "tests/window_fixture.h"
+#include "ui/explore_view.h"
+#include "ui/explore_window.h"
+
+using namespace quarzblume;
+using quarzblume::testing::WaitUntil;
+
+namespace {
+
+QImage EngineImage(const Picture& picture)
+{
+    return EngineRender(picture.width, picture.height, picture.view, picture.limit, picture.kind, picture.plane,
+                        picture.settings);
+}
+
+// Waits, events running, until the explorer's exact image of the place it
+// shows has arrived.
+bool WaitForImage(const ExploreWindow& explorer)
+{
+    return WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return explorer.finished();
+    });
+}
+
+long double Width(const Ausschnitt& view)
+{
+    return view.rechts - view.links;
+}
+
+long double Height(const Ausschnitt& view)
+{
+    return view.oben - view.unten;
+}
+
+class ExploreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        explorer = new ExploreWindow(StartUpExploration());
+        explorer->show();
+        QApplication::setActiveWindow(explorer);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(explorer));
+        ASSERT_TRUE(WaitForImage(*explorer));
+    }
+    void TearDown() override { delete explorer; }
+
+    QWidget* canvas() const { return explorer->findChild<QWidget*>(QStringLiteral("ExploreImage")); }
+    // A device pixel as the canvas's events give it.
+    QPointF position(QPoint pixel) const { return QPointF(pixel) / canvas()->devicePixelRatioF(); }
+
+    void wheel(QPoint pixel, int angle)
+    {
+        QWheelEvent event(position(pixel), canvas()->mapToGlobal(position(pixel)), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas(), &event);
+    }
+    void mouse(QEvent::Type type, QPoint pixel, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent event(type, position(pixel), canvas()->mapToGlobal(position(pixel)), button, held, modifiers);
+        QApplication::sendEvent(canvas(), &event);
+    }
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton, modifiers);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(canvas(), Qt::Key(key), modifiers);
+    }
+    void expectEngineImage()
+    {
+        ASSERT_TRUE(WaitForImage(*explorer));
+        EXPECT_EQ(explorer->image(), EngineImage(explorer->picture()));
+    }
+
+    ExploreWindow* explorer = nullptr;
+};
+
+TEST_F(ExploreTest, OpensOnTheStartUpViewOfTheParameterPlane)
+{
+    const ExplorePlace& shown = explorer->place();
+    EXPECT_FALSE(shown.plane.julia);
+    EXPECT_EQ(shown.width, canvas()->width() * canvas()->devicePixelRatioF());
+    // Fitted to the image: all of the start-up view, about its centre, unstretched.
+    EXPECT_LE(shown.view.links, kParameterPlaneStartUp.view.links);
+    EXPECT_GE(shown.view.rechts, kParameterPlaneStartUp.view.rechts);
+    EXPECT_LE(shown.view.unten, kParameterPlaneStartUp.view.unten);
+    EXPECT_GE(shown.view.oben, kParameterPlaneStartUp.view.oben);
+    EXPECT_NEAR(double(Width(shown.view) / shown.width), double(Height(shown.view) / shown.height), 1e-15);
+    expectEngineImage();
+}
+
+TEST_F(ExploreTest, WheelNotchesZoomAtThePointerWhichStaysOnItsPixel)
+{
+    struct Case {
+        QPoint pixel;
+        int notches;  // negative: away from the plane
+    };
+    const Case cases[] = {{{100, 80}, 1}, {{300, 200}, 3}, {{17, 250}, -2}, {{5, 5}, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notches);
+        const ExplorePlace before = explorer->place();
+        const PixelPoint under = PointAtPixel(before.view, before.width, before.height, c.pixel.x(), c.pixel.y());
+        for (int i = 0; i < std::abs(c.notches); ++i) wheel(c.pixel, c.notches > 0 ? 120 : -120);
+        const ExplorePlace after = explorer->place();
+        const long double factor = std::exp2(c.notches / 4.0L);
+        EXPECT_NEAR(double(Width(before.view) / Width(after.view) / factor), 1.0, 1e-15);
+        EXPECT_NEAR(double(Height(before.view) / Height(after.view) / factor), 1.0, 1e-15);
+        // The point under the pointer is the one the new image draws there.
+        const PixelPoint now = PointAtPixel(after.view, after.width, after.height, c.pixel.x(), c.pixel.y());
+        EXPECT_LT(std::abs(now.x - under.x), Width(after.view) / after.width * 1e-9L);
+        EXPECT_LT(std::abs(now.y - under.y), Height(after.view) / after.height * 1e-9L);
+        expectEngineImage();
+    }
+}
+
+TEST_F(ExploreTest, ADragMovesTheViewByExactlyTheDraggedPixels)
+{
+    const ExplorePlace before = explorer->place();
+    const std::size_t steps = explorer->history().size();
+    drag({200, 150}, {230, 130});
+    const ExplorePlace after = explorer->place();
+    const long double dx = Width(before.view) / before.width;
+    const long double dy = Height(before.view) / before.height;
+    // Content follows the mouse: 30 pixels right, 20 up.
+    EXPECT_NEAR(double((before.view.links - after.view.links) / dx), 30.0, 1e-9);
+    EXPECT_NEAR(double((before.view.rechts - after.view.rechts) / dx), 30.0, 1e-9);
+    EXPECT_NEAR(double((before.view.unten - after.view.unten) / dy), 20.0, 1e-9);
+    EXPECT_NEAR(double((before.view.oben - after.view.oben) / dy), 20.0, 1e-9);
+    EXPECT_EQ(explorer->history().size(), steps + 1);  // one step for the whole drag
+    expectEngineImage();
+}
+
+TEST_F(ExploreTest, AShiftDragZoomsIntoItsRectangle)
+{
+    const ExplorePlace before = explorer->place();
+    drag({100, 100}, {180, 160}, Qt::ShiftModifier);
+    const ExplorePlace after = explorer->place();
+    const PixelPoint corner = PointAtPixel(before.view, before.width, before.height, 100, 160);
+    const PixelPoint other = PointAtPixel(before.view, before.width, before.height, 180, 100);
+    // The rectangle is inside the new view, which is no larger than it
+    // needs to be in either direction.
+    EXPECT_LE(after.view.links, corner.x + 1e-12L);
+    EXPECT_GE(after.view.rechts, other.x - 1e-12L);
+    EXPECT_LE(after.view.unten, corner.y + 1e-12L);
+    EXPECT_GE(after.view.oben, other.y - 1e-12L);
+    const long double tighter = std::min(Width(after.view) / (other.x - corner.x), Height(after.view) / (other.y - corner.y));
+    EXPECT_NEAR(double(tighter), 1.0, 0.02);
+    expectEngineImage();
+}
+
+TEST_F(ExploreTest, TheWayBackWalksTheExplorersPlaces)
+{
+    const ExplorePlace first = explorer->place();
+    wheel({120, 90}, 120);
+    const ExplorePlace zoomed = explorer->place();
+    drag({200, 200}, {150, 210});
+    const ExplorePlace dragged = explorer->place();
+    key(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(explorer->place().view.links, zoomed.view.links);
+    EXPECT_EQ(explorer->place().view.oben, zoomed.view.oben);
+    mouse(QEvent::MouseButtonPress, {10, 10}, Qt::BackButton, Qt::BackButton);
+    EXPECT_EQ(explorer->place().view.links, first.view.links);
+    EXPECT_EQ(explorer->place().view.rechts, first.view.rechts);
+    key(Qt::Key_Left, Qt::AltModifier);  // nothing before the first
+    EXPECT_EQ(explorer->place().view.links, first.view.links);
+    key(Qt::Key_Right, Qt::AltModifier);
+    mouse(QEvent::MouseButtonPress, {10, 10}, Qt::ForwardButton, Qt::ForwardButton);
+    EXPECT_EQ(explorer->place().view.links, dragged.view.links);
+    EXPECT_EQ(explorer->place().view.unten, dragged.view.unten);
+    expectEngineImage();
+}
+
+TEST_F(ExploreTest, KeysZoomAndMoveAboutTheCentreAndHomeGoesBack)
+{
+    const ExplorePlace first = explorer->place();
+    key(Qt::Key_Plus);
+    EXPECT_NEAR(double(Width(first.view) / Width(explorer->place().view)), 2.0, 1e-15);
+    key(Qt::Key_Minus);
+    key(Qt::Key_Minus);
+    EXPECT_NEAR(double(Width(explorer->place().view) / Width(first.view)), 2.0, 1e-15);
+    const ExplorePlace out = explorer->place();
+    key(Qt::Key_Right);
+    EXPECT_NEAR(double((explorer->place().view.links - out.view.links) / Width(out.view)), 0.125, 1e-15);
+    key(Qt::Key_Up);
+    EXPECT_NEAR(double((explorer->place().view.unten - out.view.unten) / Height(out.view)), 0.125, 1e-15);
+    key(Qt::Key_Home);
+    EXPECT_EQ(explorer->place().view.links, first.view.links);
+    EXPECT_EQ(explorer->place().view.oben, first.view.oben);
+    expectEngineImage();
+}
+
+TEST_F(ExploreTest, AStormOfWheelEventsEndsWithTheImageOfTheFinalView)
+{
+    for (int i = 0; i < 200; ++i) {
+        const QPoint pixel(40 + (i * 37) % 300, 30 + (i * 53) % 200);
+        wheel(pixel, i % 4 == 3 ? -120 : 120);
+    }
+    // 150 notches in, 50 out: 2^25 deeper.
+    expectEngineImage();
+    EXPECT_EQ(explorer->history().size(), 201u);
+}
+
+TEST_F(ExploreTest, TheSidePanelShowsTheJuliaSetUnderThePointer)
+{
+    const ExplorePlace shown = explorer->place();
+    const QPoint pixel(200, 100);
+    mouse(QEvent::MouseMove, {50, 50}, Qt::NoButton, Qt::NoButton);
+    mouse(QEvent::MouseMove, pixel, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return explorer->juliaFinished();
+    }));
+    const PixelPoint c = PointAtPixel(shown.view, shown.width, shown.height, pixel.x(), pixel.y());
+    const Picture& julia = explorer->juliaPicture();
+    EXPECT_EQ(julia.plane.cr, c.x);
+    EXPECT_EQ(julia.plane.ci, c.y);
+    EXPECT_EQ(explorer->juliaImage(),
+              EngineRender(julia.width, julia.height, kDynamicPlaneStartUp.view, kDynamicPlaneStartUp.limit, Grad2,
+                           Plane::Dynamic(c.x, c.y)));
+}
+
+TEST_F(ExploreTest, AMiddleClickOpensThatJuliaSetLargeAndHomeComesBack)
+{
+    const ExplorePlace first = explorer->place();
+    struct Case {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case c : {Case{Qt::MiddleButton, Qt::NoModifier}, Case{Qt::LeftButton, Qt::ControlModifier}}) {
+        const QPoint pixel(250, 150);
+        const PixelPoint point = PointAtPixel(first.view, first.width, first.height, pixel.x(), pixel.y());
+        mouse(QEvent::MouseButtonPress, pixel, c.button, c.button, c.modifiers);
+        mouse(QEvent::MouseButtonRelease, pixel, c.button, Qt::NoButton, c.modifiers);
+        const Picture julia = explorer->picture();
+        EXPECT_TRUE(julia.plane.julia);
+        EXPECT_EQ(julia.plane.cr, point.x);
+        EXPECT_EQ(julia.plane.ci, point.y);
+        EXPECT_EQ(julia.limit, kDynamicPlaneStartUp.limit);
+        expectEngineImage();
+        key(Qt::Key_Home);
+        EXPECT_FALSE(explorer->place().plane.julia);
+        EXPECT_EQ(explorer->place().view.links, first.view.links);
+    }
+}
+
+TEST_F(ExploreTest, SavesTheImageShownWithItsRecipe)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    wheel({100, 100}, 240);
+    const QString path = folder.filePath(QStringLiteral("entdeckt.png"));
+    explorer->askSavePath = [&](QWidget*) { return path; };
+    key(Qt::Key_S, Qt::ControlModifier);
+    const FileRecipe recipe = ReadRecipeOf(path.toStdString());
+    ASSERT_EQ(recipe.problem, RecipeProblem::None) << recipe.refusal;
+    const Picture saved = recipe.fields.picture();
+    const Picture shown = explorer->picture();
+    EXPECT_EQ(saved.view.links, shown.view.links);
+    EXPECT_EQ(saved.view.rechts, shown.view.rechts);
+    EXPECT_EQ(saved.view.unten, shown.view.unten);
+    EXPECT_EQ(saved.view.oben, shown.view.oben);
+    EXPECT_EQ(saved.width, shown.width);
+    EXPECT_EQ(saved.height, shown.height);
+    expectEngineImage();
+    EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), explorer->image());
+}
+
+TEST_F(ExploreTest, EveryActionIsInAMenuAndTheToolBarWithItsKey)
+{
+    const QList<QAction*> actions = explorer->findChildren<QAction*>();
+    for (const ExploreWindow::Action& row : ExploreWindow::Actions()) {
+        const auto found = std::find_if(actions.begin(), actions.end(), [&](QAction* action) {
+            return action->text() == QString::fromUtf8(row.text);
+        });
+        ASSERT_NE(found, actions.end()) << row.text;
+        EXPECT_EQ((*found)->shortcut(), row.key) << row.text;
+        EXPECT_TRUE((*found)->iconText().endsWith(QStringLiteral("(%1)").arg(QString::fromUtf8(row.keyName))));
+        const QList<QObject*> shownIn = (*found)->associatedObjects();
+        EXPECT_TRUE(std::any_of(shownIn.begin(), shownIn.end(), [](QObject* o) { return qobject_cast<QMenu*>(o); }))
+            << row.text;
+        EXPECT_TRUE(std::any_of(shownIn.begin(), shownIn.end(), [](QObject* o) { return qobject_cast<QToolBar*>(o); }))
+            << row.text;
+    }
+    for (const char* name : {"ExploreImage", "ExploreJulia", "ExploreDepth"})
+        EXPECT_FALSE(explorer->findChild<QWidget*>(QString::fromLatin1(name))->accessibleName().isEmpty()) << name;
+}
+
+// The main window's Ctrl+E opens the explorer on what its small image shows.
+class ExploreFromWindowTest : public WindowTest {};
+
+TEST_F(ExploreFromWindowTest, TheMainWindowsKeyOpensTheExplorerOnItsSmallImage)
+{
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    setText("itermaxEdit", QStringLiteral("150"));
+    Press(control("Bild"), Qt::LeftButton, {40, 30});
+    Press(control("Bild"), Qt::RightButton, {80, 60});
+    click("Start");
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    QTest::keyClick(control("linksEdit"), Qt::Key_E, Qt::ControlModifier);
+    auto* explorer = window->findChild<ExploreWindow*>();
+    ASSERT_NE(explorer, nullptr);
+    EXPECT_TRUE(explorer->isWindow());
+    const ExploreStart& start = explorer->start();
+    EXPECT_EQ(start.view.links, window->mandelAusschnitt().links);
+    EXPECT_EQ(start.view.rechts, window->mandelAusschnitt().rechts);
+    EXPECT_EQ(start.view.unten, window->mandelAusschnitt().unten);
+    EXPECT_EQ(start.view.oben, window->mandelAusschnitt().oben);
+    EXPECT_EQ(start.limit, 150);
+    EXPECT_EQ(start.juliaLimit, window->j_itermax());
+    for (std::int32_t Farbeinstellungen::*threshold : kThresholdFields)
+        EXPECT_EQ(start.settings.*threshold, window->farbeinstellungen().*threshold);
+    for (TColor Farbeinstellungen::*colour : kColourFields)
+        EXPECT_EQ(start.settings.*colour, window->farbeinstellungen().*colour);
+    ASSERT_TRUE(WaitForImage(*explorer));
+    const ExplorePlace& shown = explorer->place();
+    // All of the small image's view, about its centre.
+    EXPECT_LE(shown.view.links, start.view.links);
+    EXPECT_GE(shown.view.rechts, start.view.rechts);
+    EXPECT_NEAR(double((shown.view.links + shown.view.rechts) / 2 - (start.view.links + start.view.rechts) / 2), 0.0,
+                1e-15);
+    EXPECT_EQ(explorer->image(), EngineImage(explorer->picture()));
+    // F1 names the key.
+    window->showKeys();
+    EXPECT_TRUE(dialogs.messages.last().contains(QStringLiteral("Strg+E:  Entdecken")));
+}
+
+TEST(ExploreCommandLine, ExploreIsAnOptionOfItsOwnRowAndTheUsageNamesIt)
+{
+    const WindowCommand plain = ParseWindowArguments({});
+    EXPECT_FALSE(plain.explore);
+    const WindowCommand explore = ParseWindowArguments({"--explore"});
+    EXPECT_EQ(explore.action, WindowCommand::Run);
+    EXPECT_TRUE(explore.explore);
+    EXPECT_EQ(ParseWindowArguments({"--explore", "--help"}).action, WindowCommand::Help);
+    EXPECT_NE(kWindowUsage.find("\n  --explore      open the explorer window"), std::string::npos);
+    EXPECT_NE(kWindowUsage.find("\n  -h, --help     show this text\n  -v, --version  show the version\n"),
+              std::string::npos);
+}
+
+}  // namespace
