@@ -19,25 +19,50 @@ constexpr std::int32_t kSmallestQuickSide = 16;
 
 }  // namespace
 
-std::optional<QImage> ScanPictureImage(const Picture& picture, const std::atomic<bool>* cancel, int threads)
+namespace {
+
+// The image of a width x height scan whose colours scan fills (in scan
+// order) and whose stop it returns.
+template <typename Scan>
+std::optional<QImage> ScannedImage(std::int32_t width, std::int32_t height, const std::atomic<bool>* cancel,
+                                   int threads, Scan&& scan)
 {
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
-    const ScanGrid grid = MakeScanGrid(picture.view, picture.width, picture.height);
-    std::vector<TColor> colours(std::size_t(picture.width) * std::size_t(picture.height), clWhite);
+    std::vector<TColor> colours(std::size_t(width) * std::size_t(height), clWhite);
     ScanOptions options;
     options.threads = threads;
     options.cancel = cancel;
-    const auto stop = ScanColours(picture, grid, 0, colours, options);
+    const std::optional<ScanStop> stop = scan(std::span<TColor>(colours), options);
     if (stop && stop->cancelled) return std::nullopt;
     const std::int64_t drawn = stop ? stop->pixelIndex : std::int64_t(colours.size());
     // Scan order starts with the bottom row.
     for (std::int64_t index = 0; index < drawn; ++index) {
-        const std::int32_t row = static_cast<std::int32_t>(index / picture.width);
-        const std::int32_t column = static_cast<std::int32_t>(index % picture.width);
-        reinterpret_cast<QRgb*>(image.scanLine(picture.height - 1 - row))[column] = ToQRgb(colours[std::size_t(index)]);
+        const std::int32_t row = static_cast<std::int32_t>(index / width);
+        const std::int32_t column = static_cast<std::int32_t>(index % width);
+        reinterpret_cast<QRgb*>(image.scanLine(height - 1 - row))[column] = ToQRgb(colours[std::size_t(index)]);
     }
     return image;
+}
+
+}  // namespace
+
+std::optional<QImage> ScanPictureImage(const Picture& picture, const std::atomic<bool>* cancel, int threads)
+{
+    const ScanGrid grid = MakeScanGrid(picture.view, picture.width, picture.height);
+    return ScannedImage(picture.width, picture.height, cancel, threads,
+                        [&](std::span<TColor> out, const ScanOptions& options) {
+                            return ScanColours(picture, grid, 0, out, options);
+                        });
+}
+
+std::optional<QImage> ScanPictureImage(const DeepPicture& picture, const std::atomic<bool>* cancel, int threads)
+{
+    const auto reference = MakeDeepReference(picture);
+    return ScannedImage(picture.width, picture.height, cancel, threads,
+                        [&](std::span<TColor> out, const ScanOptions& options) {
+                            return DeepScanColours(*reference, 0, out, options);
+                        });
 }
 
 ExploreRenderer::ExploreRenderer(QObject* parent) : QObject(parent), worker_([this] { work(); }) {}
@@ -55,9 +80,19 @@ ExploreRenderer::~ExploreRenderer()
 
 void ExploreRenderer::request(const Picture& picture, std::uint64_t generation)
 {
+    ask(picture, generation);
+}
+
+void ExploreRenderer::request(const DeepPicture& picture, std::uint64_t generation)
+{
+    ask(picture, generation);
+}
+
+void ExploreRenderer::ask(AnyPicture picture, std::uint64_t generation)
+{
     {
         std::lock_guard lock(mutex_);
-        next_ = picture;
+        next_ = std::move(picture);
         nextGeneration_ = generation;
         cancel_ = true;  // the scan that runs is stale now
     }
@@ -67,7 +102,7 @@ void ExploreRenderer::request(const Picture& picture, std::uint64_t generation)
 void ExploreRenderer::work()
 {
     for (;;) {
-        Picture picture;
+        AnyPicture picture;
         std::uint64_t generation = 0;
         {
             std::unique_lock lock(mutex_);
@@ -84,16 +119,20 @@ void ExploreRenderer::work()
                 Qt::QueuedConnection);
         };
         try {
-            if (picture.width >= kQuickDivisor * kSmallestQuickSide &&
-                picture.height >= kQuickDivisor * kSmallestQuickSide) {
-                Picture quick = picture;
-                quick.width = picture.width / kQuickDivisor;
-                quick.height = picture.height / kQuickDivisor;
-                const auto image = ScanPictureImage(quick, &cancel_);
-                if (!image) continue;
-                post(*image, false);
-            }
-            if (const auto image = ScanPictureImage(picture, &cancel_)) post(*image, true);
+            std::visit(
+                [&](const auto& whole) {
+                    if (whole.width >= kQuickDivisor * kSmallestQuickSide &&
+                        whole.height >= kQuickDivisor * kSmallestQuickSide) {
+                        auto quick = whole;
+                        quick.width = whole.width / kQuickDivisor;
+                        quick.height = whole.height / kQuickDivisor;
+                        const auto image = ScanPictureImage(quick, &cancel_);
+                        if (!image) return;
+                        post(*image, false);
+                    }
+                    if (const auto image = ScanPictureImage(whole, &cancel_)) post(*image, true);
+                },
+                picture);
         } catch (const std::exception&) {
             // A view the grid cannot be made for (its edges' difference
             // overflows) shows nothing new; the window keeps what it had.

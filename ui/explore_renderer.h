@@ -16,7 +16,9 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <variant>
 
+#include "engine/deep_scan.h"
 #include "engine/picture.h"
 
 namespace quarzblume {
@@ -25,6 +27,8 @@ namespace quarzblume {
 // with cancel: nothing when cancelled. Where a fault stops the scan, the
 // pixels from there on stay white.
 std::optional<QImage> ScanPictureImage(const Picture& picture, const std::atomic<bool>* cancel, int threads = 0);
+// The same on the deep road (its picture must be one it can draw).
+std::optional<QImage> ScanPictureImage(const DeepPicture& picture, const std::atomic<bool>* cancel, int threads = 0);
 
 class ExploreRenderer final : public QObject {
     Q_OBJECT
@@ -35,6 +39,7 @@ public:
     // Renders picture from now on, instead of anything asked before; its
     // images come with generation.
     void request(const Picture& picture, std::uint64_t generation);
+    void request(const DeepPicture& picture, std::uint64_t generation);
 
 signals:
     // exact: the image of the whole picture at its own size; else the
@@ -42,11 +47,13 @@ signals:
     void rendered(std::uint64_t generation, const QImage& image, bool exact);
 
 private:
+    using AnyPicture = std::variant<Picture, DeepPicture>;
+    void ask(AnyPicture picture, std::uint64_t generation);
     void work();
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::optional<Picture> next_;  // asked for, not yet taken up
+    std::optional<AnyPicture> next_;  // asked for, not yet taken up
     std::uint64_t nextGeneration_ = 0;
     bool ending_ = false;
     std::atomic<bool> cancel_{false};
