@@ -109,7 +109,7 @@ ExploreWindow::ExploreWindow(const ExploreStart& start, QWidget* parent) : QMain
     buildActions();
     connectCanvas();
 
-    place_ = {Plane::Parameter(), start_.view, canvas_->sizeHint().width(), canvas_->sizeHint().height()};
+    place_ = {Plane::Parameter(), start_.view, canvas_->sizeHint().width(), canvas_->sizeHint().height(), {}};
     canvas_->setView(place_.view);
     showDepth();
     canvas_->setFocus(Qt::OtherFocusReason);
@@ -168,24 +168,30 @@ void ExploreWindow::connectCanvas()
     connect(canvas_, &ExploreCanvas::wheeled, this, [this](int px, int py, int angle) {
         zoomAtPixel(px, py, std::exp2(angle / kWheelNotch / kNotchesPerDoubling));
     });
-    connect(canvas_, &ExploreCanvas::dragMoved, this, [this](int right, int down) {
+    // A drag moves from where it began, so that its end is exactly its
+    // pixels away, however many moves came between.
+    const auto dragged = [this](const ExplorePlace& from, int right, int down) {
+        const int w = from.width, h = from.height;
+        return moved(
+            from, [=](const Ausschnitt& v) { return DraggedBy(v, w, h, right, down); },
+            [=](const DeepEdges& v) { return DeepDraggedBy(v, w, h, right, down); });
+    };
+    connect(canvas_, &ExploreCanvas::dragMoved, this, [this, dragged](int right, int down) {
         if (!dragFrom_.width) dragFrom_ = place_;
-        ExplorePlace moved = dragFrom_;
-        moved.view = DraggedBy(dragFrom_.view, dragFrom_.width, dragFrom_.height, right, down);
-        showPlace(moved, false);
+        if (const auto to = dragged(dragFrom_, right, down)) showPlace(*to, false);
     });
-    connect(canvas_, &ExploreCanvas::dragEnded, this, [this](int right, int down) {
-        ExplorePlace from = dragFrom_.width ? dragFrom_ : place_;
+    connect(canvas_, &ExploreCanvas::dragEnded, this, [this, dragged](int right, int down) {
+        const ExplorePlace from = dragFrom_.width ? dragFrom_ : place_;
         dragFrom_ = {};
         if (right == 0 && down == 0) return;
-        ExplorePlace moved = from;
-        moved.view = DraggedBy(from.view, from.width, from.height, right, down);
-        showPlace(moved);
+        if (const auto to = dragged(from, right, down)) showPlace(*to);
     });
     connect(canvas_, &ExploreCanvas::rectangleChosen, this, [this](int x0, int y0, int x1, int y1) {
-        ExplorePlace chosen = place_;
-        chosen.view = RectangleView(place_.view, place_.width, place_.height, x0, y0, x1, y1);
-        showPlace(chosen);
+        const int w = place_.width, h = place_.height;
+        const auto chosen = moved(
+            place_, [=](const Ausschnitt& v) { return RectangleView(v, w, h, x0, y0, x1, y1); },
+            [=](const DeepEdges& v) { return DeepRectangleView(v, w, h, x0, y0, x1, y1); });
+        if (chosen) showPlace(*chosen);
     });
     connect(canvas_, &ExploreCanvas::pointPicked, this, &ExploreWindow::openJulia);
     connect(canvas_, &ExploreCanvas::pointerMoved, this, &ExploreWindow::followPointer);
@@ -222,9 +228,70 @@ ExplorePlace ExploreWindow::sized(const ExplorePlace& place) const
     ExplorePlace resized = place;
     resized.width = canvas_->pixelWidth();
     resized.height = canvas_->pixelHeight();
-    if (resized.width != place.width || resized.height != place.height)
+    if (resized.width == place.width && resized.height == place.height) return resized;
+    if (place.deep) {
+        resized.deep = DeepResizedView(*place.deep, place.width, place.height, resized.width, resized.height);
+        resized.view = RoundedView(*resized.deep);
+    } else {
         resized.view = ResizedView(place.view, place.width, place.height, resized.width, resized.height);
+    }
     return resized;
+}
+
+std::optional<ExplorePlace> ExploreWindow::moved(const ExplorePlace& from,
+                                                 const std::function<Ausschnitt(const Ausschnitt&)>& move,
+                                                 const std::function<DeepEdges(const DeepEdges&)>& deepMove) const
+{
+    ExplorePlace to = from;
+    if (!from.deep) {
+        to.view = move(from.view);
+        if (WithinEightyBits(to.view, to.width, to.height)) return to;
+    }
+    // Beyond 80 bits: the move again, on the deep road's texts.
+    to.deep = deepMove(from.deep ? *from.deep : ExactEdges(from.view));
+    to.view = RoundedView(*to.deep);
+    if (DeepWithinEightyBits(*to.deep, to.width, to.height) && WithinEightyBits(to.view, to.width, to.height)) {
+        to.deep.reset();  // back on the 80-bit road
+        return to;
+    }
+    if (DeepRefusal(deepPictureOf(to))) return std::nullopt;
+    return to;
+}
+
+void ExploreWindow::refuseDepth()
+{
+    statusBar()->showMessage(QStringLiteral("So tief reicht die Rechnung für diese Funktion nicht."), kConfirmationMs);
+}
+
+PixelPoint ExploreWindow::pointAt(int px, int py) const
+{
+    if (!place_.deep) return PointAtPixel(place_.view, place_.width, place_.height, px, py);
+    const DeepPoint point = DeepPointAtPixel(*place_.deep, place_.width, place_.height, px, py);
+    return {RoundedNumber(point.x), RoundedNumber(point.y)};
+}
+
+DeepPicture ExploreWindow::deepPictureOf(const ExplorePlace& place) const
+{
+    DeepPicture picture;
+    picture.kind = start_.kind;
+    const DeepEdges edges = place.deep ? *place.deep : ExactEdges(place.view);
+    picture.links = edges.links;
+    picture.rechts = edges.rechts;
+    picture.unten = edges.unten;
+    picture.oben = edges.oben;
+    picture.julia = place.plane.julia;
+    picture.cr = ExactText(place.plane.cr);
+    picture.ci = ExactText(place.plane.ci);
+    picture.limit = place.plane.julia ? start_.juliaLimit : start_.limit;
+    picture.width = place.width;
+    picture.height = place.height;
+    picture.settings = start_.settings;
+    return picture;
+}
+
+DeepPicture ExploreWindow::deepPicture() const
+{
+    return deepPictureOf(place_);
 }
 
 Picture ExploreWindow::picture() const
@@ -257,17 +324,35 @@ void ExploreWindow::showPlace(const ExplorePlace& place, bool record)
         at_ = history_.size() - 1;
     }
     // The image of another plane is no preview of this one.
-    if (otherPlane) canvas_->setImage({}, place.view);
-    canvas_->setView(place.view);
+    if (otherPlane) canvasImage_ = QImage();
+    placeCanvasImage();
     finished_ = false;
-    renderer_->request(picture(), ++generation_);
+    if (place.deep) renderer_->request(deepPicture(), ++generation_);
+    else renderer_->request(picture(), ++generation_);
     showDepth();
+}
+
+void ExploreWindow::placeCanvasImage()
+{
+    if (!place_.deep && !canvasPlace_.deep) {
+        canvas_->setView(place_.view);
+        canvas_->setImage(canvasImage_, canvasPlace_.view);
+        return;
+    }
+    // Deep views as their differences from the centre of the place shown,
+    // which keep their digits where the edges' 80-bit values do not.
+    const auto edges = [](const ExplorePlace& place) { return place.deep ? *place.deep : ExactEdges(place.view); };
+    const DeepPoint origin = DeepCentre(edges(place_));
+    canvas_->setView(LocalView(edges(place_), origin));
+    canvas_->setImage(canvasImage_, LocalView(edges(canvasPlace_), origin));
 }
 
 void ExploreWindow::takeImage(std::uint64_t generation, const QImage& image, bool exact)
 {
     if (generation != generation_) return;  // a place shown before
-    canvas_->setImage(image, place_.view);
+    canvasImage_ = image;
+    canvasPlace_ = place_;
+    placeCanvasImage();
     if (!exact) return;
     image_ = image;
     finished_ = true;
@@ -276,23 +361,31 @@ void ExploreWindow::takeImage(std::uint64_t generation, const QImage& image, boo
 
 void ExploreWindow::zoomAtPixel(int px, int py, long double factor, bool record)
 {
-    ExplorePlace zoomed = place_;
-    zoomed.view = ZoomedAtPixel(place_.view, place_.width, place_.height, px, py, factor);
-    if (factor > 1.0L && !WithinEightyBits(zoomed.view, zoomed.width, zoomed.height)) {
-        statusBar()->showMessage(QStringLiteral("Tiefer reicht die 80-Bit-Rechnung nicht."), kConfirmationMs);
-        return;
-    }
-    showPlace(zoomed, record);
+    const int w = place_.width, h = place_.height;
+    const auto zoomed = moved(
+        place_, [=](const Ausschnitt& v) { return ZoomedAtPixel(v, w, h, px, py, factor); },
+        [=, this](const DeepEdges& v) {
+            if (place_.deep) return DeepZoomedAtPixel(v, w, h, px, py, factor);
+            // Leaving the 80-bit road, the point under the pointer is the
+            // one the 80-bit image drew there.
+            const PixelPoint fixed = PointAtPixel(place_.view, w, h, px, py);
+            return DeepZoomedAbout(v, w, h, px, py, factor, {ExactText(fixed.x), ExactText(fixed.y)});
+        });
+    if (!zoomed) return refuseDepth();
+    showPlace(*zoomed, record);
 }
 
 void ExploreWindow::moveByShare(long double right, long double up)
 {
-    ExplorePlace moved = place_;
-    const long double across = (place_.view.rechts - place_.view.links) * right;
-    const long double down = (place_.view.oben - place_.view.unten) * up;
-    moved.view = {place_.view.links + across, place_.view.rechts + across, place_.view.unten + down,
-                  place_.view.oben + down};
-    showPlace(moved);
+    const auto to = moved(
+        place_,
+        [=](const Ausschnitt& v) {
+            const long double across = (v.rechts - v.links) * right;
+            const long double down = (v.oben - v.unten) * up;
+            return Ausschnitt{v.links + across, v.rechts + across, v.unten + down, v.oben + down};
+        },
+        [=](const DeepEdges& v) { return DeepMovedByShare(v, right, up); });
+    if (to) showPlace(*to);
 }
 
 void ExploreWindow::zoomIn()
@@ -327,7 +420,7 @@ void ExploreWindow::moveDown()
 
 ExplorePlace ExploreWindow::homePlace() const
 {
-    ExplorePlace home{Plane::Parameter(), {}, canvas_->pixelWidth(), canvas_->pixelHeight()};
+    ExplorePlace home{Plane::Parameter(), {}, canvas_->pixelWidth(), canvas_->pixelHeight(), {}};
     home.view = FittedView(kParameterPlaneStartUp.view, home.width, home.height);
     return home;
 }
@@ -357,8 +450,8 @@ void ExploreWindow::closeWindow()
 void ExploreWindow::openJulia(int px, int py)
 {
     if (place_.plane.julia) return;  // the dynamic plane has no C to pick
-    const PixelPoint c = PointAtPixel(place_.view, place_.width, place_.height, px, py);
-    ExplorePlace julia{Plane::Dynamic(c.x, c.y), {}, place_.width, place_.height};
+    const PixelPoint c = pointAt(px, py);
+    ExplorePlace julia{Plane::Dynamic(c.x, c.y), {}, place_.width, place_.height, {}};
     julia.view = FittedView(kDynamicPlaneStartUp.view, julia.width, julia.height);
     showPlace(julia);
 }
@@ -366,7 +459,7 @@ void ExploreWindow::openJulia(int px, int py)
 void ExploreWindow::followPointer(int px, int py)
 {
     if (place_.plane.julia || px < 0 || py < 0 || px >= place_.width || py >= place_.height) return;
-    const PixelPoint c = PointAtPixel(place_.view, place_.width, place_.height, px, py);
+    const PixelPoint c = pointAt(px, py);
     juliaPicture_ = {Plane::Dynamic(c.x, c.y), start_.kind, kDynamicPlaneStartUp.view, start_.juliaLimit,
                      kJuliaWidth, kJuliaHeight, start_.settings};
     juliaFinished_ = false;
@@ -391,9 +484,15 @@ void ExploreWindow::showDepth()
 {
     const QLocale german(QLocale::German);
     const Ausschnitt& startView = place_.plane.julia ? kDynamicPlaneStartUp.view : kParameterPlaneStartUp.view;
-    QString text = QStringLiteral("Vergrößerung: %1-fach · Stellen nötig: %2")
-                       .arg(german.toString(double(Magnification(place_.view, startView)), 'g', 4))
-                       .arg(DigitsNeeded(place_.view, place_.width, place_.height));
+    const long double magnification =
+        place_.deep ? std::fabs((startView.rechts - startView.links) / DeepWidth(*place_.deep))
+                    : Magnification(place_.view, startView);
+    const int digits = place_.deep ? DeepDigitsNeeded(*place_.deep, place_.width, place_.height)
+                                   : DigitsNeeded(place_.view, place_.width, place_.height);
+    QString text = QStringLiteral("Vergrößerung: %1-fach · Stellen nötig: %2 · %3")
+                       .arg(german.toString(double(magnification), 'g', 4))
+                       .arg(digits)
+                       .arg(place_.deep ? QStringLiteral("tiefe Rechnung") : QStringLiteral("80-Bit-Rechnung"));
     if (place_.plane.julia)
         text += QStringLiteral(" · Julia-Menge von C = %1 %2 %3 i")
                     .arg(german.toString(double(place_.plane.cr), 'g', 8),
@@ -408,6 +507,11 @@ void ExploreWindow::saveImage()
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Bild speichern"), DefaultSavePath(false),
                                             QStringLiteral("PNG-Bild (*.png)"));
     };
+    if (place_.deep) {
+        QMessageBox::warning(this, QStringLiteral("Bild speichern"),
+                             QStringLiteral("Bilder jenseits der 80-Bit-Rechnung kann Quarzblume noch nicht speichern."));
+        return;
+    }
     QString path = ask(this);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");

@@ -14,10 +14,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "engine/deep_scan.h"
 #include "engine/picture.h"
+#include "ui/deep_view.h"
+#include "ui/explore_view.h"
 
 class QLabel;
 
@@ -40,12 +44,15 @@ struct ExploreStart {
 ExploreStart StartUpExploration();
 
 // What the explorer's main image shows: the plane (and C) and the view, for
-// an image of width x height pixels.
+// an image of width x height pixels. Where its pixels are finer than 80
+// bits keep apart, the view is deep: its edges are the texts deep holds
+// (view is then their nearest 80-bit view, for reading).
 struct ExplorePlace {
     Plane plane;
     Ausschnitt view;
     std::int32_t width = 0;
     std::int32_t height = 0;
+    std::optional<DeepEdges> deep;
 };
 
 class ExploreWindow final : public QMainWindow {
@@ -82,9 +89,11 @@ public:
     const std::vector<ExplorePlace>& history() const { return history_; }
     std::size_t historyAt() const { return at_; }
     const ExploreStart& start() const { return start_; }
-    // The picture the main image is rendered as, and whether its exact
-    // image has arrived (then image() is it).
+    // The picture the main image is rendered as (on the deep road for a
+    // deep place), and whether its exact image has arrived (then image()
+    // is it).
     Picture picture() const;
+    DeepPicture deepPicture() const;
     bool finished() const { return finished_; }
     const QImage& image() const;
     // The picture of the side panel's Julia set, once the pointer was over
@@ -113,6 +122,16 @@ private:
     // Shows place (recorded as a new step of the way unless record is
     // false) and asks for its render.
     void showPlace(const ExplorePlace& place, bool record = true);
+    // Draws the canvas's image where it lies in the place shown.
+    void placeCanvasImage();
+    // A place whose view changed by move (on the 80-bit road) or deepMove
+    // (on the deep road), on the road its depth needs; nothing when the
+    // deep road cannot draw it.
+    std::optional<ExplorePlace> moved(const ExplorePlace& from,
+                                      const std::function<Ausschnitt(const Ausschnitt&)>& move,
+                                      const std::function<DeepEdges(const DeepEdges&)>& deepMove) const;
+    void refuseDepth();
+    PixelPoint pointAt(int px, int py) const;
     void zoomAtPixel(int px, int py, long double factor, bool record = true);
     void moveByShare(long double right, long double up);
     void takeImage(std::uint64_t generation, const QImage& image, bool exact);
@@ -122,6 +141,7 @@ private:
     void canvasResized();
     void showDepth();
     ExplorePlace homePlace() const;
+    DeepPicture deepPictureOf(const ExplorePlace& place) const;
     ExplorePlace sized(const ExplorePlace& place) const;
 
     ExploreStart start_;
@@ -141,6 +161,8 @@ private:
     std::uint64_t juliaGeneration_ = 0;
     bool finished_ = false;
     QImage image_;
+    QImage canvasImage_;       // the newest image drawn for the canvas
+    ExplorePlace canvasPlace_;  // and where it lies
     Picture juliaPicture_;
     QImage juliaImage_;
     bool juliaFinished_ = false;
