@@ -3,12 +3,14 @@
 // the way back walks the explorer's own places, the main window's key
 // opens it on the small image's view, and whatever storm of requests
 // comes, the image that stays is the engine's image of the final view.
+#include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@
 #include "output/recipe.h"
 #include "tests/wait_until.h"
 #include "tests/window_fixture.h"
+#include "engine/deep_scan.h"
+#include "engine/kinds.h"
+#include "ui/deep_view.h"
 #include "ui/explore_view.h"
 #include "ui/explore_window.h"
 
@@ -29,6 +34,20 @@ QImage EngineImage(const Picture& picture)
 {
     return EngineRender(picture.width, picture.height, picture.view, picture.limit, picture.kind, picture.plane,
                         picture.settings);
+}
+
+// The deep road's image of picture, by the engine alone.
+QImage DeepEngineImage(const DeepPicture& picture)
+{
+    const auto reference = MakeDeepReference(picture);
+    std::vector<TColor> colours(std::size_t(picture.width) * std::size_t(picture.height));
+    EXPECT_FALSE(DeepScanColours(*reference, 0, colours).has_value());
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (std::int32_t row = 0; row < picture.height; ++row)
+        for (std::int32_t column = 0; column < picture.width; ++column)
+            image.setPixel(column, picture.height - 1 - row,
+                           ToQRgb(colours[std::size_t(row) * std::size_t(picture.width) + std::size_t(column)]));
+    return image;
 }
 
 // Waits, events running, until the explorer's exact image of the place it
@@ -222,6 +241,108 @@ TEST_F(ExploreTest, AStormOfWheelEventsEndsWithTheImageOfTheFinalView)
     // 150 notches in, 50 out: 2^25 deeper.
     expectEngineImage();
     EXPECT_EQ(explorer->history().size(), 201u);
+}
+
+TEST_F(ExploreTest, BeyondEightyBitsTheDeepRoadTakesOverAndComesBack)
+{
+    const ExplorePlace first = explorer->place();
+    // The bottom-left pixel: its point is an edge plus one step, so the
+    // 80-bit road keeps it on its pixel too.
+    const QPoint pixel(0, first.height - 1);
+    const PixelPoint under = PointAtPixel(first.view, first.width, first.height, pixel.x(), pixel.y());
+    for (int notch = 0; notch < 240; ++notch) wheel(pixel, 120);  // 2^60
+    const ExplorePlace deep = explorer->place();
+    ASSERT_TRUE(deep.deep.has_value());
+    EXPECT_NEAR(double(Width(first.view) / DeepWidth(*deep.deep) / 0x1p60L), 1.0, 1e-9);
+    const long double spacing = DeepSpacing(*deep.deep, deep.width, deep.height);
+    const DeepPoint now = DeepPointAtPixel(*deep.deep, deep.width, deep.height, pixel.x(), pixel.y());
+    EXPECT_LT(std::abs(DeepDifference(now.x, ExactText(under.x))), spacing);
+    EXPECT_LT(std::abs(DeepDifference(now.y, ExactText(under.y))), spacing);
+    ASSERT_TRUE(WaitForImage(*explorer));
+    EXPECT_EQ(explorer->image(), DeepEngineImage(explorer->deepPicture()));
+
+    // A drag at that depth moves by its pixels as well.
+    drag({200, 150}, {230, 130});
+    const ExplorePlace dragged = explorer->place();
+    ASSERT_TRUE(dragged.deep.has_value());
+    const long double dx = DeepWidth(*deep.deep) / deep.width;
+    const long double dy = DeepHeight(*deep.deep) / deep.height;
+    EXPECT_NEAR(double(DeepDifference(deep.deep->links, dragged.deep->links) / dx), 30.0, 1e-6);
+    EXPECT_NEAR(double(DeepDifference(deep.deep->oben, dragged.deep->oben) / dy), 20.0, 1e-6);
+    ASSERT_TRUE(WaitForImage(*explorer));
+    EXPECT_EQ(explorer->image(), DeepEngineImage(explorer->deepPicture()));
+
+    // Out again: back on the 80-bit road.
+    for (int notch = 0; notch < 240; ++notch) wheel(pixel, -120);
+    EXPECT_FALSE(explorer->place().deep.has_value());
+    expectEngineImage();
+}
+
+int Colours(const QImage& image)
+{
+    std::set<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
+TEST(ExploreDepth, DeepImagesOfTheBoundaryAreTheDeepRoadsOwn)
+{
+    // A view whose bottom-left pixel shows C = -i exactly, a point of the
+    // boundary where it branches at every scale, at the image's own
+    // aspect (so that it is shown as it is); the wheel there goes 2^65 deep.
+    std::int32_t width = 0, height = 0;
+    {
+        ExploreWindow probe(StartUpExploration());
+        probe.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe));
+        width = probe.place().width;
+        height = probe.place().height;
+    }
+    constexpr long double kSpacing = 0x1p-7L;
+    ExploreStart start = StartUpExploration();
+    start.view = {0.0L, width * kSpacing, -1.0L - kSpacing, -1.0L - kSpacing + height * kSpacing};
+    start.limit = 1000;
+    start.settings.hoehenlinien = 100;  // contour lines for every count: its parity shows
+    ExploreWindow explorer(start);
+    explorer.show();
+    QApplication::setActiveWindow(&explorer);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&explorer));
+    ASSERT_EQ(explorer.place().view.links, start.view.links);
+    ASSERT_EQ(explorer.place().view.unten, start.view.unten);
+    QWidget* canvas = explorer.findChild<QWidget*>(QStringLiteral("ExploreImage"));
+    const QPointF corner = QPointF(0.5, height - 0.5) / canvas->devicePixelRatioF();
+    for (int notch = 0; notch < 260; ++notch) {
+        QWheelEvent event(corner, canvas->mapToGlobal(corner), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &event);
+    }
+    ASSERT_TRUE(explorer.place().deep.has_value());
+    ASSERT_TRUE(WaitForImage(explorer));
+    EXPECT_EQ(explorer.image(), DeepEngineImage(explorer.deepPicture()));
+    EXPECT_GE(Colours(explorer.image()), 2);  // counts of either parity: no image of one colour
+    EXPECT_TRUE(explorer.findChild<QLabel*>(QStringLiteral("ExploreDepth"))->text().contains(QStringLiteral("tiefe Rechnung")));
+}
+
+TEST(ExploreDepth, AKindTheDeepRoadCannotDrawStopsWhereEightyBitsEnd)
+{
+    ExploreStart start = StartUpExploration();
+    start.kind = Expo;
+    ExploreWindow explorer(start);
+    explorer.show();
+    QApplication::setActiveWindow(&explorer);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&explorer));
+    QWidget* canvas = explorer.findChild<QWidget*>(QStringLiteral("ExploreImage"));
+    for (int press = 0; press < 80; ++press) QTest::keyClick(canvas, Qt::Key_Plus);
+    const ExplorePlace& shown = explorer.place();
+    EXPECT_FALSE(shown.deep.has_value());
+    EXPECT_TRUE(WithinEightyBits(shown.view, shown.width, shown.height));
+    // It went as deep as the 80-bit road reaches: one more doubling is beyond.
+    EXPECT_FALSE(WithinEightyBits(ZoomedAtPixel(shown.view, shown.width, shown.height, shown.width / 2,
+                                                shown.height / 2, 2.0L),
+                                  shown.width, shown.height));
+    ASSERT_TRUE(WaitForImage(explorer));
+    EXPECT_EQ(explorer.image(), EngineImage(explorer.picture()));
 }
 
 TEST_F(ExploreTest, TheSidePanelShowsTheJuliaSetUnderThePointer)
