@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -246,14 +247,29 @@ TEST_F(ExploreTest, AStormOfWheelEventsEndsWithTheImageOfTheFinalView)
 TEST_F(ExploreTest, BeyondEightyBitsTheDeepRoadTakesOverAndComesBack)
 {
     const ExplorePlace first = explorer->place();
-    // The bottom-left pixel: its point is an edge plus one step, so the
-    // 80-bit road keeps it on its pixel too.
     const QPoint pixel(0, first.height - 1);
-    const PixelPoint under = PointAtPixel(first.view, first.width, first.height, pixel.x(), pixel.y());
-    for (int notch = 0; notch < 240; ++notch) wheel(pixel, 120);  // 2^60
+    // The point the 80-bit road drew under the pointer last: from there on
+    // the deep road keeps it on its pixel. (Before, the 80-bit road keeps
+    // it to its own last digits.)
+    PixelPoint under;
+    std::optional<ExplorePlace> firstDeep;
+    int deepNotches = 0;
+    for (int notch = 0; notch < 240; ++notch) {  // 2^60
+        const ExplorePlace& before = explorer->place();
+        if (!before.deep) under = PointAtPixel(before.view, before.width, before.height, pixel.x(), pixel.y());
+        wheel(pixel, 120);
+        if (!explorer->place().deep) continue;
+        if (!firstDeep) firstDeep = explorer->place();
+        else ++deepNotches;
+    }
     const ExplorePlace deep = explorer->place();
     ASSERT_TRUE(deep.deep.has_value());
-    EXPECT_NEAR(double(Width(first.view) / DeepWidth(*deep.deep) / 0x1p60L), 1.0, 1e-9);
+    ASSERT_GT(deepNotches, 0);
+    // On the deep road each notch is exactly the fourth root of 2; the
+    // 80-bit edges before it hold the width only to their last digits.
+    EXPECT_NEAR(double(DeepWidth(*firstDeep->deep) / DeepWidth(*deep.deep) / std::exp2(deepNotches / 4.0L)), 1.0,
+                1e-15);
+    EXPECT_NEAR(double(Width(first.view) / DeepWidth(*deep.deep) / 0x1p60L), 1.0, 1e-4);
     const long double spacing = DeepSpacing(*deep.deep, deep.width, deep.height);
     const DeepPoint now = DeepPointAtPixel(*deep.deep, deep.width, deep.height, pixel.x(), pixel.y());
     EXPECT_LT(std::abs(DeepDifference(now.x, ExactText(under.x))), spacing);
@@ -348,8 +364,8 @@ TEST(ExploreDepth, AKindTheDeepRoadCannotDrawStopsWhereEightyBitsEnd)
 TEST_F(ExploreTest, TheSidePanelShowsTheJuliaSetUnderThePointer)
 {
     const ExplorePlace shown = explorer->place();
-    const QPoint pixel(200, 100);
-    mouse(QEvent::MouseMove, {50, 50}, Qt::NoButton, Qt::NoButton);
+    const QPoint pixel(shown.width * 3 / 8, shown.height / 4);
+    mouse(QEvent::MouseMove, {shown.width / 2, shown.height / 2}, Qt::NoButton, Qt::NoButton);
     mouse(QEvent::MouseMove, pixel, Qt::NoButton, Qt::NoButton);
     ASSERT_TRUE(WaitUntil([&] {
         QCoreApplication::processEvents();
@@ -430,7 +446,7 @@ TEST_F(ExploreTest, EveryActionIsInAMenuAndTheToolBarWithItsKey)
         EXPECT_FALSE(explorer->findChild<QWidget*>(QString::fromLatin1(name))->accessibleName().isEmpty()) << name;
 }
 
-// The main window's Ctrl+E opens the explorer on what its small image shows.
+// The main window's Ctrl+Shift+E opens the explorer on what its small image shows.
 class ExploreFromWindowTest : public WindowTest {};
 
 TEST_F(ExploreFromWindowTest, TheMainWindowsKeyOpensTheExplorerOnItsSmallImage)
@@ -442,7 +458,7 @@ TEST_F(ExploreFromWindowTest, TheMainWindowsKeyOpensTheExplorerOnItsSmallImage)
     Press(control("Bild"), Qt::RightButton, {80, 60});
     click("Start");
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
-    QTest::keyClick(control("linksEdit"), Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(control("linksEdit"), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     auto* explorer = window->findChild<ExploreWindow*>();
     ASSERT_NE(explorer, nullptr);
     EXPECT_TRUE(explorer->isWindow());
@@ -467,7 +483,7 @@ TEST_F(ExploreFromWindowTest, TheMainWindowsKeyOpensTheExplorerOnItsSmallImage)
     EXPECT_EQ(explorer->image(), EngineImage(explorer->picture()));
     // F1 names the key.
     window->showKeys();
-    EXPECT_TRUE(dialogs.messages.last().contains(QStringLiteral("Strg+E:  Entdecken")));
+    EXPECT_TRUE(dialogs.messages.last().contains(QStringLiteral("Strg+Umschalt+E:  Entdecken")));
 }
 
 TEST(ExploreCommandLine, ExploreIsAnOptionOfItsOwnRowAndTheUsageNamesIt)

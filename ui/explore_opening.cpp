@@ -19,6 +19,7 @@ void TGrafik_Test::openExplorer()
     if (drawnJulia_) start.juliaLimit = drawnJulia_->limit;
     // A window of its own, closed with the main window.
     auto* explorer = new ExploreWindow(start, this);
+    explorer->setAttribute(Qt::WA_DeleteOnClose);
     explorer->show();
     explorer->activateWindow();
 }

@@ -135,7 +135,8 @@ void ExploreRenderer::work()
                 picture);
         } catch (const std::exception&) {
             // A view the grid cannot be made for (its edges' difference
-            // overflows) shows nothing new; the window keeps what it had.
+            // overflows), or one the deep road refuses, shows nothing new;
+            // the window keeps what it had.
         }
     }
 }

@@ -86,7 +86,6 @@ ExploreWindow::ExploreWindow(const ExploreStart& start, QWidget* parent) : QMain
 {
     setObjectName(QStringLiteral("ExploreWindow"));
     setWindowFlag(Qt::Window);
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Entdecken – Quarzblume"));
     setAccessibleName(QStringLiteral("Entdecken"));
     start_.settings = PlainColours(start.settings, palette());

@@ -100,8 +100,9 @@ public:
     void saveFilm();
     // F1: a box that lists the keys above.
     void showKeys();
-    // Ctrl+E: "Entdecken", a window of its own for exploring the small
-    // image's plane (explore_window.h).
+    // Ctrl+Shift+E: "Entdecken", a window of its own for exploring the
+    // small image's plane (explore_window.h). (Ctrl+E alone is a field's
+    // end of line on X11 desktops.)
     void openExplorer();
 
     // The keys the window has beyond its buttons: a row each, from which the

@@ -84,7 +84,8 @@ std::span<const TGrafik_Test::ExtraKey> TGrafik_Test::ExtraKeys()
          &TGrafik_Test::goBack},
         {QKeySequence::Forward, "Alt+Rechts", "Vor zum Ort danach (auch die Vor-Taste der Maus)",
          &TGrafik_Test::goForward},
-        {QKeySequence(Qt::CTRL | Qt::Key_E), "Strg+E", "Entdecken: zoomen mit dem Mausrad, in einem eigenen Fenster",
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), "Strg+Umschalt+E",
+         "Entdecken: zoomen mit dem Mausrad, in einem eigenen Fenster",
          &TGrafik_Test::openExplorer},
         {QKeySequence(Qt::Key_F1), "F1", "diese Übersicht", &TGrafik_Test::showKeys},
     };
