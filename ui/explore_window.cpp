@@ -210,6 +210,8 @@ void ExploreWindow::showEvent(QShowEvent* event)
     first.height = canvas_->pixelHeight();
     first.view = FittedView(start_.view, first.width, first.height);
     showPlace(first);
+    // The side panel starts with the Julia set of the centre.
+    followPointer(first.width / 2, first.height / 2);
 }
 
 void ExploreWindow::canvasResized()
