@@ -261,7 +261,7 @@ std::optional<ExplorePlace> ExploreWindow::moved(const ExplorePlace& from,
 
 void ExploreWindow::refuseDepth()
 {
-    statusBar()->showMessage(QStringLiteral("So tief reicht die Rechnung für diese Funktion nicht."), kConfirmationMs);
+    statusBar()->showMessage(QStringLiteral("Tiefer reicht die Rechnung hier nicht."), kConfirmationMs);
 }
 
 PixelPoint ExploreWindow::pointAt(int px, int py) const
