@@ -12,8 +12,8 @@
 namespace quarzblume {
 
 struct PixelPoint {
-    long double x = 0.0L;  // real part
-    long double y = 0.0L;  // imaginary part
+    Coordinate x = 0.0L;  // real part
+    Coordinate y = 0.0L;  // imaginary part
 };
 
 // The point that pixel (px, py) of a width x height image of view shows,
