@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -442,8 +443,49 @@ TEST_F(ExploreTest, EveryActionIsInAMenuAndTheToolBarWithItsKey)
         EXPECT_TRUE(std::any_of(shownIn.begin(), shownIn.end(), [](QObject* o) { return qobject_cast<QToolBar*>(o); }))
             << row.text;
     }
+    // Within a menu, no two actions share a mnemonic.
+    std::map<int, std::set<QChar>> letters;
+    for (const ExploreWindow::Action& row : ExploreWindow::Actions()) {
+        const QString text = QString::fromUtf8(row.text);
+        const QChar letter = text.at(text.indexOf(QLatin1Char('&')) + 1).toLower();
+        EXPECT_TRUE(letters[row.menu].insert(letter).second) << row.text;
+    }
     for (const char* name : {"ExploreImage", "ExploreJulia", "ExploreDepth"})
         EXPECT_FALSE(explorer->findChild<QWidget*>(QString::fromLatin1(name))->accessibleName().isEmpty()) << name;
+}
+
+// The deep road's moves, from an 80-bit view, land where the 80-bit moves
+// do, to the last digits of 80-bit edges.
+TEST(ExploreDeepViews, MoveAsTheEightyBitMovesDo)
+{
+    const Ausschnitt view{-0.75L, -0.25L, 0.125L, 0.5L};
+    const std::int32_t w = 400, h = 300;
+    struct Case {
+        const char* name;
+        Ausschnitt shallow;
+        DeepEdges deep;
+    };
+    const Case cases[] = {
+        {"zoom in", ZoomedAtPixel(view, w, h, 123, 45, 2.5L), DeepZoomedAtPixel(ExactEdges(view), w, h, 123, 45, 2.5L)},
+        {"zoom out", ZoomedAtPixel(view, w, h, 7, 299, 0.25L), DeepZoomedAtPixel(ExactEdges(view), w, h, 7, 299, 0.25L)},
+        {"drag", DraggedBy(view, w, h, -31, 17), DeepDraggedBy(ExactEdges(view), w, h, -31, 17)},
+        {"rectangle", RectangleView(view, w, h, 10, 20, 90, 40), DeepRectangleView(ExactEdges(view), w, h, 10, 20, 90, 40)},
+        {"resize", ResizedView(view, w, h, 640, 200), DeepResizedView(ExactEdges(view), w, h, 640, 200)},
+    };
+    for (const Case& c : cases) {
+        const Ausschnitt deep = RoundedView(c.deep);
+        const long double tolerance = 16 * 0x1p-63L * std::abs(Width(c.shallow)) + 0x1p-62L;
+        EXPECT_NEAR(double(deep.links), double(c.shallow.links), double(tolerance)) << c.name;
+        EXPECT_NEAR(double(deep.rechts), double(c.shallow.rechts), double(tolerance)) << c.name;
+        EXPECT_NEAR(double(deep.unten), double(c.shallow.unten), double(tolerance)) << c.name;
+        EXPECT_NEAR(double(deep.oben), double(c.shallow.oben), double(tolerance)) << c.name;
+    }
+    // A move by shares keeps the digits: there and back is where it began.
+    const DeepEdges start = DeepZoomedAtPixel(ExactEdges(view), w, h, 200, 150, 0x1p80L);
+    const DeepEdges back = DeepMovedByShare(DeepMovedByShare(start, 0.125L, -0.125L), -0.125L, 0.125L);
+    EXPECT_EQ(DeepDifference(back.links, start.links) / DeepWidth(start), 0.0L);
+    EXPECT_EQ(DeepDifference(back.oben, start.oben) / DeepHeight(start), 0.0L);
+    EXPECT_NEAR(double(DeepWidth(start) * 0x1p80L / Width(view)), 1.0, 1e-15);
 }
 
 // The main window's Ctrl+Shift+E opens the explorer on what its small image shows.

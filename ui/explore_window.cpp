@@ -74,7 +74,7 @@ std::span<const ExploreWindow::Action> ExploreWindow::Actions()
         {"Nach &links", "Links", QKeySequence(Qt::Key_Left), 1, &ExploreWindow::moveLeft},
         {"Nach &rechts", "Rechts", QKeySequence(Qt::Key_Right), 1, &ExploreWindow::moveRight},
         {"Nach &oben", "Hoch", QKeySequence(Qt::Key_Up), 1, &ExploreWindow::moveUp},
-        {"Nach &unten", "Runter", QKeySequence(Qt::Key_Down), 1, &ExploreWindow::moveDown},
+        {"Nach u&nten", "Runter", QKeySequence(Qt::Key_Down), 1, &ExploreWindow::moveDown},
         {"&Anfangsansicht", "Pos1", QKeySequence(Qt::Key_Home), 1, &ExploreWindow::goHome},
         {"&Zurück", "Alt+Links", QKeySequence(Qt::ALT | Qt::Key_Left), 2, &ExploreWindow::goBack},
         {"&Vor", "Alt+Rechts", QKeySequence(Qt::ALT | Qt::Key_Right), 2, &ExploreWindow::goForward},
