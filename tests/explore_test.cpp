@@ -339,6 +339,22 @@ TEST(ExploreDepth, DeepImagesOfTheBoundaryAreTheDeepRoadsOwn)
     EXPECT_EQ(explorer.image(), DeepEngineImage(explorer.deepPicture()));
     EXPECT_GE(Colours(explorer.image()), 2);  // counts of either parity: no image of one colour
     EXPECT_TRUE(explorer.findChild<QLabel*>(QStringLiteral("ExploreDepth"))->text().contains(QStringLiteral("tiefe Rechnung")));
+
+    // Saved through the output road: the very image, its texts in the recipe.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("tief.png"));
+    explorer.askSavePath = [&](QWidget*) { return path; };
+    QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), explorer.image());
+    const FileRecipe recipe = ReadRecipeOf(path.toStdString());
+    ASSERT_EQ(recipe.problem, RecipeProblem::None) << recipe.refusal;
+    const RenderRequest again = recipe.fields.request();
+    ASSERT_TRUE(again.deep.has_value());
+    EXPECT_EQ(again.deep->links, explorer.place().deep->links);
+    EXPECT_EQ(again.deep->rechts, explorer.place().deep->rechts);
+    EXPECT_EQ(again.deep->unten, explorer.place().deep->unten);
+    EXPECT_EQ(again.deep->oben, explorer.place().deep->oben);
 }
 
 TEST(ExploreDepth, AKindTheDeepRoadCannotDrawStopsWhereEightyBitsEnd)
@@ -353,9 +369,9 @@ TEST(ExploreDepth, AKindTheDeepRoadCannotDrawStopsWhereEightyBitsEnd)
     for (int press = 0; press < 80; ++press) QTest::keyClick(canvas, Qt::Key_Plus);
     const ExplorePlace& shown = explorer.place();
     EXPECT_FALSE(shown.deep.has_value());
-    EXPECT_TRUE(WithinEightyBits(shown.view, shown.width, shown.height));
+    EXPECT_TRUE(EightyBitsSuffice(shown.view, shown.width, shown.height));
     // It went as deep as the 80-bit road reaches: one more doubling is beyond.
-    EXPECT_FALSE(WithinEightyBits(ZoomedAtPixel(shown.view, shown.width, shown.height, shown.width / 2,
+    EXPECT_FALSE(EightyBitsSuffice(ZoomedAtPixel(shown.view, shown.width, shown.height, shown.width / 2,
                                                 shown.height / 2, 2.0L),
                                   shown.width, shown.height));
     ASSERT_TRUE(WaitForImage(explorer));

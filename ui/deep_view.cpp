@@ -7,6 +7,9 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/deep_scan.h"
+#include "output/recipe.h"
+
 namespace quarzblume {
 
 namespace {
@@ -323,9 +326,15 @@ long double LargestEdge(const DeepEdges& view)
 
 }  // namespace
 
-bool DeepWithinEightyBits(const DeepEdges& view, std::int32_t width, std::int32_t height)
+bool EightyBitsSuffice(const Ausschnitt& view, std::int32_t width, std::int32_t height)
 {
-    return DeepSpacing(view, width, height) >= std::ldexp(LargestEdge(view), -60);
+    return !NeedsDeepRoad({ExactReal(view.links), ExactReal(view.rechts), ExactReal(view.unten), ExactReal(view.oben)},
+                          width, height);
+}
+
+bool EightyBitsSuffice(const DeepEdges& view, std::int32_t width, std::int32_t height)
+{
+    return !NeedsDeepRoad({view.links, view.rechts, view.unten, view.oben}, width, height);
 }
 
 int DeepDigitsNeeded(const DeepEdges& view, std::int32_t width, std::int32_t height)

@@ -60,9 +60,11 @@ DeepPoint DeepCentre(const DeepEdges& view);
 long double DeepWidth(const DeepEdges& view);
 long double DeepHeight(const DeepEdges& view);
 long double DeepSpacing(const DeepEdges& view, std::int32_t width, std::int32_t height);
-// As WithinEightyBits (explore_view.h): whether the 80-bit road still
-// keeps this view's pixels apart.
-bool DeepWithinEightyBits(const DeepEdges& view, std::int32_t width, std::int32_t height);
+// Whether the 80-bit road draws the view of width x height pixels, by the
+// renderer's own rule (NeedsDeepRoad, deep_scan.h): an 80-bit view as its
+// recipe writes it, a deep one as its texts.
+bool EightyBitsSuffice(const Ausschnitt& view, std::int32_t width, std::int32_t height);
+bool EightyBitsSuffice(const DeepEdges& view, std::int32_t width, std::int32_t height);
 // The significant digits the view's pixels' points need.
 int DeepDigitsNeeded(const DeepEdges& view, std::int32_t width, std::int32_t height);
 

@@ -58,7 +58,8 @@ std::optional<QImage> ScanPictureImage(const Picture& picture, const std::atomic
 
 std::optional<QImage> ScanPictureImage(const DeepPicture& picture, const std::atomic<bool>* cancel, int threads)
 {
-    const auto reference = MakeDeepReference(picture);
+    const auto reference = MakeDeepReference(picture, cancel);
+    if (!reference) return std::nullopt;  // cancelled while its orbit was made
     return ScannedImage(picture.width, picture.height, cancel, threads,
                         [&](std::span<TColor> out, const ScanOptions& options) {
                             return DeepScanColours(*reference, 0, out, options);

@@ -116,9 +116,4 @@ int DigitsNeeded(const Ausschnitt& view, std::int32_t width, std::int32_t height
     return std::max(1, static_cast<int>(std::ceil(std::log10(largest / spacing))) + 1);
 }
 
-bool WithinEightyBits(const Ausschnitt& view, std::int32_t width, std::int32_t height)
-{
-    return FinestSpacing(view, width, height) >= std::ldexp(LargestCoordinate(view), -60);
-}
-
 }  // namespace quarzblume

@@ -51,9 +51,4 @@ Ausschnitt FittedView(const Ausschnitt& view, std::int32_t width, std::int32_t h
 long double Magnification(const Ausschnitt& view, const Ausschnitt& start);
 int DigitsNeeded(const Ausschnitt& view, std::int32_t width, std::int32_t height);
 
-// Whether the pixel spacing is still at least 2^-60 of the view's largest
-// coordinate: finer than that, 80-bit numbers no longer keep the pixels'
-// points apart reliably.
-bool WithinEightyBits(const Ausschnitt& view, std::int32_t width, std::int32_t height);
-
 }  // namespace quarzblume

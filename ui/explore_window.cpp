@@ -243,18 +243,17 @@ std::optional<ExplorePlace> ExploreWindow::moved(const ExplorePlace& from,
                                                  const std::function<Ausschnitt(const Ausschnitt&)>& move,
                                                  const std::function<DeepEdges(const DeepEdges&)>& deepMove) const
 {
-    ExplorePlace to = from;
     if (!from.deep) {
+        ExplorePlace to = from;
         to.view = move(from.view);
-        if (WithinEightyBits(to.view, to.width, to.height)) return to;
+        if (EightyBitsSuffice(to.view, to.width, to.height)) return to;
     }
     // Beyond 80 bits: the move again, on the deep road's texts.
-    to.deep = deepMove(from.deep ? *from.deep : ExactEdges(from.view));
-    to.view = RoundedView(*to.deep);
-    if (DeepWithinEightyBits(*to.deep, to.width, to.height) && WithinEightyBits(to.view, to.width, to.height)) {
-        to.deep.reset();  // back on the 80-bit road
-        return to;
-    }
+    const DeepEdges edges = deepMove(from.deep ? *from.deep : ExactEdges(from.view));
+    ExplorePlace to{from.plane, RoundedView(edges), from.width, from.height, {}};
+    if (EightyBitsSuffice(edges, to.width, to.height) && EightyBitsSuffice(to.view, to.width, to.height))
+        return to;  // back on the 80-bit road
+    to.deep = edges;
     if (DeepRefusal(deepPictureOf(to))) return std::nullopt;
     return to;
 }
@@ -271,23 +270,17 @@ PixelPoint ExploreWindow::pointAt(int px, int py) const
     return {RoundedNumber(point.x), RoundedNumber(point.y)};
 }
 
+DeepTexts ExploreWindow::textsOf(const ExplorePlace& place) const
+{
+    const DeepEdges edges = place.deep ? *place.deep : ExactEdges(place.view);
+    return {edges.links, edges.rechts, edges.unten, edges.oben, ExactText(place.plane.cr), ExactText(place.plane.ci)};
+}
+
+// The same picture the output road makes of the texts, so that a saved
+// image is the one shown.
 DeepPicture ExploreWindow::deepPictureOf(const ExplorePlace& place) const
 {
-    DeepPicture picture;
-    picture.kind = start_.kind;
-    const DeepEdges edges = place.deep ? *place.deep : ExactEdges(place.view);
-    picture.links = edges.links;
-    picture.rechts = edges.rechts;
-    picture.unten = edges.unten;
-    picture.oben = edges.oben;
-    picture.julia = place.plane.julia;
-    picture.cr = ExactText(place.plane.cr);
-    picture.ci = ExactText(place.plane.ci);
-    picture.limit = place.plane.julia ? start_.juliaLimit : start_.limit;
-    picture.width = place.width;
-    picture.height = place.height;
-    picture.settings = start_.settings;
-    return picture;
+    return DeepPictureOf(pictureOf(place), textsOf(place));
 }
 
 DeepPicture ExploreWindow::deepPicture() const
@@ -295,17 +288,22 @@ DeepPicture ExploreWindow::deepPicture() const
     return deepPictureOf(place_);
 }
 
-Picture ExploreWindow::picture() const
+Picture ExploreWindow::pictureOf(const ExplorePlace& place) const
 {
     Picture picture;
-    picture.plane = place_.plane;
+    picture.plane = place.plane;
     picture.kind = start_.kind;
-    picture.view = place_.view;
-    picture.limit = place_.plane.julia ? start_.juliaLimit : start_.limit;
-    picture.width = place_.width;
-    picture.height = place_.height;
+    picture.view = place.view;
+    picture.limit = place.plane.julia ? start_.juliaLimit : start_.limit;
+    picture.width = place.width;
+    picture.height = place.height;
     picture.settings = start_.settings;
     return picture;
+}
+
+Picture ExploreWindow::picture() const
+{
+    return pictureOf(place_);
 }
 
 const QImage& ExploreWindow::image() const
@@ -508,16 +506,19 @@ void ExploreWindow::saveImage()
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Bild speichern"), DefaultSavePath(false),
                                             QStringLiteral("PNG-Bild (*.png)"));
     };
-    if (place_.deep) {
-        QMessageBox::warning(this, QStringLiteral("Bild speichern"),
-                             QStringLiteral("Bilder jenseits der 80-Bit-Rechnung kann Quarzblume noch nicht speichern."));
-        return;
-    }
     QString path = ask(this);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
     RenderRequest request;
     static_cast<Picture&>(request) = picture();
+    // The road the image took, and in the recipe by hand wherever the
+    // renderer's rule alone would take the other for its texts.
+    if (place_.deep) {
+        request.deep = textsOf(place_);
+        if (!NeedsDeepRoad(*request.deep, request.width, request.height)) request.precision = Precision::Deep;
+    } else if (!EightyBitsSuffice(place_.view, place_.width, place_.height)) {
+        request.precision = Precision::Eighty;
+    }
     const MemoryPlan plan = RenderSession::PlanSave(request, path);
     if (!plan.fits()) {
         QMessageBox::warning(this, QStringLiteral("Bild speichern"), MemoryRefusalText(plan.need));

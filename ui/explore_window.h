@@ -141,6 +141,8 @@ private:
     void canvasResized();
     void showDepth();
     ExplorePlace homePlace() const;
+    Picture pictureOf(const ExplorePlace& place) const;
+    DeepTexts textsOf(const ExplorePlace& place) const;
     DeepPicture deepPictureOf(const ExplorePlace& place) const;
     ExplorePlace sized(const ExplorePlace& place) const;
 
