@@ -182,9 +182,9 @@ void TGrafik_Test::BeendenClick(QObject*)
 Funktionstyp TGrafik_Test::resolveFunktionstyp()
 {
     for (int i = 0; i < kKindCount; ++i) {
-        if (!funktionBoxes_[i]->isChecked()) continue;
+        if (!funktionBoxes_[i] || !funktionBoxes_[i]->isChecked()) continue;
         for (int j = 0; j < kKindCount; ++j)
-            if (j != i) funktionBoxes_[j]->setChecked(false);
+            if (j != i && funktionBoxes_[j]) funktionBoxes_[j]->setChecked(false);
         lastFunktionstyp_ = static_cast<Funktionstyp>(i + 1);
         return lastFunktionstyp_;
     }
@@ -337,7 +337,8 @@ void TGrafik_Test::Bereich3UpDownClick(QObject*, UpDownDirection)
 
 void TGrafik_Test::AnfangswerteBitBtnClick(QObject*)
 {
-    for (int i = 0; i < kKindCount; ++i) funktionBoxes_[i]->setChecked(i == 0);
+    for (int i = 0; i < kKindCount; ++i)
+        if (funktionBoxes_[i]) funktionBoxes_[i]->setChecked(i == 0);
 
     showStartUp(kParameterPlaneStartUp, {linksEdit, rechtsEdit, untenEdit, obenEdit, itermaxEdit});
     itermax_ = kParameterPlaneStartUp.limit;

@@ -242,7 +242,9 @@ private:
     UpDown* Bereich1UpDown = nullptr;
     UpDown* Bereich2UpDown = nullptr;
     UpDown* Bereich3UpDown = nullptr;
-    QCheckBox* funktionBoxes_[kKindCount] = {};  // Grad2Box ... ExpoBox, in code order: a layout row each
+    // Grad2Box ... ExpoBox, in code order, each from its layout row; a kind
+    // without a row has none and is not offered here.
+    QCheckBox* funktionBoxes_[kKindCount] = {};
     ColourBox* ColorBox1 = nullptr;
     ColourBox* ColorBox2 = nullptr;
     ColourBox* ColorBox3 = nullptr;

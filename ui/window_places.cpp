@@ -56,7 +56,8 @@ void ShowView(QLineEdit* const (&edges)[4], const std::array<QString, 4>& view, 
 
 void TGrafik_Test::tickKind(Funktionstyp kind)
 {
-    for (int i = 0; i < kKindCount; ++i) funktionBoxes_[i]->setChecked(i == kind - 1);
+    for (int i = 0; i < kKindCount; ++i)
+        if (funktionBoxes_[i]) funktionBoxes_[i]->setChecked(i == kind - 1);
 }
 
 // The fields of the small image's view take texts and their values, as
