@@ -3,7 +3,10 @@
 // the way back walks the explorer's own places, the main window's key
 // opens it on the small image's view, and whatever storm of requests
 // comes, the image that stays is the engine's image of the final view.
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QProcess>
 #include <QMenu>
 #include <QToolBar>
 #include <QTemporaryDir>
@@ -440,6 +443,27 @@ TEST_F(ExploreTest, SavesTheImageShownWithItsRecipe)
     EXPECT_EQ(saved.width, shown.width);
     EXPECT_EQ(saved.height, shown.height);
     expectEngineImage();
+    EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), explorer->image());
+}
+
+// The copied command, run, makes the image shown.
+TEST_F(ExploreTest, TheCopiedCommandMakesTheImageShown)
+{
+    wheel({100, 100}, 240);
+    expectEngineImage();
+    key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QStringList words = QApplication::clipboard()->text().split(QLatin1Char(' '));
+    ASSERT_GT(words.size(), 2) << QApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(words.front().endsWith(QStringLiteral("quarzblume-render"))) << words.front().toStdString();
+    words.removeFirst();
+    words.removeLast();  // the file name it suggests
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("befehl.png"));
+    QProcess render;
+    render.start(QStringLiteral(QUARZBLUME_RENDER), words << path);
+    ASSERT_TRUE(render.waitForFinished(120000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), explorer->image());
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/explore_window.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include <cmath>
 
 #include "engine/start_up.h"
+#include "output/recipe.h"
 #include "ui/colour_list.h"
 #include "ui/confirmation.h"
 #include "ui/explore_canvas.h"
@@ -68,6 +71,8 @@ std::span<const ExploreWindow::Action> ExploreWindow::Actions()
 {
     static const Action actions[] = {
         {"Bild &speichern …", "Strg+S", QKeySequence(Qt::CTRL | Qt::Key_S), 0, &ExploreWindow::saveImage},
+        {"Befehl &kopieren", "Strg+Umschalt+C", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), 0,
+         &ExploreWindow::copyCommand},
         {"Fenster schl&ießen", "Strg+W", QKeySequence(Qt::CTRL | Qt::Key_W), 0, &ExploreWindow::closeWindow},
         {"Hinein&zoomen", "+", QKeySequence(Qt::Key_Plus), 1, &ExploreWindow::zoomIn},
         {"Hera&uszoomen", "-", QKeySequence(Qt::Key_Minus), 1, &ExploreWindow::zoomOut},
@@ -500,15 +505,8 @@ void ExploreWindow::showDepth()
     depth_->setText(text);
 }
 
-void ExploreWindow::saveImage()
+RenderRequest ExploreWindow::shownRequest() const
 {
-    const auto ask = askSavePath ? askSavePath : [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Bild speichern"), DefaultSavePath(false),
-                                            QStringLiteral("PNG-Bild (*.png)"));
-    };
-    QString path = ask(this);
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
     RenderRequest request;
     static_cast<Picture&>(request) = picture();
     // The road the image took, and in the recipe by hand wherever the
@@ -519,6 +517,27 @@ void ExploreWindow::saveImage()
     } else if (!EightyBitsSuffice(place_.view, place_.width, place_.height)) {
         request.precision = Precision::Eighty;
     }
+    return request;
+}
+
+void ExploreWindow::copyCommand()
+{
+    const std::string command =
+        RecipeCommand(RendererCommand().toStdString(), shownRequest(), DefaultSavePath(false).toStdString());
+    QApplication::clipboard()->setText(QString::fromStdString(command));
+    ShowConfirmation(this, QStringLiteral("Befehl kopiert"));
+}
+
+void ExploreWindow::saveImage()
+{
+    const auto ask = askSavePath ? askSavePath : [](QWidget* parent) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Bild speichern"), DefaultSavePath(false),
+                                            QStringLiteral("PNG-Bild (*.png)"));
+    };
+    QString path = ask(this);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+    const RenderRequest request = shownRequest();
     const MemoryPlan plan = RenderSession::PlanSave(request, path);
     if (!plan.fits()) {
         QMessageBox::warning(this, QStringLiteral("Bild speichern"), MemoryRefusalText(plan.need));

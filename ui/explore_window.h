@@ -55,6 +55,8 @@ struct ExplorePlace {
     std::optional<DeepEdges> deep;
 };
 
+struct RenderRequest;
+
 class ExploreWindow final : public QMainWindow {
     Q_OBJECT
 public:
@@ -73,6 +75,8 @@ public:
 
     // The handlers.
     void saveImage();
+    // The renderer's command for the image shown, into the clipboard.
+    void copyCommand();
     void closeWindow();
     void zoomIn();
     void zoomOut();
@@ -115,6 +119,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The request of the image shown, with the road it took.
+    RenderRequest shownRequest() const;
     void buildActions();
     QWidget* buildJuliaPanel();
     void connectCanvas();
