@@ -568,6 +568,50 @@ TEST_F(ExploreFromWindowTest, TheMainWindowsKeyOpensTheExplorerOnItsSmallImage)
     EXPECT_TRUE(dialogs.messages.last().contains(QStringLiteral("Strg+Umschalt+E:  Entdecken")));
 }
 
+// "Ins Hauptfenster": the explorer's place into the main window's fields, as
+// near as they hold it, and its small image drawn from them; a place they
+// cannot hold stays where it is, with the reason.
+TEST_F(ExploreFromWindowTest, ThePlaceGoesBackIntoTheMainWindowsFieldsWhereTheyHoldIt)
+{
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(control("linksEdit"), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* explorer = window->findChild<ExploreWindow*>();
+    ASSERT_NE(explorer, nullptr);
+    ASSERT_TRUE(WaitForImage(*explorer));
+    QStringList warnings;
+    explorer->warn = [&](const QString&, const QString& text) { warnings << text; };
+
+    explorer->handToMainWindow();
+    ASSERT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    const Picture shown = explorer->picture();
+    const Ausschnitt held = window->mandelAusschnitt();
+    const long double dx = (shown.view.rechts - shown.view.links) / shown.width;
+    const long double dy = (shown.view.oben - shown.view.unten) / shown.height;
+    EXPECT_LE(std::fabs(double(held.links - shown.view.links)), double(dx) / 1000);
+    EXPECT_LE(std::fabs(double(held.rechts - shown.view.rechts)), double(dx) / 1000);
+    EXPECT_LE(std::fabs(double(held.unten - shown.view.unten)), double(dy) / 1000);
+    EXPECT_LE(std::fabs(double(held.oben - shown.view.oben)), double(dy) / 1000);
+    EXPECT_EQ(bild(), EngineRender(160, 120, held, shown.limit, shown.kind, Plane::Parameter(), shown.settings));
+
+    // 200 notches in: the fields' 15 digits no longer place the edges.
+    QWidget* canvas = explorer->findChild<QWidget*>(QStringLiteral("ExploreImage"));
+    for (int i = 0; i < 200; ++i) {
+        const QPointF at(40, 30);
+        QWheelEvent event(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &event);
+    }
+    ASSERT_TRUE(WaitForImage(*explorer));
+    explorer->handToMainWindow();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.front().contains(QStringLiteral("mehr Stellen, als die Felder fassen"))) << warnings.front().toStdString();
+    const Ausschnitt after = window->mandelAusschnitt();
+    EXPECT_EQ(after.links, held.links);
+    EXPECT_EQ(after.oben, held.oben);
+}
+
 TEST(ExploreCommandLine, ExploreIsAnOptionOfItsOwnRowAndTheUsageNamesIt)
 {
     const WindowCommand plain = ParseWindowArguments({});

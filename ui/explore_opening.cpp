@@ -20,6 +20,19 @@ void TGrafik_Test::openExplorer()
     // A window of its own, closed with the main window.
     auto* explorer = new ExploreWindow(start, this);
     explorer->setAttribute(Qt::WA_DeleteOnClose);
+    // The explorer's place into the fields, as an opened renderer's image
+    // comes in: its plane's image drawn from the fields, and a step of the
+    // way back.
+    explorer->handBack = [this](const Picture& picture) {
+        QString problem;
+        const std::optional<Place> place = rendererPlace(picture, problem);
+        if (!place) {
+            dialogs_->showError(problem);
+            return;
+        }
+        restorePlace(*place, true);
+        history_.record(drawn_);
+    };
     explorer->show();
     explorer->activateWindow();
 }

@@ -23,6 +23,8 @@
 #include "ui/explore_canvas.h"
 #include "ui/explore_renderer.h"
 #include "ui/explore_view.h"
+#include "ui/number_text.h"
+#include "ui/open_messages.h"
 #include "ui/render_session.h"
 #include "ui/save_dialog.h"
 #include "ui/save_messages.h"
@@ -83,6 +85,8 @@ std::span<const ExploreWindow::Action> ExploreWindow::Actions()
         {"&Anfangsansicht", "Pos1", QKeySequence(Qt::Key_Home), 1, &ExploreWindow::goHome},
         {"&Zurück", "Alt+Links", QKeySequence(Qt::ALT | Qt::Key_Left), 2, &ExploreWindow::goBack},
         {"&Vor", "Alt+Rechts", QKeySequence(Qt::ALT | Qt::Key_Right), 2, &ExploreWindow::goForward},
+        {"Ins &Hauptfenster", "Strg+Umschalt+H", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), 2,
+         &ExploreWindow::handToMainWindow},
     };
     return actions;
 }
@@ -503,6 +507,53 @@ void ExploreWindow::showDepth()
                          place_.plane.ci < 0 ? QStringLiteral("−") : QStringLiteral("+"),
                          german.toString(std::abs(double(place_.plane.ci)), 'g', 8));
     depth_->setText(text);
+}
+
+namespace {
+
+// The value as the main window's fields hold it (15 significant digits),
+// where that moves it by at most a thousandth of a pixel: the same image.
+std::optional<Coordinate> HeldByAField(Coordinate value, Coordinate spacing)
+{
+    try {
+        const Coordinate held = TextToReal(RealToText(value, QLatin1Char('.')), QLatin1Char('.'));
+        if (fabsl(held - value) <= fabsl(spacing) / 1000) return held;
+    } catch (const ConversionError&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void ExploreWindow::warning(const QString& title, const QString& text)
+{
+    if (warn) warn(title, text);
+    else QMessageBox::warning(this, title, text);
+}
+
+void ExploreWindow::handToMainWindow()
+{
+    if (!handBack) return;
+    Picture held = picture();
+    const Coordinate dx = (held.view.rechts - held.view.links) / held.width;
+    const Coordinate dy = (held.view.oben - held.view.unten) / held.height;
+    const auto l = HeldByAField(held.view.links, dx), r = HeldByAField(held.view.rechts, dx);
+    const auto u = HeldByAField(held.view.unten, dy), o = HeldByAField(held.view.oben, dy);
+    if (place_.deep || !l || !r || !u || !o) {
+        warning(QStringLiteral("Ins Hauptfenster"), OpenInexactText(OpenInexact::View));
+        return;
+    }
+    held.view = {*l, *r, *u, *o};
+    if (held.plane.julia) {
+        const auto cr = HeldByAField(held.plane.cr, std::min(fabsl(dx), fabsl(dy)));
+        const auto ci = HeldByAField(held.plane.ci, std::min(fabsl(dx), fabsl(dy)));
+        if (!cr || !ci) {
+            warning(QStringLiteral("Ins Hauptfenster"), OpenInexactText(OpenInexact::C));
+            return;
+        }
+        held.plane = Plane::Dynamic(*cr, *ci);
+    }
+    handBack(held);
 }
 
 RenderRequest ExploreWindow::shownRequest() const

@@ -87,6 +87,14 @@ public:
     void goHome();
     void goBack();
     void goForward();
+    // The place shown, into the main window's fields and images, as near as
+    // its 15-digit fields hold it; or a box that says why they cannot.
+    void handToMainWindow();
+    // How the main window takes a picture (set by the main window that opens
+    // this one); without it, the action does nothing.
+    std::function<void(const Picture&)> handBack;
+    // Shows a warning box over the explorer (tests may set it).
+    std::function<void(const QString& title, const QString& text)> warn;
 
     // What is shown now and the way there.
     const ExplorePlace& place() const { return place_; }
@@ -119,6 +127,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void warning(const QString& title, const QString& text);
     // The request of the image shown, with the road it took.
     RenderRequest shownRequest() const;
     void buildActions();
