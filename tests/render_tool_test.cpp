@@ -381,6 +381,12 @@ TEST_F(RenderTool, DeepViewsTakeTheDeepRoadAndKeepTheirTexts)
     EXPECT_EQ(run(common + QStringList{"--kind", "6", path("exp80.png")}), 0);
     EXPECT_EQ(run(common + QStringList{"--kind", "6", "--precision", "deep", path("exp.png")}, &errors), 2);
     EXPECT_TRUE(errors.contains("the deep road cannot draw the kind exp(z)")) << errors.toStdString();
+    // So is a view whose samples, not its pixels, are finer than the road reaches.
+    EXPECT_EQ(run({"--centre", "0", "1", "--width", "1e-4898", "--size", "16x12", "--limit", "20", "--antialias", "8",
+                   path("exp.png")},
+                  &errors),
+              2);
+    EXPECT_TRUE(errors.contains("no finer")) << errors.toStdString();
     EXPECT_EQ(run({"--film", "3", "--precision", "deep", path("f-%d.png")}, &errors), 2);
     EXPECT_TRUE(errors.contains("--precision deep: a film")) << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("exp.png")));

@@ -199,9 +199,15 @@ std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::option
     if (film && road.precision == Precision::Deep)
         return UsageError{"--precision deep: a film's frames take the 80-bit road as yet (--precision 80, or leave "
                           "the option out)"};
-    if (options.deep)
-        if (auto refused = DeepRefusal(DeepPictureOf(options, *options.deep)))
+    if (options.deep) {
+        // The deep road draws the samples: anti-aliasing makes their pixels
+        // finer still.
+        Picture samples = options;
+        samples.width *= options.antialias;
+        samples.height *= options.antialias;
+        if (auto refused = DeepRefusal(DeepPictureOf(samples, *options.deep)))
             return UsageError{"the deep road: " + *refused + " (--precision 80 takes the 80-bit road)"};
+    }
     const auto sized = output ? SizeProblemOf(options.format, options.width, options.height) : SizeProblem::None;
     if (sized == SizeProblem::BmpTooLarge)
         return UsageError{"--size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
