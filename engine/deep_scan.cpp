@@ -316,7 +316,7 @@ std::string DecimalText(mpfr_srcptr x, int digits)
 
 }  // namespace
 
-std::variant<EdgeTexts, std::string> EdgesAround(const std::string& re, const std::string& im,
+std::variant<DeepEdges, std::string> EdgesAround(const std::string& re, const std::string& im,
                                                  const std::string& width, std::int32_t pixelsWide,
                                                  std::int32_t pixelsHigh)
 {
@@ -349,7 +349,7 @@ std::variant<EdgeTexts, std::string> EdgesAround(const std::string& re, const st
     mpfr_mul_si(halfHigh.get(), half.get(), pixelsHigh, MPFR_RNDN);
     mpfr_div_si(halfHigh.get(), halfHigh.get(), pixelsWide, MPFR_RNDN);
     const int digits = static_cast<int>((bits - 16) * 0.30103);
-    EdgeTexts edges;
+    DeepEdges edges;
     mpfr_sub(edge.get(), x.get(), half.get(), MPFR_RNDN);
     edges.links = DecimalText(edge.get(), digits);
     mpfr_add(edge.get(), x.get(), half.get(), MPFR_RNDN);

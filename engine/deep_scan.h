@@ -57,14 +57,16 @@ DeepPicture DeepPictureOf(const Picture& picture, const DeepTexts& texts);
 // none is chosen. A view of no width or height never needs it.
 bool NeedsDeepRoad(const DeepTexts& texts, std::int32_t width, std::int32_t height);
 
+// A view's four edges as decimal texts.
+struct DeepEdges {
+    std::string links, rechts, unten, oben;
+};
+
 // The edges of the view of this centre and width, its height following the
 // aspect of width x height pixels, as decimal texts of enough digits for its
 // pixels' positions (for --centre and --width). Why not, when a text is no
 // decimal number, the width is not above 0 or a size below 1.
-struct EdgeTexts {
-    std::string links, rechts, unten, oben;
-};
-std::variant<EdgeTexts, std::string> EdgesAround(const std::string& re, const std::string& im,
+std::variant<DeepEdges, std::string> EdgesAround(const std::string& re, const std::string& im,
                                                  const std::string& width, std::int32_t pixelsWide,
                                                  std::int32_t pixelsHigh);
 

@@ -103,7 +103,7 @@ Refusal SettleCentre(RecipeFields& fields)
     const Picture picture = fields.picture();
     const auto edges = EdgesAround((*fields.centre)[0], (*fields.centre)[1], *fields.width, picture.width, picture.height);
     if (const std::string* why = std::get_if<std::string>(&edges)) return std::string(kCentreOption.name) + ": " + *why;
-    const EdgeTexts& e = std::get<EdgeTexts>(edges);
+    const DeepEdges& e = std::get<DeepEdges>(edges);
     const std::array<std::string, 4> texts{e.links, e.rechts, e.unten, e.oben};
     std::array<Coordinate, 4> values;
     for (std::size_t i = 0; i < 4; ++i) {

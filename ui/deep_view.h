@@ -9,13 +9,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/deep_scan.h"
 #include "engine/types.h"
 
 namespace quarzblume {
-
-struct DeepEdges {
-    std::string links, rechts, unten, oben;
-};
 
 struct DeepPoint {
     std::string x, y;
