@@ -249,17 +249,27 @@ const OptionRow<CommandFields> kRendererRows[] = {
          return std::nullopt;
      })},
     {kToOption, "the last frame's view (default: the first frame's)",
-     NumbersOption<CommandFields, Coordinate, 4>([](CommandFields& p, const Reals4& e) -> Refusal {
+     [](ArgumentReader& reader, const std::string& option, CommandFields& p) -> Refusal {
+         const std::size_t from = reader.position();
+         Reals4 e;
+         if (auto refused = ReadNumbers<Coordinate, 4>(reader, option, e)) return refused;
+         const std::vector<std::string> words = reader.since(from);
          p.filmTo = Ausschnitt{e[0], e[1], e[2], e[3]};
+         p.filmToTexts = std::array{words[0], words[1], words[2], words[3]};
          p.filmOnly.push_back(Name(kToOption));
          return std::nullopt;
-     })},
+     }},
     {kJuliaToOption, "the last frame's C; C moves linearly over the frames",
-     NumbersOption<CommandFields, Coordinate, 2>([](CommandFields& p, const Reals2& c) -> Refusal {
+     [](ArgumentReader& reader, const std::string& option, CommandFields& p) -> Refusal {
+         const std::size_t from = reader.position();
+         Reals2 c;
+         if (auto refused = ReadNumbers<Coordinate, 2>(reader, option, c)) return refused;
+         const std::vector<std::string> words = reader.since(from);
          p.juliaTo = {c[0], c[1]};
+         p.juliaToTexts = std::array{words[0], words[1]};
          p.filmOnly.push_back(Name(kJuliaToOption));
          return std::nullopt;
-     })},
+     }},
     {kPathOption,
      "a film through the places in FILE, one a line (a recipe's --view and --julia, or a line of --list-views): each "
      "place is a frame, the zoom rate is constant between two, and the frames are shared so that the film moves at "

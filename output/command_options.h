@@ -67,6 +67,7 @@ struct RenderOptions : RenderRequest {
     // A film (--film N): the places it passes through, and which frames to draw.
     std::int32_t filmFrames = 0;           // 0: one image
     std::vector<FilmPlace> filmPlaces;     // after frame 0's: --to and --julia-to, or --path's
+    std::optional<DeepTexts> filmTexts;    // frame 0's place as the texts it was given as
     std::string pathFile;                  // --path FILE, where the places came from
     std::string video;                     // --video FILE: the film as one video, not as frames
     VideoSettings videoSettings;           // --fps, --crf
@@ -86,6 +87,9 @@ struct CommandFields {
     std::optional<std::string> output;  // OUTPUT or PATTERN
     std::optional<Ausschnitt> filmTo;
     std::optional<std::pair<Coordinate, Coordinate>> juliaTo;
+    // The words --to and --julia-to were given as, kept for films that go deep.
+    std::optional<std::array<std::string, 4>> filmToTexts;
+    std::optional<std::array<std::string, 2>> juliaToTexts;
     std::vector<std::string> videoOnly;  // the video's options given, for the message without --video
     std::optional<std::pair<std::int32_t, std::int32_t>> frames;
     std::vector<std::string> filmOnly;  // the film's options given, for the message without --film

@@ -16,6 +16,7 @@
 
 #include "engine/faults.h"
 #include "output/command_options.h"
+#include "output/film_texts.h"
 #include "output/image_render.h"
 #include "output/recipe.h"
 #include "output/video_file.h"
@@ -57,15 +58,21 @@ void FrameAxis(Coordinate low0, Coordinate high0, Coordinate low1, Coordinate hi
 
 namespace {
 
-FilmPlace PlaceOf(const RenderRequest& request)
+FilmPlace PlaceOf(const RenderRequest& request, const std::optional<DeepTexts>& texts)
 {
-    return {request.view, request.plane.cr, request.plane.ci};
+    return {request.view, request.plane.cr, request.plane.ci, request.deep ? request.deep : texts};
 }
 
 // The place a frame number p of the film's places names (0: frame 0's).
 FilmPlace NthPlace(const Film& film, std::size_t p)
 {
-    return p == 0 ? PlaceOf(film.first) : film.places[p - 1];
+    return p == 0 ? PlaceOf(film.first, film.firstTexts) : film.places[p - 1];
+}
+
+// A place's texts: as given, else its 80-bit values' own.
+DeepTexts TextsOf(const FilmPlace& place)
+{
+    return place.texts ? *place.texts : ExactTexts(place.view, place.cr, place.ci);
 }
 
 // How far the eye travels from a to b: the zoom depth in powers of two and
@@ -87,8 +94,48 @@ Coordinate Travel(const Ausschnitt& a, const Ausschnitt& b)
 
 }  // namespace
 
+bool FilmGoesDeep(const Film& film)
+{
+    if (film.first.precision == Precision::Eighty) return false;
+    if (film.first.precision == Precision::Deep) return true;
+    const std::optional<KindFacts> facts = FactsOf(film.first.kind);
+    if (!facts || !facts->deep) return false;
+    for (std::size_t p = 0; p <= film.places.size(); ++p) {
+        const FilmPlace place = NthPlace(film, p);
+        if (place.texts && NeedsDeepRoad(*place.texts, film.first.width, film.first.height)) return true;
+    }
+    return false;
+}
+
+Refusal FilmDeepRefusal(const Film& film)
+{
+    if (!FilmGoesDeep(film)) return std::nullopt;
+    // The deep road draws the samples, which anti-aliasing makes finer. A
+    // frame between two places is no deeper than the deeper of them.
+    Picture samples = film.first;
+    samples.width *= std::max(film.first.antialias, 1);
+    samples.height *= std::max(film.first.antialias, 1);
+    for (std::size_t p = 0; p <= film.places.size(); ++p) {
+        DeepTexts texts = TextsOf(NthPlace(film, p));
+        if (!film.first.plane.julia) texts.cr = texts.ci = "0";
+        if (film.first.precision != Precision::Deep && !NeedsDeepRoad(texts, film.first.width, film.first.height))
+            continue;
+        if (auto refused = DeepRefusal(DeepPictureOf(samples, texts))) return refused;
+    }
+    return std::nullopt;
+}
+
 FilmCheck FilmProblemOf(const Film& film)
 {
+    if (FilmGoesDeep(film)) {
+        for (std::size_t p = 1; p <= film.places.size(); ++p) {
+            const DeepTexts a = TextsOf(NthPlace(film, p - 1));
+            const DeepTexts b = TextsOf(NthPlace(film, p));
+            if (TextMirroredLeftRight(a, b)) return {FilmProblem::MirroredLeftRight, p};
+            if (TextMirroredTopBottom(a, b)) return {FilmProblem::MirroredTopBottom, p};
+        }
+        return {};
+    }
     for (std::size_t p = 1; p <= film.places.size(); ++p) {
         const Ausschnitt& a = NthPlace(film, p - 1).view;
         const Ausschnitt& b = NthPlace(film, p).view;
@@ -98,7 +145,28 @@ FilmCheck FilmProblemOf(const Film& film)
     return {};
 }
 
+namespace {
+std::vector<std::int32_t> SharedFrames(const Film& film, bool deep);
+}  // namespace
+
 std::vector<std::int32_t> PlaceFrames(const Film& film)
+{
+    return PlanFrames(film).at;
+}
+
+FilmFrames PlanFrames(const Film& film)
+{
+    FilmFrames plan;
+    plan.deep = FilmGoesDeep(film);
+    plan.at = SharedFrames(film, plan.deep);
+    return plan;
+}
+
+namespace {
+
+// PlaceFrames, the travel measured on the texts where the film goes deep
+// (where its 80-bit views may have no width left).
+std::vector<std::int32_t> SharedFrames(const Film& film, bool deep)
 {
     const std::size_t stretches = film.places.size();
     std::vector<std::int32_t> at(stretches + 1, 0);
@@ -107,7 +175,8 @@ std::vector<std::int32_t> PlaceFrames(const Film& film)
     std::vector<Coordinate> travel(stretches);
     Coordinate total = 0;
     for (std::size_t s = 0; s < stretches; ++s)
-        total += travel[s] = Travel(NthPlace(film, s).view, NthPlace(film, s + 1).view);
+        total += travel[s] = deep ? TextTravel(TextsOf(NthPlace(film, s)), TextsOf(NthPlace(film, s + 1)))
+                                  : Travel(NthPlace(film, s).view, NthPlace(film, s + 1).view);
     if (!(total > 0) || !IsFinite(total)) {
         std::fill(travel.begin(), travel.end(), 1.0L);
         total = static_cast<Coordinate>(stretches);
@@ -132,14 +201,43 @@ std::vector<std::int32_t> PlaceFrames(const Film& film)
     return at;
 }
 
-RenderRequest FrameRequest(const Film& film, std::int32_t k)
+// A frame of a film that goes deep: its texts, and the road its own view
+// takes.
+RenderRequest TextFrameRequest(const Film& film, const std::vector<std::int32_t>& at, std::int32_t k)
 {
-    if (k <= 0 || film.places.empty()) return film.first;
-    return FrameRequest(film, PlaceFrames(film), k);
+    RenderRequest request = film.first;
+    const bool julia = request.plane.julia;
+    DeepTexts texts;
+    if (k <= 0 || film.places.empty()) {
+        texts = TextsOf(NthPlace(film, 0));
+    } else {
+        const std::size_t p = std::min<std::size_t>(
+            static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), k) - at.begin()), film.places.size());
+        texts = k >= at[p] ? TextsOf(film.places[p - 1])
+                           : TextFrame(TextsOf(NthPlace(film, p - 1)), TextsOf(film.places[p - 1]), julia,
+                                       k - at[p - 1], at[p] - at[p - 1], request.width, request.height);
+    }
+    if (!julia) texts.cr = texts.ci = "0";
+    request.view = RoundedTextView(texts);
+    if (julia) request.plane = Plane::Dynamic(RoundedText(texts.cr), RoundedText(texts.ci));
+    const bool deep = request.precision == Precision::Deep || NeedsDeepRoad(texts, request.width, request.height);
+    request.deep = deep ? std::optional<DeepTexts>(texts) : std::nullopt;
+    return request;
 }
 
-RenderRequest FrameRequest(const Film& film, const std::vector<std::int32_t>& at, std::int32_t k)
+}  // namespace
+
+RenderRequest FrameRequest(const Film& film, std::int32_t k)
 {
+    const FilmFrames plan = PlanFrames(film);
+    if (!plan.deep && (k <= 0 || film.places.empty())) return film.first;
+    return FrameRequest(film, plan, k);
+}
+
+RenderRequest FrameRequest(const Film& film, const FilmFrames& plan, std::int32_t k)
+{
+    if (plan.deep) return TextFrameRequest(film, plan.at, k);
+    const std::vector<std::int32_t>& at = plan.at;
     RenderRequest request = film.first;
     if (k <= 0 || film.places.empty()) return request;
     // The stretch from place p - 1 to place p that holds frame k.
@@ -168,6 +266,10 @@ std::string PathFileText(const Film& film)
     std::string text;
     for (std::size_t p = 0; p <= film.places.size(); ++p) {
         const FilmPlace place = NthPlace(film, p);
+        if (place.texts) {
+            text += JoinedWords(DeepPlaceWords(*place.texts, film.first.plane.julia)) + "\n";
+            continue;
+        }
         Picture picture = film.first;
         picture.view = place.view;
         if (picture.plane.julia) picture.plane = Plane::Dynamic(place.cr, place.ci);
@@ -271,7 +373,7 @@ Refusal ReadPathPlaces(const std::string& path, PathPlaces& read)
         RecipeFields fields;
         if (auto refused = ReadRecipe(words, fields)) return where + *refused;
         if (!fields.view) return where + "names no view (--view L R U O)";
-        read.places.push_back({*fields.view, fields.plane.cr, fields.plane.ci});
+        read.places.push_back({*fields.view, fields.plane.cr, fields.plane.ci, fields.texts()});
         if (fields.plane.julia) ++withC;
     }
     if (read.places.empty()) return std::string("it names no place");
@@ -337,7 +439,7 @@ std::string FramePattern::name(std::int32_t frame) const
 FilmOutcome RenderFilm(const FilmJob& job, const std::atomic<bool>& cancel, std::atomic<std::int64_t>& pixelsDone)
 {
     const std::int64_t framePixels = std::int64_t{job.film.first.width} * job.film.first.height;
-    const std::vector<std::int32_t> at = PlaceFrames(job.film);
+    const FilmFrames at = PlanFrames(job.film);
     FilmOutcome outcome;
     for (std::int64_t frame = job.firstFrame; frame <= job.lastFrame; frame += std::max(job.stride, 1)) {
         const auto k = static_cast<std::int32_t>(frame);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "output/image_format.h"
@@ -21,16 +22,45 @@ namespace quarzblume {
 
 // A place a film passes through: a view, and C for a Julia film.
 struct FilmPlace {
+    FilmPlace() = default;
+    FilmPlace(const Ausschnitt& view, Coordinate cr = 0, Coordinate ci = 0, std::optional<DeepTexts> texts = {})
+        : view(view), cr(cr), ci(ci), texts(std::move(texts))
+    {
+    }
+
     Ausschnitt view;
     Coordinate cr = 0;
     Coordinate ci = 0;
+    // The view and C as the decimal texts they were given as, which may
+    // say more than 80 bits do; view and C hold them rounded.
+    std::optional<DeepTexts> texts;
 };
 
 struct Film {
+    Film() = default;
+    Film(const RenderRequest& first, std::vector<FilmPlace> places, std::int32_t frames,
+         std::optional<DeepTexts> firstTexts = {})
+        : first(first), places(std::move(places)), frames(frames), firstTexts(std::move(firstTexts))
+    {
+    }
+
     RenderRequest first;            // frame 0, and all that every frame shares
     std::vector<FilmPlace> places;  // the places after frame 0, in order; the last one is the last frame
     std::int32_t frames = 1;        // at least 1 + places.size()
+    std::optional<DeepTexts> firstTexts;  // frame 0's place as its texts, where given
 };
+
+// A film goes deep where the deep road is chosen for it, or where (unless
+// the 80-bit road is chosen) one of its places would be blocky on the
+// 80-bit road by the rule of a single image (NeedsDeepRoad) and its kind
+// has a deep road. Its frames are then worked out from the places' texts
+// (film_texts.h), and each frame takes the road the same rule gives its
+// own view; any other film's frames are worked out in 80 bits as always.
+bool FilmGoesDeep(const Film& film);
+// Why the deep road cannot draw the frames of such a film that take it (a
+// kind it cannot draw, a place past its depth), as DeepRefusal says it;
+// nothing when it can, or the film does not go deep.
+Refusal FilmDeepRefusal(const Film& film);
 
 // Why the places make no film: a view mirrored against the one before it
 // on an axis (a zoom cannot turn it over).
@@ -49,17 +79,27 @@ FilmCheck FilmProblemOf(const Film& film);
 // remainders first; evenly where nothing moves).
 std::vector<std::int32_t> PlaceFrames(const Film& film);
 
+// What every frame of a film shares, worked out once: the frame of each
+// place, and whether the film goes deep.
+struct FilmFrames {
+    std::vector<std::int32_t> at;  // PlaceFrames
+    bool deep = false;             // FilmGoesDeep
+};
+FilmFrames PlanFrames(const Film& film);
+
 // Frame k of the film (0 <= k < frames). Between two places p and q at
 // frames a and b, with t = (k - a) / (b - a), on each axis the ends are
 // related by the scaling x -> f + r (x - f) with r = (width of q) / (width
 // of p): frame k's edges are f + (e0 - f) r^t, or e0 + (e1 - e0) t where r
 // is 1 (a pan) or an end has no width; C moves linearly. Each place's frame
 // is its view exactly. Throws ArithmeticFault when a value leaves the
-// finite range.
+// finite range. A film that goes deep does the same on its places' texts,
+// and gives each frame's view as texts (request.deep) where that view
+// takes the deep road.
 RenderRequest FrameRequest(const Film& film, std::int32_t frame);
-// The same, with at = PlaceFrames(film) worked out once for all of a
-// film's frames: a frame then costs O(log places), not O(places).
-RenderRequest FrameRequest(const Film& film, const std::vector<std::int32_t>& at, std::int32_t frame);
+// The same, with PlanFrames(film) worked out once for all of a film's
+// frames: a frame then costs O(log places), not O(places).
+RenderRequest FrameRequest(const Film& film, const FilmFrames& plan, std::int32_t frame);
 
 // The places of a path file: one a line, each the options of a recipe (as
 // a PNG's recipe holds them) or a line --list-views prints (its frame's

@@ -73,12 +73,9 @@ Picture RecipeFields::picture() const
     return picture;
 }
 
-RenderRequest RecipeFields::request() const
+DeepTexts RecipeFields::texts() const
 {
-    RenderRequest made;
-    static_cast<Picture&>(made) = picture();
-    made.antialias = antialias;
-    made.precision = precision;
+    const Picture made = picture();
     const Ausschnitt& v = made.view;
     DeepTexts texts = viewTexts ? DeepTexts{(*viewTexts)[0], (*viewTexts)[1], (*viewTexts)[2], (*viewTexts)[3]}
                                 : DeepTexts{ExactReal(v.links), ExactReal(v.rechts), ExactReal(v.unten), ExactReal(v.oben)};
@@ -86,6 +83,16 @@ RenderRequest RecipeFields::request() const
         texts.cr = juliaTexts ? (*juliaTexts)[0] : ExactReal(made.plane.cr);
         texts.ci = juliaTexts ? (*juliaTexts)[1] : ExactReal(made.plane.ci);
     }
+    return texts;
+}
+
+RenderRequest RecipeFields::request() const
+{
+    RenderRequest made;
+    static_cast<Picture&>(made) = picture();
+    made.antialias = antialias;
+    made.precision = precision;
+    const DeepTexts texts = this->texts();
     // Only given texts can say more than 80 bits do; a kind the deep road
     // cannot draw stays where it always was unless that road is asked for.
     const std::optional<KindFacts> facts = FactsOf(made.kind);

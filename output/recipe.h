@@ -53,6 +53,8 @@ struct RecipeFields {
 
     // The picture, with the plane's start-up values where nothing was said.
     Picture picture() const;
+    // Its view and C as texts: as given, else its 80-bit values' own.
+    DeepTexts texts() const;
     // The picture and its anti-aliasing, and the road it takes: the one
     // chosen, else the deep road where the 80-bit one would be blocky
     // (NeedsDeepRoad).

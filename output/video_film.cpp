@@ -71,7 +71,7 @@ FilmOutcome RenderVideoFilm(const VideoFilmJob& job, const std::atomic<bool>& ca
     const OpenPartSink open = [&](const PartLayout& layout, Outcome&) -> std::unique_ptr<PartSink> {
         return std::make_unique<VideoFrame>(*video, layout, frame);
     };
-    const std::vector<std::int32_t> at = PlaceFrames(job.film);
+    const FilmFrames at = PlanFrames(job.film);
     for (std::int32_t k = 0; k < job.film.frames; ++k) {
         std::optional<Outcome> stopped;
         try {

@@ -17,7 +17,10 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/big_real.h"
 #include "output/film.h"
+#include "output/image_render.h"
+#include "output/recipe.h"
 #include "output/video_file.h"
 #include "tests/wait_until.h"
 
@@ -140,6 +143,21 @@ TEST_F(Films, EveryFrameIsTheSingleRenderOfItsListedView)
                             "--kind 1 --view 0.5 1.0 -0.2 0.175 --limit 100", "3 --view 0.7 0.8 0.05 0.125",
                             "--view 0.72 0.73 0.06 0.0675"})},
          9},
+        {"a zoom past the 80-bit road",
+         {"--film", "6", "--to", "-0.5e-30", "0.5e-30", "-1.000000000000000000000000000000375",
+          "-0.999999999999999999999999999999625", "--limit", "300"},
+         6},
+        {"a Julia film on the deep road chosen by hand",
+         {"--film", "3", "--precision", "deep", "--julia", "0.1", "0.2", "--julia-to", "0.1000000000000000000000001",
+          "0.2", "--to", "-1", "1", "-0.75", "0.75", "--limit", "60"},
+         3},
+        {"a path between two deep places",
+         {"--film", "4", "--limit", "400", "--path",
+          pathFile("deep", {"--view 0.74364388703715870475219150611 0.74364388703715870475219150711 "
+                            "-0.131825904205311970493132056385 -0.131825904205311970493132055635",
+                            "--view 0.7436438870371587047521915061147 0.7436438870371587047521915061157 "
+                            "-0.1318259042053119704931320563851 -0.1318259042053119704931320563776"})},
+         4},
         {"a Julia path: C moves from place to place",
          {"--film", "5", "--path",
           pathFile("julia", {"--view -2 2 -1.5 1.5 --julia 0.5 0", "--view -1 1 -0.75 0.75 --julia 0.3 0.5",
@@ -199,6 +217,80 @@ TEST_F(Films, TheEndsAreTheGivenViewsAndTheZoomRateIsConstant)
     film.places = {{{-0.5L, 3.5L, -1.0L, 2.0L}}};
     EXPECT_EQ(FrameRequest(film, 4).view.links, -1.0L);
     EXPECT_EQ(FrameRequest(film, 4).view.oben, 1.75L);
+}
+
+// A film from a view the 80-bit road draws to one 10^20 times narrower in
+// the seahorse valley: the frames keep one zoom rate to the end, each on
+// the road the single image's rule gives its own view, and the frames
+// either side of the switch agree across it on both roads.
+TEST_F(Films, AFilmIntoTheDeepZoomsAtOneRateAndSwitchesRoadsWithoutAJump)
+{
+    Film film;
+    film.first.width = 64;
+    film.first.height = 48;
+    film.first.limit = 1000;
+    film.first.view = {0.7436438870366L, 0.7436438870376L, -0.131825904205686L, -0.131825904204936L};
+    const DeepTexts deepest{"0.74364388703715870475219150611477", "0.74364388703715870475219150611478", "-0.131825904205311970493132056385514", "-0.131825904205311970493132056384764"};
+    film.places = {FilmPlace({0.7436438870371587L, 0.7436438870371587L, -0.131825904205312L, -0.131825904205312L}, 0, 0, deepest)};
+    film.frames = 30;
+    ASSERT_TRUE(PlanFrames(film).deep);
+    EXPECT_FALSE(FrameRequest(film, 0).deep) << "frame 0 is the 80-bit view as it stands";
+    EXPECT_EQ(FrameRequest(film, 0).view.links, film.first.view.links);
+    ASSERT_TRUE(FrameRequest(film, 29).deep);
+    EXPECT_EQ(FrameRequest(film, 29).deep->unten, deepest.unten) << "the last frame is the place's texts";
+
+    // Widths from the texts, in as many bits as they hold: each frame
+    // narrower by the same factor, exactly but for the 80-bit frames'
+    // rounding of their edges (an ulp of 1 each).
+    const auto width = [](const RenderRequest& frame) {
+        const DeepTexts t = frame.deep ? *frame.deep
+                                       : DeepTexts{ExactReal(frame.view.links), ExactReal(frame.view.rechts), "0", "0"};
+        const BigReal l(400, t.links), r(400, t.rechts);
+        BigReal w(400);
+        mpfr_sub(w.get(), r.get(), l.get(), MPFR_RNDN);
+        return mpfr_get_ld(w.get(), MPFR_RNDN);
+    };
+    const long double first = width(FrameRequest(film, 0));
+    const long double last = width(FrameRequest(film, 29));
+    std::int32_t switchFrame = -1;
+    for (std::int32_t k = 1; k < film.frames; ++k) {
+        const RenderRequest a = FrameRequest(film, k - 1), b = FrameRequest(film, k);
+        const long double expected = first * std::pow(last / first, k / 29.0L);
+        const long double slack = b.deep ? 1e-16L : 3 * 0x1p-64L / expected;  // expected's own rounding
+        EXPECT_LE(std::fabs(width(b) / expected - 1), slack) << k;
+        // The roads switch once, where the spacing passes 2^-60 of the
+        // largest coordinate (below 1 here).
+        EXPECT_EQ(bool(b.deep), width(b) / 64 < 0x1p-60L) << k;
+        if (!a.deep && b.deep) {
+            EXPECT_EQ(switchFrame, -1);
+            switchFrame = k;
+        }
+    }
+    ASSERT_GT(switchFrame, 1);
+
+    // The frames either side of the switch on both roads.
+    const auto pixels = [&](RenderRequest frame, bool deep, const QString& name) {
+        if (deep && !frame.deep)
+            frame.deep = DeepTexts{ExactReal(frame.view.links), ExactReal(frame.view.rechts),
+                                   ExactReal(frame.view.unten), ExactReal(frame.view.oben)};
+        if (!deep) frame.deep.reset();
+        frame.precision = deep ? Precision::Deep : Precision::Eighty;
+        const std::string path = dir.filePath(name).toStdString();
+        std::atomic<bool> cancel{false};
+        std::atomic<std::int64_t> done{0};
+        EXPECT_TRUE(RenderImage(ImageJob(frame, ImageFormat::Ppm, path), nullptr, cancel, done).done());
+        return Contents(QString::fromStdString(path)).right(64 * 48 * 3);
+    };
+    for (const std::int32_t k : {switchFrame - 1, switchFrame}) {
+        const QByteArray eighty = pixels(FrameRequest(film, k), false, QStringLiteral("eighty-%1.ppm").arg(k));
+        const QByteArray deep = pixels(FrameRequest(film, k), true, QStringLiteral("deep-%1.ppm").arg(k));
+        ASSERT_EQ(eighty.size(), deep.size());
+        int same = 0;
+        for (int i = 0; i < 64 * 48; ++i) same += eighty.mid(3 * i, 3) == deep.mid(3 * i, 3);
+        EXPECT_GE(same, 99 * 64 * 48 / 100) << "frame " << k << ": " << same << " of " << 64 * 48 << " pixels agree";
+        // Not one colour: the view holds the valley's spirals.
+        EXPECT_NE(deep.count(deep.left(3)), 64 * 48) << k;
+    }
 }
 
 // Places at zoom depths of 1 and 3 powers of two and a pan of 2 widths:
@@ -273,7 +365,9 @@ TEST_F(Films, InTwoPartsOrInParallelTheFilmIsTheSame)
                                             "--view 0.7 0.8 -0.1 0"});
     for (const QStringList& film :
          {QStringList{"--film", "12", "--to", "0.7", "0.8", "-0.1", "0", "--size", "80x60", "--limit", "120"},
-          QStringList{"--film", "12", "--path", path, "--size", "80x60", "--limit", "120", "--antialias", "2"}})
+          QStringList{"--film", "12", "--path", path, "--size", "80x60", "--limit", "120", "--antialias", "2"},
+          QStringList{"--film", "12", "--to", "-0.5e-30", "0.5e-30", "-1.000000000000000000000000000000375",
+                      "-0.999999999999999999999999999999625", "--size", "64x48", "--limit", "200"}})
         DrawnInPartsAndInParallel(film);
 }
 
@@ -339,6 +433,8 @@ TEST_F(Films, AStoppedFilmResumedIsTheUninterruptedOne)
 TEST_F(Films, MistakesAreNamedInOneLineWithStatusTwo)
 {
     const QString two = pathFile("two", {"--view -2 2 -1.5 1.5", "--view -1 1 -0.75 0.75"});
+    // 1 + 10^-5000: a place finer than the deep road reaches.
+    const QString beyondDeepest = "1." + QString(4999, '0') + "1";
     const struct {
         QStringList args;
         QString says;
@@ -369,6 +465,10 @@ TEST_F(Films, MistakesAreNamedInOneLineWithStatusTwo)
          "--path: " + dir.filePath("paths/bad") + ": line 1: ';' is no option of a recipe"},
         {{"--film", "5", "--path", pathFile("mixed", {"--view 0 1 0 1 --julia 0 0", "--view 0 1 0 1"}), "f%d.png"},
          "--path: " + dir.filePath("paths/mixed") + ": some lines name a C (--julia) and others not"},
+        {{"--film", "3", "--kind", "6", "--precision", "deep", "f%d.png"},
+         "the deep road: the deep road cannot draw the kind exp(z) yet (--precision 80 takes the 80-bit road)"},
+        {{"--film", "3", "--to", "1", beyondDeepest, "1", beyondDeepest, "f%d.png"},
+         "the deep road: the deep road reaches pixels of 10^-4900 of the view's largest coordinate, no finer"},
         {{"--video", "f.mp4"}, "--video needs --film N"},
         {{"--film", "3", "--video", "f.avi"}, "--video: 'f.avi' must end in .mp4, .mkv or .webm"},
         {{"--film", "3", "--fps", "30", "f%d.png"}, "--fps needs --video FILE"},

@@ -48,6 +48,7 @@ cases=(
     "deep-png|--view -0.00000000000000000000000000000032 0.000000000000000000000000000000320000000001 -1.00000000000000000000000000000024 -0.99999999999999999999999999999976 --limit 500 --size 200x150 deep.png"
     "deep-julia-ppm|--kind 3 --julia 0.1 0.2 --view 1.05 1.0500000000000000000000000000001 0.07 0.0700000000000000000000000000001 --limit 400 --size 96x72 deep.ppm"
     "film-png|--film 7 --to 0.7 0.8 0.05 0.15 --limit 150 --size 120x90 film-%02d.png"
+    "deep-film-png|--film 6 --to -0.5e-30 0.5e-30 -1.000000000000000000000000000000375 -0.999999999999999999999999999999625 --limit 300 --size 64x48 deep-%d.png"
     "film-fault-ppm|--film 2 --to -1e4932 1e4932 -1 1 --size 8x6 f%d.ppm"
     "film-frames-bmp|--film 9 --to 0.7 0.8 0.05 0.15 --frames 2-6 --limit 150 --size 64x48 part-%d.bmp"
     "film-first-frame-faults-ppm|--film 3 --julia 2e2466 0.5 --julia-to 0 0.5 --limit 20 --size 8x6 mpi-%d.ppm"

@@ -387,8 +387,10 @@ TEST_F(RenderTool, DeepViewsTakeTheDeepRoadAndKeepTheirTexts)
                   &errors),
               2);
     EXPECT_TRUE(errors.contains("no finer")) << errors.toStdString();
-    EXPECT_EQ(run({"--film", "3", "--precision", "deep", path("f-%d.png")}, &errors), 2);
-    EXPECT_TRUE(errors.contains("--precision deep: a film")) << errors.toStdString();
+    // A film on the deep road refuses the same kind before any frame.
+    EXPECT_EQ(run({"--film", "3", "--kind", "6", "--precision", "deep", path("f-%d.png")}, &errors), 2);
+    EXPECT_TRUE(errors.contains("the deep road cannot draw the kind exp(z)")) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("f-0.png")));
     EXPECT_FALSE(QFileInfo::exists(path("exp.png")));
 }
 

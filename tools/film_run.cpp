@@ -37,13 +37,17 @@ std::int64_t FramesOf(const FilmJob& job)
 int ListViews(const RenderOptions& options)
 {
     const Film film = MakeFilm(options);
-    const std::vector<std::int32_t> at = PlaceFrames(film);
+    const FilmFrames at = PlanFrames(film);
     for (std::int32_t k = options.firstFrame; k <= options.lastFrame; ++k) {
         // A list of two billion frames stops as a render does: at a signal,
         // and once its reader has gone (SIGPIPE is ignored, so the write fails).
         if (StopRequested().load()) return Interrupted("the list of views is cut short");
         try {
-            if (std::printf("%d %s\n", k, PlaceText(FrameRequest(film, at, k)).c_str()) < 0 || std::ferror(stdout))
+            // A deep frame's view as its texts, with the digits its depth needs.
+            const RenderRequest frame = FrameRequest(film, at, k);
+            const std::string place =
+                frame.deep ? JoinedWords(DeepPlaceWords(*frame.deep, frame.plane.julia)) : PlaceText(frame);
+            if (std::printf("%d %s\n", k, place.c_str()) < 0 || std::ferror(stdout))
                 return FlushStandardOutput();
         } catch (const ArithmeticFault& fault) {
             FlushStandardOutput();
@@ -55,7 +59,11 @@ int ListViews(const RenderOptions& options)
 
 int RenderWholeFilm(const RenderOptions& options)
 {
-    const MemoryPlan plan = PlanMemory(options, options.format, PartsHeld(0), AvailableMemory());
+    // A film that goes deep holds a reference orbit for each frame it draws
+    // on the deep road, one at a time.
+    RenderRequest planned = options;
+    if (FilmGoesDeep(MakeFilm(options))) planned.deep = DeepTexts{};
+    const MemoryPlan plan = PlanMemory(planned, options.format, PartsHeld(0), AvailableMemory());
     if (!plan.fits()) {
         Outcome refused{Outcome::End::NoMemory};
         refused.memory = plan.need;

@@ -73,6 +73,9 @@ Refusal SettlePath(Parsed& parsed)
             place.ci = recipe.plane.ci;
         }
     recipe.view = read.places.front().view;
+    const DeepTexts& texts = *read.places.front().texts;
+    recipe.viewTexts = std::array{texts.links, texts.rechts, texts.unten, texts.oben};
+    if (read.julia) recipe.juliaTexts = std::array{texts.cr, texts.ci};
     parsed.path = std::move(read);
     return std::nullopt;
 }
@@ -88,9 +91,13 @@ Refusal SettleFilm(Parsed& parsed)
                    std::to_string(places.size()) + " places, each one a frame: give at least that many frames";
         options.filmPlaces.assign(places.begin() + 1, places.end());
     } else {
+        // The last place's texts: as given, else the first place's.
+        DeepTexts texts = *options.filmTexts;
+        if (const auto& to = parsed.filmToTexts) texts = DeepTexts{(*to)[0], (*to)[1], (*to)[2], (*to)[3], texts.cr, texts.ci};
+        if (const auto& to = parsed.juliaToTexts) std::tie(texts.cr, texts.ci) = std::pair{(*to)[0], (*to)[1]};
         const FilmPlace last{parsed.filmTo.value_or(options.view),
                              parsed.juliaTo ? parsed.juliaTo->first : options.plane.cr,
-                             parsed.juliaTo ? parsed.juliaTo->second : options.plane.ci};
+                             parsed.juliaTo ? parsed.juliaTo->second : options.plane.ci, texts};
         options.filmPlaces = {last};
         // One frame is the first and the last at once: it cannot be two places.
         const Ausschnitt& a = options.view;
@@ -107,6 +114,8 @@ Refusal SettleFilm(Parsed& parsed)
                std::to_string(options.filmFrames - 1);
     options.firstFrame = first;
     options.lastFrame = last;
+    if (auto refused = FilmDeepRefusal(MakeFilm(options)))
+        return "the deep road: " + *refused + " (--precision 80 takes the 80-bit road)";
     const FilmCheck check = FilmProblemOf(MakeFilm(options));
     if (check.problem == FilmProblem::None) return std::nullopt;
     const std::string way =
@@ -190,15 +199,12 @@ std::variant<RenderOptions, UsageError> Settle(Parsed& parsed, const std::option
     static_cast<Picture&>(options) = parsed.recipe.picture();
     options.antialias = parsed.recipe.antialias;
     if (auto refused = AntialiasRefusal(options.antialias, options.width, options.height)) return UsageError{*refused};
-    // The road: as chosen, else by the view's depth; a film's frames take
-    // the 80-bit road unless the deep one is chosen, which films cannot
-    // take yet.
+    // The road: as chosen, else by the view's depth; a film's frames each
+    // by their own (film.h), from the places' texts.
     const RenderRequest road = parsed.recipe.request();
     options.precision = road.precision;
-    if (!film) options.deep = road.deep;
-    if (film && road.precision == Precision::Deep)
-        return UsageError{"--precision deep: a film's frames take the 80-bit road as yet (--precision 80, or leave "
-                          "the option out)"};
+    if (film) options.filmTexts = parsed.recipe.texts();
+    else options.deep = road.deep;
     if (options.deep) {
         // The deep road draws the samples: anti-aliasing makes their pixels
         // finer still.
@@ -270,6 +276,7 @@ Film MakeFilm(const RenderOptions& options)
     film.first = options;
     film.places = options.filmPlaces;
     film.frames = options.filmFrames;
+    film.firstTexts = options.filmTexts;
     return film;
 }
 

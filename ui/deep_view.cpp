@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/big_real.h"
 #include "engine/deep_scan.h"
 #include "output/recipe.h"
 
@@ -14,50 +15,9 @@ namespace quarzblume {
 
 namespace {
 
-// One MPFR number, freed with its scope.
-class Big {
-public:
-    explicit Big(mpfr_prec_t bits) { mpfr_init2(value_, bits); }
-    Big(mpfr_prec_t bits, const std::string& text) : Big(bits)
-    {
-        mpfr_strtofr(value_, text.c_str(), nullptr, 10, MPFR_RNDN);
-    }
-    ~Big() { mpfr_clear(value_); }
-    Big(const Big&) = delete;
-    Big& operator=(const Big&) = delete;
-
-    mpfr_ptr get() { return value_; }
-    mpfr_srcptr get() const { return value_; }
-
-private:
-    mpfr_t value_;
-};
-
-// The bits a computation on texts needs: every digit they hold (a decimal
-// digit is less than four bits), and more for what is computed from them.
-mpfr_prec_t BitsFor(std::initializer_list<const std::string*> texts)
-{
-    std::size_t longest = 0;
-    for (const std::string* text : texts) longest = std::max(longest, text->size());
-    return static_cast<mpfr_prec_t>(4 * longest + 128);
-}
-
 mpfr_prec_t BitsFor(const DeepEdges& view)
 {
-    return BitsFor({&view.links, &view.rechts, &view.unten, &view.oben});
-}
-
-// value as a decimal text of digits significant digits ("-0.123e-45").
-std::string Text(mpfr_srcptr value, std::size_t digits)
-{
-    if (mpfr_zero_p(value)) return "0";
-    mpfr_exp_t exponent = 0;
-    const std::unique_ptr<char, void (*)(char*)> mantissa(mpfr_get_str(nullptr, &exponent, 10, digits, value, MPFR_RNDN),
-                                                          mpfr_free_str);
-    std::string text(mantissa.get());
-    const bool negative = text.front() == '-';
-    if (negative) text.erase(0, 1);
-    return (negative ? "-0." : "0.") + text + "e" + std::to_string(exponent);
+    return BitsForTexts({&view.links, &view.rechts, &view.unten, &view.oben});
 }
 
 // The four edges in MPFR.
@@ -71,7 +31,7 @@ struct BigEdges {
     // As texts with the digits their spacing needs beside their size.
     DeepEdges texts(std::int32_t width, std::int32_t height) const
     {
-        Big across(bits), down(bits);
+        BigReal across(bits), down(bits);
         mpfr_sub(across.get(), r.get(), l.get(), MPFR_RNDN);
         mpfr_div_si(across.get(), across.get(), width, MPFR_RNDN);
         mpfr_sub(down.get(), o.get(), u.get(), MPFR_RNDN);
@@ -84,15 +44,15 @@ struct BigEdges {
         // The digits that tell the pixels apart, and 24 to spare.
         const long double depth = spacing > 0.0L ? std::log10(largest / spacing) : 0.0L;
         const std::size_t digits = static_cast<std::size_t>(std::max(0.0L, std::ceil(depth))) + 24;
-        return {Text(l.get(), digits), Text(r.get(), digits), Text(u.get(), digits), Text(o.get(), digits)};
+        return {ScientificText(l.get(), digits), ScientificText(r.get(), digits), ScientificText(u.get(), digits), ScientificText(o.get(), digits)};
     }
 
     mpfr_prec_t bits;
-    Big l, r, u, o;
+    BigReal l, r, u, o;
 };
 
 // The spacing of the columns and rows.
-void Spacings(const BigEdges& e, std::int32_t width, std::int32_t height, Big& across, Big& down)
+void Spacings(const BigEdges& e, std::int32_t width, std::int32_t height, BigReal& across, BigReal& down)
 {
     mpfr_sub(across.get(), e.r.get(), e.l.get(), MPFR_RNDN);
     mpfr_div_si(across.get(), across.get(), width, MPFR_RNDN);
@@ -101,10 +61,10 @@ void Spacings(const BigEdges& e, std::int32_t width, std::int32_t height, Big& a
 }
 
 // The point of pixel (px, py) into x and y.
-void PointOf(const BigEdges& e, std::int32_t width, std::int32_t height, std::int32_t px, std::int32_t py, Big& x,
-             Big& y)
+void PointOf(const BigEdges& e, std::int32_t width, std::int32_t height, std::int32_t px, std::int32_t py, BigReal& x,
+             BigReal& y)
 {
-    Big across(e.bits), down(e.bits);
+    BigReal across(e.bits), down(e.bits);
     Spacings(e, width, height, across, down);
     mpfr_mul_si(x.get(), across.get(), px, MPFR_RNDN);
     mpfr_add(x.get(), x.get(), e.l.get(), MPFR_RNDN);
@@ -113,7 +73,7 @@ void PointOf(const BigEdges& e, std::int32_t width, std::int32_t height, std::in
 }
 
 // Edges about a centre with half a width and half a height.
-void AboutCentre(BigEdges& to, const Big& x, const Big& y, const Big& halfWidth, const Big& halfHeight)
+void AboutCentre(BigEdges& to, const BigReal& x, const BigReal& y, const BigReal& halfWidth, const BigReal& halfHeight)
 {
     mpfr_sub(to.l.get(), x.get(), halfWidth.get(), MPFR_RNDN);
     mpfr_add(to.r.get(), x.get(), halfWidth.get(), MPFR_RNDN);
@@ -127,9 +87,9 @@ std::string ExactText(long double value)
 {
     // 40 significant digits hold a 64-bit mantissa to a part in 10^20 of
     // its last bit: the deep road starts where 80 bits end.
-    Big big(64);
+    BigReal big(64);
     mpfr_set_ld(big.get(), value, MPFR_RNDN);
-    return Text(big.get(), 40);
+    return ScientificText(big.get(), 40);
 }
 
 DeepEdges ExactEdges(const Ausschnitt& view)
@@ -139,7 +99,7 @@ DeepEdges ExactEdges(const Ausschnitt& view)
 
 long double RoundedNumber(const std::string& text)
 {
-    const Big value(BitsFor({&text}), text);
+    const BigReal value(BitsForTexts({&text}), text);
     return mpfr_get_ld(value.get(), MPFR_RNDN);
 }
 
@@ -155,11 +115,11 @@ DeepPoint DeepPointAtPixel(const DeepEdges& view, std::int32_t width, std::int32
                            std::int32_t py)
 {
     const BigEdges e(view, BitsFor(view));
-    Big x(e.bits), y(e.bits);
+    BigReal x(e.bits), y(e.bits);
     PointOf(e, width, height, px, py, x, y);
     const DeepEdges digits = e.texts(width, height);
     const std::size_t count = digits.links.size() + 8;
-    return {Text(x.get(), count), Text(y.get(), count)};
+    return {ScientificText(x.get(), count), ScientificText(y.get(), count)};
 }
 
 DeepEdges DeepZoomedAtPixel(const DeepEdges& view, std::int32_t width, std::int32_t height, std::int32_t px,
@@ -174,7 +134,7 @@ DeepEdges DeepZoomedAbout(const DeepEdges& view, std::int32_t width, std::int32_
     // The deeper view needs more digits: as many bits again as the factor.
     const mpfr_prec_t bits = BitsFor(view) + static_cast<mpfr_prec_t>(std::max(0.0L, std::log2(factor))) + 8;
     const BigEdges e(view, bits);
-    Big x(bits, fixed.x), y(bits, fixed.y), f(bits), newWidth(bits), newHeight(bits), t(bits);
+    BigReal x(bits, fixed.x), y(bits, fixed.y), f(bits), newWidth(bits), newHeight(bits), t(bits);
     mpfr_set_ld(f.get(), factor, MPFR_RNDN);
     mpfr_sub(newWidth.get(), e.r.get(), e.l.get(), MPFR_RNDN);
     mpfr_div(newWidth.get(), newWidth.get(), f.get(), MPFR_RNDN);
@@ -196,7 +156,7 @@ DeepEdges DeepDraggedBy(const DeepEdges& view, std::int32_t width, std::int32_t 
                         std::int32_t down)
 {
     const BigEdges e(view, BitsFor(view));
-    Big across(e.bits), downward(e.bits);
+    BigReal across(e.bits), downward(e.bits);
     Spacings(e, width, height, across, downward);
     mpfr_mul_si(across.get(), across.get(), right, MPFR_RNDN);
     mpfr_mul_si(downward.get(), downward.get(), down, MPFR_RNDN);
@@ -216,7 +176,7 @@ DeepEdges DeepRectangleView(const DeepEdges& view, std::int32_t width, std::int3
     const long double share = std::max(across / width, down / height);
     const mpfr_prec_t bits = BitsFor(view) + static_cast<mpfr_prec_t>(std::max(0.0L, -std::log2(share))) + 8;
     const BigEdges e(view, bits);
-    Big dx(bits), dy(bits), x(bits), y(bits), halfWidth(bits), halfHeight(bits), s(bits);
+    BigReal dx(bits), dy(bits), x(bits), y(bits), halfWidth(bits), halfHeight(bits), s(bits);
     Spacings(e, width, height, dx, dy);
     mpfr_set_ld(s.get(), (x0 + x1) / 2.0L, MPFR_RNDN);
     mpfr_mul(x.get(), dx.get(), s.get(), MPFR_RNDN);
@@ -238,7 +198,7 @@ DeepEdges DeepResizedView(const DeepEdges& view, std::int32_t width, std::int32_
                           std::int32_t newHeight)
 {
     const BigEdges e(view, BitsFor(view));
-    Big dx(e.bits), dy(e.bits), x(e.bits), y(e.bits), halfWidth(e.bits), halfHeight(e.bits);
+    BigReal dx(e.bits), dy(e.bits), x(e.bits), y(e.bits), halfWidth(e.bits), halfHeight(e.bits);
     Spacings(e, width, height, dx, dy);
     mpfr_add(x.get(), e.l.get(), e.r.get(), MPFR_RNDN);
     mpfr_div_2ui(x.get(), x.get(), 1, MPFR_RNDN);
@@ -256,7 +216,7 @@ DeepEdges DeepResizedView(const DeepEdges& view, std::int32_t width, std::int32_
 DeepEdges DeepMovedByShare(const DeepEdges& view, long double right, long double up)
 {
     const BigEdges e(view, BitsFor(view));
-    Big across(e.bits), upward(e.bits), s(e.bits);
+    BigReal across(e.bits), upward(e.bits), s(e.bits);
     mpfr_sub(across.get(), e.r.get(), e.l.get(), MPFR_RNDN);
     mpfr_set_ld(s.get(), right, MPFR_RNDN);
     mpfr_mul(across.get(), across.get(), s.get(), MPFR_RNDN);
@@ -270,13 +230,13 @@ DeepEdges DeepMovedByShare(const DeepEdges& view, long double right, long double
     mpfr_add(to.o.get(), e.o.get(), upward.get(), MPFR_RNDN);
     // The texts keep their digits: a move needs no more of them.
     const std::size_t digits = view.links.size();
-    return {Text(to.l.get(), digits), Text(to.r.get(), digits), Text(to.u.get(), digits), Text(to.o.get(), digits)};
+    return {ScientificText(to.l.get(), digits), ScientificText(to.r.get(), digits), ScientificText(to.u.get(), digits), ScientificText(to.o.get(), digits)};
 }
 
 long double DeepDifference(const std::string& a, const std::string& b)
 {
-    const mpfr_prec_t bits = BitsFor({&a, &b});
-    Big x(bits, a), y(bits, b);
+    const mpfr_prec_t bits = BitsForTexts({&a, &b});
+    BigReal x(bits, a), y(bits, b);
     mpfr_sub(x.get(), x.get(), y.get(), MPFR_RNDN);
     return mpfr_get_ld(x.get(), MPFR_RNDN);
 }
@@ -284,13 +244,13 @@ long double DeepDifference(const std::string& a, const std::string& b)
 DeepPoint DeepCentre(const DeepEdges& view)
 {
     const BigEdges e(view, BitsFor(view));
-    Big x(e.bits), y(e.bits);
+    BigReal x(e.bits), y(e.bits);
     mpfr_add(x.get(), e.l.get(), e.r.get(), MPFR_RNDN);
     mpfr_div_2ui(x.get(), x.get(), 1, MPFR_RNDN);
     mpfr_add(y.get(), e.u.get(), e.o.get(), MPFR_RNDN);
     mpfr_div_2ui(y.get(), y.get(), 1, MPFR_RNDN);
     const std::size_t digits = view.links.size() + 2;
-    return {Text(x.get(), digits), Text(y.get(), digits)};
+    return {ScientificText(x.get(), digits), ScientificText(y.get(), digits)};
 }
 
 Ausschnitt LocalView(const DeepEdges& view, const DeepPoint& origin)
