@@ -18,6 +18,8 @@
 
 namespace quarzblume {
 
+class WorkerPool;
+
 // The coordinates of a scan of a W x H surface: the real part of every
 // column and the imaginary part of every row, each the running sum that the
 // scan accumulates (x from links by dx along a row, y from unten by dy per
@@ -47,6 +49,9 @@ struct ScanOptions {
     // When set, the scan adds the pixels it finishes (in small batches), so
     // another thread may poll how far it has got.
     std::atomic<std::int64_t>* progress = nullptr;
+    // When set, the workers are this pool's threads (and the caller's),
+    // kept for a whole render; else they are started for the scan.
+    WorkerPool* pool = nullptr;
 };
 
 // Where a scan stopped before the end of its range: the first pixel it did

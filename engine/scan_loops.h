@@ -24,6 +24,7 @@
 #include "engine/triple_block.h"
 #include "engine/two_orbits.h"
 #include "engine/usable_cpus.h"
+#include "engine/worker_pool.h"
 
 namespace quarzblume::detail {
 
@@ -36,8 +37,12 @@ namespace {
 // counter costs nothing next to the run's pixels, and a whole number of
 // cache lines of colours, so that two workers rarely write to one line.
 constexpr std::int64_t kRunLength = 256;
-// The report of finished pixels is batched too.
-constexpr std::int64_t kProgressBatch = 32;
+// Each worker counts its finished pixels on its own and adds them to the
+// shared count only every so many: a shared add every few pixels costs a
+// fifth of the CPU on many cores where orbits are short (the cache line
+// of the count bounces between them). The reader sees the count at most a
+// batch per worker behind, and whole at the end of a scan.
+constexpr std::int64_t kProgressBatch = 4096;
 
 // Lowers an atomic index to value, if value is lower.
 inline void LowerTo(std::atomic<std::int64_t>& index, std::int64_t value)
@@ -285,11 +290,15 @@ void RunWorker(const Picture& picture, const ScanGrid& grid, const SplitGrid& sp
     });
 }
 
-// Runs worker on this thread and workers - 1 more (as far as the system
-// starts them), and waits for all.
+// Runs worker on this thread and workers - 1 more (the pool's, else as
+// many as the system starts), and waits for all.
 template <typename Worker>
-void OnWorkers(int workers, const Worker& worker)
+void OnWorkers(int workers, const Worker& worker, WorkerPool* pool)
 {
+    if (pool) {
+        pool->run(workers, worker);
+        return;
+    }
     std::vector<std::thread> threads;
     threads.reserve(workers - 1);
     try {
@@ -315,7 +324,7 @@ std::optional<ScanStop> ScanColoursOf(const Picture& picture, const ScanGrid& gr
     const LoopChoice loops = ChooseLoops(picture, grid, work, split);
     const ColourBands bands(picture.limit, picture.settings);
     OnWorkers(WorkerCount(options, static_cast<std::int64_t>(out.size())),
-              [&] { RunWorker<Kinds>(picture, grid, split, loops, work, out, bands); });
+              [&] { RunWorker<Kinds>(picture, grid, split, loops, work, out, bands); }, options.pool);
 
     // Pixels never handed out are unfinished too (a cancel stopped the
     // workers, or a fault made them needless).

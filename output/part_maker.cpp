@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/usable_cpus.h"
+#include "engine/worker_pool.h"
 #include "output/antialias.h"
 
 namespace quarzblume {
@@ -16,6 +18,8 @@ PartMaker::PartMaker(const RenderRequest& request, const PartLayout& layout)
         deepSamples_ = DeepPictureOf(samples_, *request.deep);
         return;  // no 80-bit coordinates, and no faults: the deep road's differences stay small
     }
+    const int workers = request.threads > 0 ? request.threads : UsableCpus();
+    if (workers > 1) pool_ = std::make_unique<WorkerPool>(workers - 1);
     try {
         grid_ = MakeScanGrid(samples_.view, samples_.width, samples_.height);
         if (grid_.fault) faultAtOnce_ = FaultKind::Overflow;
@@ -33,7 +37,7 @@ std::optional<ScanStop> PartMaker::scan(std::int64_t part, std::vector<TColor>& 
     if (faultAtOnce_) return ScanStop{first, false};
     const auto stop = request_.antialias > 1
                           ? scanSamples(rows, colours, cancel, progress)
-                          : scanRange(first, colours, ScanOptions{request_.threads, cancel, progress});
+                          : scanRange(first, colours, ScanOptions{request_.threads, cancel, progress, pool_.get()});
     if (!stop && cancel && cancel->load()) return ScanStop{first + std::int64_t(colours.size()), true};
     return stop;
 }
@@ -52,7 +56,7 @@ std::optional<ScanStop> PartMaker::scanSamples(const RowRange& rows, std::vector
         const std::int64_t row = rows.firstRow + done;
         samples.resize(static_cast<std::size_t>(n * sampleRowPixels));
         const std::int64_t firstSample = row * sampleRowPixels;
-        const ScanOptions options{request_.threads, cancel, nullptr};
+        const ScanOptions options{request_.threads, cancel, nullptr, pool_.get()};
         if (auto stop = scanRange(firstSample, samples, options)) {
             // The pixel row the first sample not made belongs to.
             stop->pixelIndex = (row + (stop->pixelIndex - firstSample) / sampleRowPixels) * width;

@@ -14,6 +14,7 @@
 
 #include "engine/deep_scan.h"
 #include "engine/scan.h"
+#include "engine/worker_pool.h"
 #include "output/made_part.h"
 #include "output/part_layout.h"
 #include "output/png_strips.h"
@@ -66,6 +67,9 @@ private:
     std::optional<DeepPicture> deepSamples_;
     mutable std::mutex referenceMaking_;
     mutable std::shared_ptr<const DeepReference> reference_;
+    // The scan's workers, kept for all the parts (the scan runs on one
+    // thread at a time).
+    std::unique_ptr<WorkerPool> pool_;
 };
 
 }  // namespace quarzblume

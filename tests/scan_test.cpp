@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/kernels.h"
 #include "engine/scan.h"
 #include "engine/scan_loops.h"
+#include "engine/worker_pool.h"
 #include "tests/kind_z7.h"
 #include "tests/literal_scan.h"
 #include "tests/vector_surface.h"
@@ -174,16 +176,20 @@ std::vector<ScanCase> ReferenceCases()
 
 TEST(ScanView, MatchesTheLiteralScanPixelForPixelOnAnyNumberOfThreads)
 {
+    WorkerPool pool(3);
     for (const ScanCase& c : ReferenceCases()) {
         const literal::Image expected =
             literal::Scan(c.width, c.height, c.view.links, c.view.rechts, c.view.unten, c.view.oben, c.limit, c.kind,
                           {c.plane.julia, c.plane.cr, c.plane.ci}, c.settings);
-        for (int threads : {1, 2, 5}) {
+        // Threads started for the scan, or a pool's kept across all the
+        // cases (with fewer helpers than 5 threads ask for).
+        for (const auto& [threads, pool] : {std::pair<int, WorkerPool*>{1, nullptr}, {2, nullptr}, {5, nullptr},
+                                            {5, &pool}, {2, &pool}}) {
             VectorSurface surface(c.width, c.height);
             std::optional<FaultKind> fault;
             try {
                 detail::ScanViewOf<TestKinds>(surface, c.view, c.limit, c.kind, c.plane, c.settings,
-                                              ScanOptions{threads});
+                                              ScanOptions{threads, nullptr, nullptr, pool});
             } catch (const ArithmeticFault& f) {
                 fault = f.kind();
             }
@@ -203,6 +209,29 @@ TEST(ScanView, MatchesTheLiteralScanPixelForPixelOnAnyNumberOfThreads)
             }
         }
     }
+}
+
+// A pool runs each job on as many threads as asked (the caller's and at
+// most its helpers), every one of them back before run returns, run after
+// run.
+TEST(WorkerPool, EachRunHasItsWorkersAndEndsWithThem)
+{
+    WorkerPool pool(4);
+    ASSERT_EQ(pool.helpers(), 4);
+    std::atomic<int> calls{0}, inside{0}, seenInside{0};
+    for (int run = 0; run < 2000; ++run) {
+        const int workers = run % 8;
+        calls = 0;
+        pool.run(workers, [&] {
+            ++inside;
+            ++calls;
+            seenInside = std::max(seenInside.load(), inside.load());
+            --inside;
+        });
+        EXPECT_EQ(inside.load(), 0) << "run " << run << " returned before its workers";
+        EXPECT_EQ(calls.load(), std::clamp(workers, 1, 5)) << "run " << run;
+    }
+    EXPECT_LE(seenInside.load(), 5);
 }
 
 TEST(IterateJulia, RealCProofsAgreeWithTheLiteralIteration)
