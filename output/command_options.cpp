@@ -198,11 +198,17 @@ Refusal ReadFrames(ArgumentReader& reader, const std::string&, CommandFields& fi
 {
     if (!reader.has(1)) return "--frames needs A-B or A";
     const std::string& text = reader.take();
-    const auto dash = text.find('-', 1);
-    const auto first = ReadInt32(text.substr(0, dash));
-    const auto last = dash == std::string::npos ? first : ReadInt32(text.substr(dash + 1));
-    if (!first || !last || *first < 0 || *last < *first) return "--frames: '" + text + "' is not A-B (from frame A to frame B) or A";
+    const auto slash = text.find('/');
+    const std::string range = text.substr(0, slash);
+    const auto dash = range.find('-', 1);
+    const auto first = ReadInt32(range.substr(0, dash));
+    const auto last = dash == std::string::npos ? first : ReadInt32(range.substr(dash + 1));
+    const auto step = slash == std::string::npos ? std::optional<std::int32_t>(1) : ReadInt32(text.substr(slash + 1));
+    if (!first || !last || !step || *first < 0 || *last < *first || *step < 1 || (slash != std::string::npos && dash == std::string::npos))
+        return "--frames: '" + text +
+               "' is not A-B (from frame A to frame B), A-B/S (every S-th frame of them, from A) or A";
     fields.frames = {*first, *last};
+    fields.options.frameStep = *step;
     fields.filmOnly.push_back(Name(kFramesOption));
     return std::nullopt;
 }
@@ -299,7 +305,10 @@ const OptionRow<CommandFields> kRendererRows[] = {
          p.videoOnly.push_back(Name(kCrfOption));
          return std::nullopt;
      })},
-    {kFramesOption, "draw frames A to B only (A alone: one frame)", ReadFrames},
+    {kFramesOption,
+     "draw frames A to B only (A alone: one frame; A-B/S: A, A + S, A + 2S, ... up to B, so that jobs given A = 0, "
+     "1, ..., S - 1 share the costly frames evenly)",
+     ReadFrames},
     {kResumeOption,
      "a film: skip frames whose file exists (files appear only when complete); one image: keep it in OUTPUT.partial "
      "when stopped, and go on from there when run again",

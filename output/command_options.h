@@ -46,7 +46,7 @@ inline constexpr OptionShape kPathOption{"--path", "FILE"};
 inline constexpr OptionShape kVideoOption{"--video", "FILE"};
 inline constexpr OptionShape kFpsOption{"--fps", "N"};
 inline constexpr OptionShape kCrfOption{"--crf", "N"};
-inline constexpr OptionShape kFramesOption{"--frames", "A-B"};
+inline constexpr OptionShape kFramesOption{"--frames", "A-B[/S]"};
 inline constexpr OptionShape kResumeOption{"--resume", ""};
 inline constexpr OptionShape kListViewsOption{"--list-views", ""};
 inline constexpr OptionShape kThreadsOption{"--threads", "N"};
@@ -71,7 +71,8 @@ struct RenderOptions : RenderRequest {
     std::string pathFile;                  // --path FILE, where the places came from
     std::string video;                     // --video FILE: the film as one video, not as frames
     VideoSettings videoSettings;           // --fps, --crf
-    std::int32_t firstFrame = 0;  // the frames to draw, both included
+    std::int32_t firstFrame = 0;  // the frames to draw, both included, every frameStep-th from the first
+    std::int32_t frameStep = 1;
     std::int32_t lastFrame = 0;
     bool resume = false;
     bool listViews = false;

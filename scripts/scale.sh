@@ -28,9 +28,11 @@ done
 
 # shellcheck disable=SC2086 # lists of packages
 quarzblume_install_deps $QUARZBLUME_RUN_PACKAGES openmpi-bin libopenmpi-dev
-build=$QUARZBLUME_ROOT/build
+# The figures are the Release build's, as users and the package make it,
+# in a folder of its own (build/ stays as the tests configured it).
+build=$QUARZBLUME_ROOT/build-release
 QUARZBLUME_TARGETS="quarzblume-render quarzblume-render-mpi quarzblume_mpi_sim" \
-    quarzblume_build "$build" -DQUARZBLUME_BENCH=ON -DQUARZBLUME_REQUIRE_MPI=ON
+    quarzblume_build "$build" -DCMAKE_BUILD_TYPE=Release -DQUARZBLUME_BENCH=ON -DQUARZBLUME_REQUIRE_MPI=ON
 render=$build/tools/quarzblume-render
 render_mpi=$build/tools/quarzblume-render-mpi
 sim=$build/bench/quarzblume_mpi_sim

@@ -11,7 +11,9 @@ QUARZBLUME_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$QUARZBLUME_ROOT/scripts/deps.sh"
 # shellcheck disable=SC2086 # lists of packages
 quarzblume_install_deps $QUARZBLUME_RUN_PACKAGES openmpi-bin libopenmpi-dev iproute2
+# The Release build, as users and the package make it, in a folder of its own.
+build=$QUARZBLUME_ROOT/build-release
 QUARZBLUME_TARGETS="quarzblume-render quarzblume-render-mpi" \
-    quarzblume_build "$QUARZBLUME_ROOT/build" -DQUARZBLUME_REQUIRE_MPI=ON
-RENDER=$QUARZBLUME_ROOT/build/tools/quarzblume-render RENDER_MPI=$QUARZBLUME_ROOT/build/tools/quarzblume-render-mpi \
+    quarzblume_build "$build" -DCMAKE_BUILD_TYPE=Release -DQUARZBLUME_REQUIRE_MPI=ON
+RENDER=$build/tools/quarzblume-render RENDER_MPI=$build/tools/quarzblume-render-mpi \
     bash "$QUARZBLUME_ROOT/tests/three_hosts_check.sh"

@@ -374,7 +374,7 @@ TEST_F(Films, InTwoPartsOrInParallelTheFilmIsTheSame)
 void Films::DrawnInPartsAndInParallel(const QStringList& film)
 {
     SCOPED_TRACE(film.join(' ').toStdString());
-    for (const char* used : {"once", "parts", "parallel"}) QDir(dir.filePath(used)).removeRecursively();
+    for (const char* used : {"once", "parts", "parallel", "strided"}) QDir(dir.filePath(used)).removeRecursively();
     const QString once = folder("once");
     ASSERT_EQ(Render(QStringList(film) << "f%02d.ppm", once).status, 0);
 
@@ -399,6 +399,18 @@ void Films::DrawnInPartsAndInParallel(const QStringList& film)
     ASSERT_TRUE(jobs.waitForFinished(300000));
     ASSERT_EQ(jobs.exitCode(), 0) << jobs.readAllStandardError().toStdString();
     ExpectSameFiles(once, together);
+
+    // Three jobs of every third frame, as a job array spreads costly frames.
+    const QString strided = folder("strided");
+    for (const char* frames : {"0-11/3", "1-11/3", "2-11/3"})
+        ASSERT_EQ(Render(QStringList(film) << "--frames" << frames << "f%02d.ppm", strided).status, 0) << frames;
+    ExpectSameFiles(once, strided);
+    const RunResult listed = Render(QStringList(film) << "--frames" << "2-11/3" << "--list-views", strided);
+    ASSERT_EQ(listed.status, 0);
+    QStringList numbers;
+    for (const QString& line : QString::fromLatin1(listed.out).split('\n', Qt::SkipEmptyParts))
+        numbers << line.section(' ', 0, 0);
+    EXPECT_EQ(numbers, (QStringList{"2", "5", "8", "11"}));
 }
 
 TEST_F(Films, AStoppedFilmResumedIsTheUninterruptedOne)
@@ -445,6 +457,8 @@ TEST_F(Films, MistakesAreNamedInOneLineWithStatusTwo)
         {{"--film", "3", "--frames", "2-3", "f%d.png"}, "--frames 2-3: the film has frames 0 to 2"},
         {{"--film", "3", "--frames", "3", "f%d.png"}, "--frames 3-3: the film has frames 0 to 2"},
         {{"--film", "3", "--frames", "2-1", "f%d.png"}, "--frames: '2-1' is not A-B"},
+        {{"--film", "3", "--frames", "0-2/0", "f%d.png"}, "--frames: '0-2/0' is not A-B"},
+        {{"--film", "3", "--frames", "2/2", "f%d.png"}, "--frames: '2/2' is not A-B"},
         {{"--to", "0", "1", "0", "1", "f%d.png"}, "--to needs --film N"},
         {{"--list-views", "f.png"}, "--list-views needs --film N"},
         {{"--resume", "--format", "png", "-"}, "--resume keeps a partial file: OUTPUT cannot be -"},

@@ -2,6 +2,7 @@
 #include "tools/film_run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/faults.h"
@@ -19,14 +20,17 @@ namespace quarzblume {
 FilmJob MakeFilmJob(const RenderOptions& options, std::int32_t share, std::int32_t shares)
 {
     std::string why;
+    // The frames asked for, every frameStep-th; of them the share-th of
+    // each shares.
+    const std::int64_t step = options.frameStep;
     return FilmJob{MakeFilm(options),
                    *FramePattern::Parse(options.output, why),
                    options.format,
-                   static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{options.firstFrame} + share,
+                   static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{options.firstFrame} + share * step,
                                                                     std::int64_t{options.lastFrame} + 1)),
                    options.lastFrame,
                    options.resume,
-                   shares};
+                   static_cast<std::int32_t>(std::min<std::int64_t>(step * shares, INT32_MAX))};
 }
 
 std::int64_t FramesOf(const FilmJob& job)
@@ -38,7 +42,8 @@ int ListViews(const RenderOptions& options)
 {
     const Film film = MakeFilm(options);
     const FilmFrames at = PlanFrames(film);
-    for (std::int32_t k = options.firstFrame; k <= options.lastFrame; ++k) {
+    for (std::int64_t frame = options.firstFrame; frame <= options.lastFrame; frame += options.frameStep) {
+        const auto k = static_cast<std::int32_t>(frame);
         // A list of two billion frames stops as a render does: at a signal,
         // and once its reader has gone (SIGPIPE is ignored, so the write fails).
         if (StopRequested().load()) return Interrupted("the list of views is cut short");
