@@ -38,6 +38,15 @@ std::int64_t FramesOf(const FilmJob& job)
     return job.firstFrame > job.lastFrame ? 0 : (std::int64_t{job.lastFrame} - job.firstFrame) / job.stride + 1;
 }
 
+RenderRequest FilmPlanned(const RenderOptions& options)
+{
+    // A film that goes deep holds a reference orbit for each frame it draws
+    // on the deep road, one at a time.
+    RenderRequest planned = options;
+    if (FilmGoesDeep(MakeFilm(options))) planned.deep = DeepTexts{};
+    return planned;
+}
+
 int ListViews(const RenderOptions& options)
 {
     const Film film = MakeFilm(options);
@@ -64,11 +73,7 @@ int ListViews(const RenderOptions& options)
 
 int RenderWholeFilm(const RenderOptions& options)
 {
-    // A film that goes deep holds a reference orbit for each frame it draws
-    // on the deep road, one at a time.
-    RenderRequest planned = options;
-    if (FilmGoesDeep(MakeFilm(options))) planned.deep = DeepTexts{};
-    const MemoryPlan plan = PlanMemory(planned, options.format, PartsHeld(0), AvailableMemory());
+    const MemoryPlan plan = PlanMemory(FilmPlanned(options), options.format, PartsHeld(0), AvailableMemory());
     if (!plan.fits()) {
         Outcome refused{Outcome::End::NoMemory};
         refused.memory = plan.need;

@@ -20,6 +20,10 @@ std::int64_t FramesOf(const FilmJob& job);
 // Each frame's number, view and C, with every digit, one line a frame.
 int ListViews(const RenderOptions& options);
 
+// The request a film's memory is planned by: its first frame's, with a
+// reference orbit beside it where the film goes deep.
+RenderRequest FilmPlanned(const RenderOptions& options);
+
 // Draws the film options ask for in this process; the exit status.
 int RenderWholeFilm(const RenderOptions& options);
 

@@ -27,10 +27,13 @@ enum Tag : int {
     kLayout = 8,   // from rank 0, before any part: one int32, the rows of a part
 };
 
-// The tags of a film, whose frames every rank draws on its own.
+// The tags of a film, whose frames rank 0 hands out one at a time and
+// every rank draws on its own.
 enum FilmTag : int {
     kFilmOutcome = 20,  // to rank 0: the rank's share of the film, as FilmOutcomeText
     kFilmCut = 21,      // from rank 0: one int32, the film ends before the frames after this one
+    kFrameAsk = 22,     // to rank 0: one int32, 0: give me a frame (my last one is done); 1: I ask no more
+    kFrameGiven = 23,   // from rank 0: one int32, the frame to draw, or -1: none is left
 };
 
 // A part's message: this header, then its bytes (compressed for the way

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quarzblume-render-mpi: quarzblume-render on many ranks, started by
 // mpirun or srun, writing the very bytes one process writes. An image's
-// parts are handed out on request; a film's frames are dealt in turn, each
-// written whole by the rank that draws it.
+// parts and a film's frames are handed out on request, each frame written
+// whole by the rank that draws it.
 #include <mpi.h>
 
 #include <atomic>
@@ -22,6 +22,7 @@
 #include "tools/exit_status.h"
 #include "tools/film_run.h"
 #include "tools/image_run.h"
+#include "tools/mpi_frames.h"
 #include "tools/messages.h"
 #include "tools/mpi_parts.h"
 #include "tools/mpi_protocol.h"
@@ -71,26 +72,26 @@ int RenderStillShare(const RenderOptions& options, const Ranks& ranks)
     return status;
 }
 
-// This rank's share of the film's frames. What the rank cannot get (the
+// This rank's share of the film's frames, as they are dealt. What the rank cannot get (the
 // memory it plans, or any later) ends its share with that outcome, frame
 // -1 standing for the film as a whole.
 FilmOutcome DrawFilmShare(const RenderOptions& options, const Ranks& ranks)
 {
     FilmOutcome outcome;
-    const MemoryPlan plan = PlanMemory(options, options.format, PartsHeld(0), AvailableMemory());
+    const MemoryPlan plan = PlanMemory(FilmPlanned(options), options.format, PartsHeld(0), AvailableMemory());
     if (!plan.fits()) {
         outcome.last = Outcome{Outcome::End::NoMemory};
         outcome.last.memory = plan.need;
         return outcome;
     }
     for (const std::string& note : PlanNotes(options, plan)) Warn(note);
-    FilmJob job = MakeFilmJob(options, ranks.rank, ranks.count);
+    FilmJob job = MakeFilmJob(options);
     job.film.first = Planned(job.film.first, plan);
     std::atomic<std::int64_t> pixelsDone{0};
     try {
         return WithProgressLine(options.quiet || ranks.rank != 0, FramesOf(job) * options.width * options.height,
                                 std::int64_t{options.width} * options.height, pixelsDone,
-                                [&] { return RenderFilm(job, StopRequested(), pixelsDone); });
+                                [&] { return DrawFramesOnRequest(MPI_COMM_WORLD, job, StopRequested(), pixelsDone); });
     } catch (const std::bad_alloc&) {
         outcome.last = Outcome{Outcome::End::NoMemory};
     } catch (const std::system_error& error) {
