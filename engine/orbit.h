@@ -52,10 +52,15 @@ constexpr bool TriesTrapProof(std::int64_t count, std::int32_t limit)
 }
 
 // Whether z^2's parameter plane at this limit first tries the proof before
-// any step (ProvedInMainComponents) on each pixel.
+// any step (ProvedInMainComponents) on each pixel of a view that meets the
+// two largest components. Below this limit a captive orbit's steps cost
+// less than the proof: on the start-up view at 1600x1200, one thread, the
+// proof first took 5 % more CPU at limit 80, 3 % less at 100, 9 % less at
+// 120, 17 % less at 150 and 22 % less at 1000.
+inline constexpr std::int32_t kLeastLimitForProofFirst = 100;
 constexpr bool TriesProofBeforeAnyStep(std::int32_t runLimit)
 {
-    return TriesTrapProof(kFirstTrapProof, runLimit);
+    return runLimit >= kLeastLimitForProofFirst;
 }
 
 // Brent's schedule for the cycle checks: after a save at count, the next is

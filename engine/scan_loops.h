@@ -186,6 +186,10 @@ inline int WorkerCount(const ScanOptions& options, std::int64_t pixels)
 struct LoopChoice {
     bool splitC = false;
     bool triples = false;
+    // z^2's parameter plane, at a limit where the proof before any step
+    // pays, in a view that meets the two largest components: elsewhere
+    // every pixel would be turned away, at a cost of 1 to 2 %.
+    bool mainComponentsFirst = false;
 };
 
 inline LoopChoice ChooseLoops(const Picture& picture, const ScanGrid& grid, const SharedWork& work, SplitGrid& split)
@@ -207,6 +211,19 @@ inline LoopChoice ChooseLoops(const Picture& picture, const ScanGrid& grid, cons
     choice.splitC = everyC(detail::SplitReal::Exact);
     choice.triples = picture.kind == Grad2 && choice.splitC && everyC(detail::KeepsEscapesFinal) &&
                      !(plane.julia && detail::UsesRealCProof(picture.kind, plane.ci));
+    if (picture.kind == Grad2 && !plane.julia && detail::TriesProofBeforeAnyStep(detail::RunLimit(picture.limit))) {
+        // The box of the range's C against the discs that hold every C
+        // ProvedInMainComponents can prove: |C|^2 <= 0.45, |C - 1| < 1/4.
+        const auto [left, right] = std::minmax_element(grid.columns.begin(), grid.columns.end());
+        const auto [low, high] = std::minmax_element(grid.rows.begin() + topRow, grid.rows.begin() + bottomRow + 1);
+        const auto nearest = [](long double at, long double from, long double to) {
+            return std::clamp(at, from, to);
+        };
+        const long double y = nearest(0.0L, *low, *high);
+        const long double x0 = nearest(0.0L, *left, *right);
+        const long double x1 = nearest(1.0L, *left, *right) - 1.0L;
+        choice.mainComponentsFirst = x0 * x0 + y * y <= 0.45L || x1 * x1 + y * y < 0.0625L;
+    }
     if (choice.splitC && !plane.julia) {
         split.columns.reserve(grid.columns.size());
         for (const long double x : grid.columns) split.columns.push_back(detail::SplitReal::Of(x));
@@ -272,9 +289,8 @@ void RunWorker(const Picture& picture, const ScanGrid& grid, const SplitGrid& sp
         };
         const auto run = [&]<bool kJulia, bool kSplit>() {
             if constexpr (K == Grad2 && !kJulia) {
-                const std::int32_t runLimit = detail::RunLimit(limit);
-                if (detail::TriesProofBeforeAnyStep(runLimit)) {
-                    MainComponentsFirst<PixelStream, ColourSink> points(stream, sink, runLimit);
+                if (loops.mainComponentsFirst) {
+                    MainComponentsFirst<PixelStream, ColourSink> points(stream, sink, detail::RunLimit(limit));
                     return runFrom.template operator()<kJulia, kSplit>(points);
                 }
             }
