@@ -19,6 +19,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/start_up.h"
 #include "output/recipe.h"
@@ -400,6 +403,12 @@ void ExploreWindow::takeImage(std::uint64_t generation, const QImage& image, boo
     if (!exact) return;
     image_ = image;
     finished_ = true;
+#ifdef __GLIBC__
+    // The images of a storm of requests, freed on the worker's threads, are
+    // given back once the one that stays has come: the explorer's memory
+    // stays what one place needs, however long it is used.
+    malloc_trim(0);
+#endif
     emit imageFinished();
 }
 
