@@ -29,6 +29,7 @@
 #include "tests/window_fixture.h"
 #include "ui/deep_view.h"
 #include "ui/explore_limit.h"
+#include "ui/explore_view.h"
 #include "ui/explore_window.h"
 
 using namespace quarzblume;
@@ -230,6 +231,9 @@ TEST_F(ExploreOpenTest, AFileThatDoesNotReadLeavesThePlaceWithABoxThatSaysWhy)
         {"ohne-groesse.txt", "--limit 50\n", "fehlerhaft"},
         {"fremd.png", {}, "trägt kein Rezept"},
         {"kaputt.png", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16), "beschädigt"},
+        // exp(z) beyond 80 bits, which the deep road cannot draw.
+        {"expo-tief.txt", "--kind 6 --view 1 1.000000000000000004 0 0.000000000000000003 --size 4x3\n",
+         "so tief reicht die Rechnung"},
     };
     const ExplorePlace before = explorer->place();
     const std::size_t steps = explorer->history().size();
@@ -250,6 +254,36 @@ TEST_F(ExploreOpenTest, AFileThatDoesNotReadLeavesThePlaceWithABoxThatSaysWhy)
         EXPECT_EQ(explorer->place().view.links, before.view.links);
         EXPECT_EQ(explorer->history().size(), steps);
     }
+}
+
+// The deep road's fit lands where the 80-bit one does, and leaves a view
+// already unstretched as it is, texts and all.
+TEST(ExploreDeepViews, FitAsTheEightyBitFitDoes)
+{
+    struct Case {
+        Ausschnitt view;
+        std::int32_t width, height;
+    };
+    const Case cases[] = {
+        {{-0.75L, -0.25L, 0.125L, 0.5L}, 400, 300},  // too tall: widened
+        {{-2.0L, 2.0L, -0.5L, 0.5L}, 400, 300},      // too wide: made taller
+        {{1.0L, -1.0L, 0.5L, -1.0L}, 100, 50},        // edges the other way round
+    };
+    for (const Case& c : cases) {
+        const Ausschnitt shallow = FittedView(c.view, c.width, c.height);
+        const Ausschnitt deep = RoundedView(DeepFittedView(ExactEdges(c.view), c.width, c.height));
+        const long double tolerance = 16 * 0x1p-63L * std::fabs(shallow.rechts - shallow.links) + 0x1p-62L;
+        EXPECT_NEAR(double(deep.links), double(shallow.links), double(tolerance));
+        EXPECT_NEAR(double(deep.rechts), double(shallow.rechts), double(tolerance));
+        EXPECT_NEAR(double(deep.unten), double(shallow.unten), double(tolerance));
+        EXPECT_NEAR(double(deep.oben), double(shallow.oben), double(tolerance));
+    }
+    const DeepEdges fitted{"0.1e-30", "0.5e-30", "-0.15e-30", "0.15e-30"};  // 4 x 3 at 400 x 300
+    const DeepEdges same = DeepFittedView(fitted, 400, 300);
+    EXPECT_EQ(same.links, fitted.links);
+    EXPECT_EQ(same.rechts, fitted.rechts);
+    EXPECT_EQ(same.unten, fitted.unten);
+    EXPECT_EQ(same.oben, fitted.oben);
 }
 
 TEST(ExploreCommandLineFile, ExploreTakesTheFileThatFollowsIt)

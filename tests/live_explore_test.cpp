@@ -180,11 +180,11 @@ protected:
 
     // The program with its explorer; the explorer's window once it shows,
     // raised and with the keyboard.
-    void startExplorer()
+    void startExplorer(const QStringList& arguments = {"--explore"})
     {
         program.setProcessEnvironment(environment());
         program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QStringLiteral(QUARZBLUME_PROGRAM), {"--explore"});
+        program.start(QStringLiteral(QUARZBLUME_PROGRAM), arguments);
         ASSERT_TRUE(program.waitForStarted(CeilingMs()));
         ASSERT_TRUE(WaitUntil([&] {
             explorer = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "^Entdecken"}))
@@ -492,6 +492,45 @@ TEST_F(LiveExplore, AStormOfWheelDragsAndResizesEndsOnTheFinalViewsImageWithoutG
     const std::int64_t residentAtEnd = ResidentKiB(program.processId());
     EXPECT_LE(residentAtEnd, residentAtFirst * 11 / 10)
         << "resident memory after the first image " << residentAtFirst << " KiB, at the end " << residentAtEnd << " KiB";
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+// quarzblume --explore FILE: the explorer goes to the saved image's place,
+// fitted to its own image, with the image's kind, limit and colours.
+TEST_F(LiveExplore, ExploreWithAFileOpensOnItsPlace)
+{
+    const QString png = folder.filePath(QStringLiteral("julia.png"));
+    {
+        QProcess render;
+        render.start(QStringLiteral(QUARZBLUME_RENDER), {"--julia", "-0.8", "0.156", "--kind", "2", "--limit", "300",
+                                                         "--view", "-1", "1", "-0.75", "0.75", "--size", "400x300",
+                                                         png});
+        ASSERT_TRUE(render.waitForFinished(CeilingMs()));
+        ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    }
+    startExplorer({"--explore", png});
+    const auto shown = shownPlace("geoeffnet.png");
+    ASSERT_TRUE(shown) << "the explorer does not show the renderer's image of the place it reports";
+    const Copied& place = shown->first;
+    const auto option = [&](const char* name, int values) {
+        const qsizetype at = place.options.indexOf(QString::fromLatin1(name));
+        return at < 0 ? QStringList() : place.options.mid(at + 1, values);
+    };
+    const QStringList c = option("--julia", 2);
+    ASSERT_EQ(c.size(), 2);
+    EXPECT_EQ(Number(c[0]), Number("-0.8"));  // the same 80-bit numbers
+    EXPECT_EQ(Number(c[1]), Number("0.156"));
+    EXPECT_EQ(option("--kind", 1), QStringList{"2"});
+    EXPECT_EQ(option("--limit", 1), QStringList{"300"});
+    // All of the image's view, about its centre, nothing stretched.
+    EXPECT_LE(Number(place.view[0]), -1.0L);
+    EXPECT_GE(Number(place.view[1]), 1.0L);
+    EXPECT_LE(Number(place.view[2]), -0.75L);
+    EXPECT_GE(Number(place.view[3]), 0.75L);
+    EXPECT_NEAR(double(Number(place.view[0]) + Number(place.view[1])), 0.0, 1e-15);
+    EXPECT_NEAR(double(Difference(place.view[1], place.view[0]) / place.width /
+                       (Difference(place.view[3], place.view[2]) / place.height)),
+                1.0, 1e-15);
     EXPECT_EQ(program.state(), QProcess::Running);
 }
 

@@ -797,8 +797,8 @@ std::optional<ExplorePlace> ExploreWindow::openedPlace(const RecipeFields& field
     }
     place.deep = edges;
     if (const Refusal refused = DeepRefusal(deepPictureOf(place))) {
-        problem = QStringLiteral("Das Bild lässt sich hier nicht zeigen: so tief reicht die Rechnung für seine "
-                                 "Funktion nicht");
+        problem = QStringLiteral("Das Bild lässt sich hier nicht zeigen: so tief reicht die Rechnung für seinen "
+                                 "Funktionstyp oder an dieser Stelle nicht");
         return std::nullopt;
     }
     return place;
