@@ -364,6 +364,9 @@ TEST_F(ExploreOpenTest, TheLimitRisesWithTheDepthAndSwitchedOffStaysAsItIs)
     QTest::keyClick(canvas(), Qt::Key_G, Qt::ControlModifier);
     EXPECT_FALSE(explorer->automaticLimit());
     EXPECT_EQ(explorer->picture().limit, risen);
+    QTest::keyClick(canvas(), Qt::Key_Left, Qt::AltModifier);  // a step back, shallower
+    EXPECT_EQ(explorer->picture().limit, risen);
+    QTest::keyClick(canvas(), Qt::Key_Right, Qt::AltModifier);
     wheel(pixel, 40);
     EXPECT_EQ(explorer->picture().limit, risen);
     wheel(pixel, -60);

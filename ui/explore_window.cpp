@@ -664,11 +664,19 @@ std::int32_t ExploreWindow::limitOf(const ExplorePlace& place) const
 void ExploreWindow::switchAutomaticLimit()
 {
     // The limit in use stays, set for the view shown: switched off, it holds
-    // however deep the view goes; switched on, it rises from here.
-    LimitSetting& set = place_.plane.julia ? place_.look.juliaLimit : place_.look.parameterLimit;
-    set = {limitOf(place_), place_.deep ? std::fabs(DeepWidth(*place_.deep)) : WidthOf(place_.view)};
+    // however deep the view goes; switched on, it rises from here. The
+    // places of the way that took their limit from the same setting take
+    // the new one (back a step, the limit is still the one in use).
+    const bool julia = place_.plane.julia;
+    const auto setting = [julia](ExplorePlace& place) -> LimitSetting& {
+        return julia ? place.look.juliaLimit : place.look.parameterLimit;
+    };
+    const LimitSetting was = setting(place_);
+    const LimitSetting now{limitOf(place_), place_.deep ? std::fabs(DeepWidth(*place_.deep)) : WidthOf(place_.view)};
+    for (ExplorePlace& step : history_)
+        if (setting(step).limit == was.limit && setting(step).width == was.width) setting(step) = now;
+    setting(place_) = now;
     automaticLimit_ = !automaticLimit_;
-    if (at_ < history_.size()) history_[at_].look = place_.look;
     if (automaticLimitAction_) automaticLimitAction_->setChecked(automaticLimit_);
     showDepth();
 }
