@@ -148,6 +148,12 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("LC_ALL", "de_DE.UTF-8");
         environment.insert("LSAN_OPTIONS", "suppressions=" QUARZBLUME_LSAN_SUPPRESSIONS);
+#ifdef QUARZBLUME_SANITIZED
+        // The sanitizer's allocator holds freed memory back to catch its
+        // later use, and returns it to the system only now and then: the
+        // program's own memory shows without that.
+        environment.insert("ASAN_OPTIONS", "quarantine_size_mb=0:allocator_release_to_os_interval_ms=0");
+#endif
         return environment;
     }
     QByteArray run(const QString& command, const QStringList& arguments) const
