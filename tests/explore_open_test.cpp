@@ -107,6 +107,15 @@ protected:
                 "--limit", "1000", "--size", size()};
     }
 
+    // A Julia set 10^22 times as deep as its start-up view, its C with more
+    // digits than 80 bits hold.
+    QStringList deepJuliaRecipe() const
+    {
+        return {"--julia", "-0.1528000000000000000000000123", "1.0397000000000000000000000456", "--centre",
+                "0.0000000000000000000000000789", "0.3", "--width", QStringLiteral("%1e-22").arg(width * 4),
+                "--limit", "500", "--size", size()};
+    }
+
     QTemporaryDir folder;
     ExploreWindow* explorer = nullptr;
     QStringList warnings;
@@ -131,6 +140,8 @@ void ExpectThePlaceOf(const ExploreWindow& explorer, const QString& png)
     for (TColor Farbeinstellungen::*colour : kColourFields) EXPECT_EQ(picture.settings.*colour, made.settings.*colour);
     EXPECT_EQ(shown.deep.has_value(), made.deep.has_value());
     if (made.deep && shown.deep) {
+        EXPECT_EQ(explorer.deepPicture().cr, made.deep->cr);  // a deep Julia set's C with all its digits
+        EXPECT_EQ(explorer.deepPicture().ci, made.deep->ci);
         EXPECT_EQ(shown.deep->links, made.deep->links);
         EXPECT_EQ(shown.deep->rechts, made.deep->rechts);
         EXPECT_EQ(shown.deep->unten, made.deep->unten);
@@ -155,6 +166,7 @@ TEST_F(ExploreOpenTest, StrgOOpensSavedImagesAndRecipesAtTheirPlaceAsAStepOfTheW
     const Case cases[] = {
         {"julia.png", juliaRecipe(), false},
         {"tief.png", deepRecipe(), false},
+        {"tiefe-julia.png", deepJuliaRecipe(), false},
         {"rezept.txt", juliaRecipe(), true},
     };
     for (const Case& c : cases) {
