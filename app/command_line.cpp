@@ -70,6 +70,9 @@ const std::string kWindowUsage =
     "\n" +
     OptionLines() +
     "\n"
+    "With --explore FILE, the explorer goes to the place of FILE: an image saved\n"
+    "by Quarzblume, or a recipe.\n"
+    "\n"
     "Qt's own options (such as -platform NAME, -display DISPLAY or -style NAME)\n"
     "are accepted too. Images without a window: quarzblume-render --help.\n"
     "See quarzblume(1).\n";
@@ -83,6 +86,10 @@ WindowCommand ParseWindowArguments(const std::vector<std::string>& args)
         if (const WindowOption* option = OptionNamed(arg)) {
             if (option->action != WindowCommand::Run) return {option->action, {}};
             command.*option->flag = true;
+            // --explore may name the file whose place the explorer opens on.
+            if (option->flag == &WindowCommand::explore && i + 1 < args.size() && !args[i + 1].empty() &&
+                args[i + 1].front() != '-')
+                command.exploreFile = args[++i];
             continue;
         }
         if (arg.size() < 2 || arg.front() != '-') return {WindowCommand::Mistake, "unexpected argument '" + arg + "'"};

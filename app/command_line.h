@@ -13,6 +13,7 @@ struct WindowCommand {
     Action action = Run;
     std::string mistake;  // for Mistake: what is wrong, one line
     bool explore = false;  // --explore: "Entdecken" opens beside the window
+    std::string exploreFile{};  // --explore FILE: and goes to FILE's place
 };
 
 // The usage --help prints, its options made from the option rows.

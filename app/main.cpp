@@ -93,6 +93,6 @@ int main(int argc, char** argv)
 
     TGrafik_Test Grafik_Test;
     Grafik_Test.show();
-    if (command.explore) Grafik_Test.openExplorer();
+    if (command.explore) Grafik_Test.openExplorer(QString::fromLocal8Bit(command.exploreFile.c_str()));
     return QApplication::exec();
 }

@@ -20,4 +20,4 @@ cd "$QUARZBLUME_ROOT/build-tsan"
 # unload plugins that ThreadSanitizer cannot follow. The part-by-part render
 # it runs is checked here in one process, with helpers that hand parts back
 # (PartRender.*, PartDeal.*).
-ctest --output-on-failure -j"$(nproc)" -E '^(LiveWindow|ManagedWindow|InstalledTree|Mpi)\.'
+ctest --output-on-failure -j"$(nproc)" -E '^(LiveWindow|ManagedWindow|LiveExplore|InstalledTree|Mpi)\.'

@@ -213,6 +213,40 @@ DeepEdges DeepResizedView(const DeepEdges& view, std::int32_t width, std::int32_
     return to.texts(newWidth, newHeight);
 }
 
+DeepEdges DeepFittedView(const DeepEdges& view, std::int32_t width, std::int32_t height)
+{
+    const BigEdges e(view, BitsFor(view));
+    BigReal dx(e.bits), dy(e.bits), x(e.bits), y(e.bits), halfWidth(e.bits), halfHeight(e.bits);
+    Spacings(e, width, height, dx, dy);
+    {
+        // Unstretched already, to far below a pixel's width: as it is (texts
+        // made for an image's aspect rarely divide to the very same bits).
+        BigReal across(e.bits), down(e.bits), gap(e.bits), least(e.bits);
+        mpfr_abs(across.get(), dx.get(), MPFR_RNDN);
+        mpfr_abs(down.get(), dy.get(), MPFR_RNDN);
+        mpfr_sub(gap.get(), across.get(), down.get(), MPFR_RNDN);
+        mpfr_abs(gap.get(), gap.get(), MPFR_RNDN);
+        mpfr_min(least.get(), across.get(), down.get(), MPFR_RNDN);
+        mpfr_div_2ui(least.get(), least.get(), 96, MPFR_RNDN);
+        if (mpfr_cmp(gap.get(), least.get()) <= 0) return view;
+    }
+    // The coarser spacing both ways, each with its own direction.
+    BigReal& coarser = mpfr_cmpabs(dx.get(), dy.get()) >= 0 ? dx : dy;
+    mpfr_copysign(halfWidth.get(), coarser.get(), dx.get(), MPFR_RNDN);
+    mpfr_copysign(halfHeight.get(), coarser.get(), dy.get(), MPFR_RNDN);
+    mpfr_mul_si(halfWidth.get(), halfWidth.get(), width, MPFR_RNDN);
+    mpfr_div_2ui(halfWidth.get(), halfWidth.get(), 1, MPFR_RNDN);
+    mpfr_mul_si(halfHeight.get(), halfHeight.get(), height, MPFR_RNDN);
+    mpfr_div_2ui(halfHeight.get(), halfHeight.get(), 1, MPFR_RNDN);
+    mpfr_add(x.get(), e.l.get(), e.r.get(), MPFR_RNDN);
+    mpfr_div_2ui(x.get(), x.get(), 1, MPFR_RNDN);
+    mpfr_add(y.get(), e.u.get(), e.o.get(), MPFR_RNDN);
+    mpfr_div_2ui(y.get(), y.get(), 1, MPFR_RNDN);
+    BigEdges to(e.bits);
+    AboutCentre(to, x, y, halfWidth, halfHeight);
+    return to.texts(width, height);
+}
+
 DeepEdges DeepMovedByShare(const DeepEdges& view, long double right, long double up)
 {
     const BigEdges e(view, BitsFor(view));

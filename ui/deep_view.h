@@ -42,6 +42,9 @@ DeepEdges DeepRectangleView(const DeepEdges& view, std::int32_t width, std::int3
                             std::int32_t y0, std::int32_t x1, std::int32_t y1);
 DeepEdges DeepResizedView(const DeepEdges& view, std::int32_t width, std::int32_t height, std::int32_t newWidth,
                           std::int32_t newHeight);
+// As FittedView (explore_view.h): about the same centre, widened in one
+// direction so that it fills a width x height image without being stretched.
+DeepEdges DeepFittedView(const DeepEdges& view, std::int32_t width, std::int32_t height);
 // The view moved by shares of its width (right) and height (up).
 DeepEdges DeepMovedByShare(const DeepEdges& view, long double right, long double up);
 

@@ -9,6 +9,11 @@ namespace quarzblume {
 
 void TGrafik_Test::openExplorer()
 {
+    openExplorer(QString());
+}
+
+void TGrafik_Test::openExplorer(const QString& path)
+{
     ExploreStart start = StartUpExploration();
     if (drawnMandel_) {
         start.kind = drawnMandel_->kind;
@@ -35,6 +40,7 @@ void TGrafik_Test::openExplorer()
     };
     explorer->show();
     explorer->activateWindow();
+    if (!path.isEmpty()) explorer->openFile(path);
 }
 
 }  // namespace quarzblume

@@ -3,11 +3,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -15,12 +19,16 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/start_up.h"
 #include "output/recipe.h"
 #include "ui/colour_list.h"
 #include "ui/confirmation.h"
 #include "ui/explore_canvas.h"
+#include "ui/explore_limit.h"
 #include "ui/explore_renderer.h"
 #include "ui/explore_view.h"
 #include "ui/number_text.h"
@@ -54,6 +62,23 @@ QString WithoutMnemonic(const char* text)
     return QString::fromUtf8(text).remove(QLatin1Char('&'));
 }
 
+// Whether two looks draw the same colours of the same kind (the limit
+// aside, whose image is still a fair preview).
+bool SameColours(const ExploreLook& a, const ExploreLook& b)
+{
+    if (a.kind != b.kind) return false;
+    for (std::int32_t Farbeinstellungen::*threshold : kThresholdFields)
+        if (a.settings.*threshold != b.settings.*threshold) return false;
+    for (TColor Farbeinstellungen::*colour : kColourFields)
+        if (a.settings.*colour != b.settings.*colour) return false;
+    return true;
+}
+
+long double WidthOf(const Ausschnitt& view)
+{
+    return std::fabs(view.rechts - view.links);
+}
+
 Farbeinstellungen PlainColours(const Farbeinstellungen& settings, const QPalette& palette)
 {
     const SystemPalette desktop = DesktopPalette(palette);
@@ -72,6 +97,7 @@ ExploreStart StartUpExploration()
 std::span<const ExploreWindow::Action> ExploreWindow::Actions()
 {
     static const Action actions[] = {
+        {"Bild ö&ffnen …", "Strg+O", QKeySequence(Qt::CTRL | Qt::Key_O), 0, &ExploreWindow::openImage},
         {"Bild &speichern …", "Strg+S", QKeySequence(Qt::CTRL | Qt::Key_S), 0, &ExploreWindow::saveImage},
         {"Befehl &kopieren", "Strg+Umschalt+C", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), 0,
          &ExploreWindow::copyCommand},
@@ -83,6 +109,8 @@ std::span<const ExploreWindow::Action> ExploreWindow::Actions()
         {"Nach &oben", "Hoch", QKeySequence(Qt::Key_Up), 1, &ExploreWindow::moveUp},
         {"Nach u&nten", "Runter", QKeySequence(Qt::Key_Down), 1, &ExploreWindow::moveDown},
         {"&Anfangsansicht", "Pos1", QKeySequence(Qt::Key_Home), 1, &ExploreWindow::goHome},
+        {"&Grenze mit der Tiefe", "Strg+G", QKeySequence(Qt::CTRL | Qt::Key_G), 1,
+         &ExploreWindow::switchAutomaticLimit, true},
         {"&Zurück", "Alt+Links", QKeySequence(Qt::ALT | Qt::Key_Left), 2, &ExploreWindow::goBack},
         {"&Vor", "Alt+Rechts", QKeySequence(Qt::ALT | Qt::Key_Right), 2, &ExploreWindow::goForward},
         {"Ins &Hauptfenster", "Strg+Umschalt+H", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), 2,
@@ -98,6 +126,7 @@ ExploreWindow::ExploreWindow(const ExploreStart& start, QWidget* parent) : QMain
     setWindowTitle(QStringLiteral("Entdecken – Quarzblume"));
     setAccessibleName(QStringLiteral("Entdecken"));
     start_.settings = PlainColours(start.settings, palette());
+    setAcceptDrops(true);
 
     renderer_ = new ExploreRenderer(this);
     juliaRenderer_ = new ExploreRenderer(this);
@@ -117,7 +146,9 @@ ExploreWindow::ExploreWindow(const ExploreStart& start, QWidget* parent) : QMain
     buildActions();
     connectCanvas();
 
-    place_ = {Plane::Parameter(), start_.view, canvas_->sizeHint().width(), canvas_->sizeHint().height(), {}};
+    const ExploreLook look{start_.kind, start_.settings, {start_.limit, WidthOf(start_.view)},
+                           {start_.juliaLimit, WidthOf(kDynamicPlaneStartUp.view)}};
+    place_ = {Plane::Parameter(), start_.view, canvas_->sizeHint().width(), canvas_->sizeHint().height(), {}, look, {}};
     canvas_->setView(place_.view);
     showDepth();
     canvas_->setFocus(Qt::OtherFocusReason);
@@ -141,6 +172,11 @@ void ExploreWindow::buildActions()
         const QString named = QStringLiteral("%1 (%2)").arg(WithoutMnemonic(row.text), QString::fromUtf8(row.keyName));
         action->setIconText(named);
         action->setToolTip(named);
+        if (row.checkable) {
+            action->setCheckable(true);
+            action->setChecked(automaticLimit_);
+            automaticLimitAction_ = action;
+        }
         connect(action, &QAction::triggered, this, [this, handler = row.handler] { (this->*handler)(); });
         menus[row.menu]->addAction(action);
         tools->addAction(action);
@@ -259,7 +295,9 @@ std::optional<ExplorePlace> ExploreWindow::moved(const ExplorePlace& from,
     }
     // Beyond 80 bits: the move again, on the deep road's texts.
     const DeepEdges edges = deepMove(from.deep ? *from.deep : ExactEdges(from.view));
-    ExplorePlace to{from.plane, RoundedView(edges), from.width, from.height, {}};
+    ExplorePlace to = from;
+    to.view = RoundedView(edges);
+    to.deep.reset();
     if (EightyBitsSuffice(edges, to.width, to.height) && EightyBitsSuffice(to.view, to.width, to.height))
         return to;  // back on the 80-bit road
     to.deep = edges;
@@ -282,6 +320,7 @@ PixelPoint ExploreWindow::pointAt(int px, int py) const
 DeepTexts ExploreWindow::textsOf(const ExplorePlace& place) const
 {
     const DeepEdges edges = place.deep ? *place.deep : ExactEdges(place.view);
+    if (place.deepC) return {edges.links, edges.rechts, edges.unten, edges.oben, place.deepC->x, place.deepC->y};
     return {edges.links, edges.rechts, edges.unten, edges.oben, ExactText(place.plane.cr), ExactText(place.plane.ci)};
 }
 
@@ -301,12 +340,12 @@ Picture ExploreWindow::pictureOf(const ExplorePlace& place) const
 {
     Picture picture;
     picture.plane = place.plane;
-    picture.kind = start_.kind;
+    picture.kind = place.look.kind;
     picture.view = place.view;
-    picture.limit = place.plane.julia ? start_.juliaLimit : start_.limit;
+    picture.limit = limitOf(place);
     picture.width = place.width;
     picture.height = place.height;
-    picture.settings = start_.settings;
+    picture.settings = place.look.settings;
     return picture;
 }
 
@@ -323,7 +362,7 @@ const QImage& ExploreWindow::image() const
 void ExploreWindow::showPlace(const ExplorePlace& place, bool record)
 {
     const bool otherPlane = place.plane.julia != place_.plane.julia || place.plane.cr != place_.plane.cr ||
-                            place.plane.ci != place_.plane.ci;
+                            place.plane.ci != place_.plane.ci || !SameColours(place.look, place_.look);
     place_ = place;
     if (record) {
         if (!history_.empty()) history_.resize(at_ + 1);  // the places ahead go, as a browser drops them
@@ -364,6 +403,12 @@ void ExploreWindow::takeImage(std::uint64_t generation, const QImage& image, boo
     if (!exact) return;
     image_ = image;
     finished_ = true;
+#ifdef __GLIBC__
+    // The images of a storm of requests, freed on the worker's threads, are
+    // given back once the one that stays has come: the explorer's memory
+    // stays what one place needs, however long it is used.
+    malloc_trim(0);
+#endif
     emit imageFinished();
 }
 
@@ -428,7 +473,7 @@ void ExploreWindow::moveDown()
 
 ExplorePlace ExploreWindow::homePlace() const
 {
-    ExplorePlace home{Plane::Parameter(), {}, canvas_->pixelWidth(), canvas_->pixelHeight(), {}};
+    ExplorePlace home{Plane::Parameter(), {}, canvas_->pixelWidth(), canvas_->pixelHeight(), {}, place_.look, {}};
     home.view = FittedView(kParameterPlaneStartUp.view, home.width, home.height);
     return home;
 }
@@ -459,7 +504,7 @@ void ExploreWindow::openJulia(int px, int py)
 {
     if (place_.plane.julia) return;  // the dynamic plane has no C to pick
     const PixelPoint c = pointAt(px, py);
-    ExplorePlace julia{Plane::Dynamic(c.x, c.y), {}, place_.width, place_.height, {}};
+    ExplorePlace julia{Plane::Dynamic(c.x, c.y), {}, place_.width, place_.height, {}, place_.look, {}};
     julia.view = FittedView(kDynamicPlaneStartUp.view, julia.width, julia.height);
     showPlace(julia);
 }
@@ -468,8 +513,8 @@ void ExploreWindow::followPointer(int px, int py)
 {
     if (place_.plane.julia || px < 0 || py < 0 || px >= place_.width || py >= place_.height) return;
     const PixelPoint c = pointAt(px, py);
-    juliaPicture_ = {Plane::Dynamic(c.x, c.y), start_.kind, kDynamicPlaneStartUp.view, start_.juliaLimit,
-                     kJuliaWidth, kJuliaHeight, start_.settings};
+    juliaPicture_ = {Plane::Dynamic(c.x, c.y), place_.look.kind, kDynamicPlaneStartUp.view,
+                     place_.look.juliaLimit.limit, kJuliaWidth, kJuliaHeight, place_.look.settings};
     juliaFinished_ = false;
     juliaRenderer_->request(juliaPicture_, ++juliaGeneration_);
     const QLocale german(QLocale::German);
@@ -497,10 +542,12 @@ void ExploreWindow::showDepth()
                     : Magnification(place_.view, startView);
     const int digits = place_.deep ? DeepDigitsNeeded(*place_.deep, place_.width, place_.height)
                                    : DigitsNeeded(place_.view, place_.width, place_.height);
-    QString text = QStringLiteral("Vergrößerung: %1-fach · Stellen nötig: %2 · %3")
+    QString text = QStringLiteral("Vergrößerung: %1-fach · Stellen nötig: %2 · %3 · Grenze: %4%5")
                        .arg(german.toString(double(magnification), 'g', 4))
                        .arg(digits)
-                       .arg(place_.deep ? QStringLiteral("tiefe Rechnung") : QStringLiteral("80-Bit-Rechnung"));
+                       .arg(place_.deep ? QStringLiteral("tiefe Rechnung") : QStringLiteral("80-Bit-Rechnung"))
+                       .arg(german.toString(limitOf(place_)))
+                       .arg(automaticLimit_ ? QStringLiteral(" (mit der Tiefe)") : QString());
     if (place_.plane.julia)
         text += QStringLiteral(" · Julia-Menge von C = %1 %2 %3 i")
                     .arg(german.toString(double(place_.plane.cr), 'g', 8),
@@ -602,6 +649,193 @@ void ExploreWindow::saveImage()
         return;
     }
     QMessageBox::warning(this, QStringLiteral("Bild speichern"), SaveFailureText(outcome, path));
+}
+
+// ---- The limit that rises with the depth ---------------------------------
+
+std::int32_t ExploreWindow::limitOf(const ExplorePlace& place) const
+{
+    const LimitSetting& set = place.plane.julia ? place.look.juliaLimit : place.look.parameterLimit;
+    if (!automaticLimit_) return set.limit;
+    const long double width = place.deep ? std::fabs(DeepWidth(*place.deep)) : WidthOf(place.view);
+    return LimitWithDepth(set.limit, set.width / width);
+}
+
+void ExploreWindow::switchAutomaticLimit()
+{
+    // The limit in use stays, set for the view shown: switched off, it holds
+    // however deep the view goes; switched on, it rises from here. The
+    // places of the way that took their limit from the same setting take
+    // the new one (back a step, the limit is still the one in use).
+    const bool julia = place_.plane.julia;
+    const auto setting = [julia](ExplorePlace& place) -> LimitSetting& {
+        return julia ? place.look.juliaLimit : place.look.parameterLimit;
+    };
+    const LimitSetting was = setting(place_);
+    const LimitSetting now{limitOf(place_), place_.deep ? std::fabs(DeepWidth(*place_.deep)) : WidthOf(place_.view)};
+    for (ExplorePlace& step : history_)
+        if (setting(step).limit == was.limit && setting(step).width == was.width) setting(step) = now;
+    setting(place_) = now;
+    automaticLimit_ = !automaticLimit_;
+    if (automaticLimitAction_) automaticLimitAction_->setChecked(automaticLimit_);
+    showDepth();
+}
+
+// ---- Opening a saved image or a recipe -----------------------------------
+
+namespace {
+
+// The recipe's options of a command that renders it ("quarzblume-render
+// OPTIONS OUTPUT", as "Befehl kopieren" and the renderer's --recipe give
+// it, each word plain or in single quotes); other text as it is.
+QByteArray OptionsOfCommand(const QByteArray& text)
+{
+    QList<QByteArray> words = text.split(' ');
+    words.removeAll(QByteArray());
+    if (words.size() < 2 || !(words.front() == "quarzblume-render" || words.front().endsWith("/quarzblume-render")))
+        return text;
+    words.removeFirst();
+    words.removeLast();
+    for (QByteArray& word : words)
+        if (word.size() >= 2 && word.startsWith('\'') && word.endsWith('\'') && word.count('\'') == 2)
+            word = word.mid(1, word.size() - 2);
+    return words.join(' ');
+}
+
+// A file that is no PNG may hold a recipe as text: one line of options, or
+// the command that renders them.
+FileRecipe RecipeOfText(const QString& path, const FileRecipe& asPng)
+{
+    FileRecipe found = asPng;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return found;
+    // One byte beyond the bound tells a longer file from one at the bound.
+    QByteArray bytes = file.read(qint64(kMostRecipeBytes) + 2);
+    while (!bytes.isEmpty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.chop(1);
+    bytes = OptionsOfCommand(bytes);
+    found.fields = {};
+    if (auto refused = ReadRecipeText(bytes.toStdString(), found.fields)) {
+        // Options that do not read are a recipe with a mistake; anything
+        // else stays "no PNG".
+        if (bytes.startsWith("--")) found.problem = RecipeProblem::Malformed;
+        found.refusal = *refused;
+        return found;
+    }
+    if (auto refused = SettleCentre(found.fields)) {
+        found.problem = RecipeProblem::Malformed;
+        found.refusal = *refused;
+        return found;
+    }
+    found.problem = RecipeProblem::None;
+    return found;
+}
+
+}  // namespace
+
+void ExploreWindow::openImage()
+{
+    const auto ask = askOpenPath ? askOpenPath : [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Bild öffnen"), QString(),
+                                            QStringLiteral("PNG-Bilder und Rezepte (*.png *.txt);;Alle Dateien (*)"));
+    };
+    const QString path = ask(this);
+    if (!path.isEmpty()) openFile(path);
+}
+
+bool ExploreWindow::openFile(const QString& path)
+{
+    const QString title = QStringLiteral("Bild öffnen");
+    FileRecipe found = ReadRecipeOf(QFile::encodeName(path).toStdString());
+    if (found.problem == RecipeProblem::NotPng) {
+        found = RecipeOfText(path, found);
+        if (found.problem == RecipeProblem::NotPng) {
+            warning(title, QStringLiteral("„%1“ ist weder ein PNG-Bild noch ein Rezept").arg(path));
+            return false;
+        }
+    } else if (found.problem == RecipeProblem::None) {
+        if (auto refused = SettleCentre(found.fields)) {
+            found.problem = RecipeProblem::Malformed;
+            found.refusal = *refused;
+        }
+    }
+    if (found.problem != RecipeProblem::None) {
+        warning(title, OpenFailureText(found, path));
+        return false;
+    }
+    QString problem;
+    const std::optional<ExplorePlace> opened = openedPlace(found.fields, problem);
+    if (!opened) {
+        warning(title, problem);
+        return false;
+    }
+    showPlace(*opened);
+    return true;
+}
+
+std::optional<ExplorePlace> ExploreWindow::openedPlace(const RecipeFields& fields, QString& problem) const
+{
+    const RenderRequest request = fields.request();
+    ExplorePlace place;
+    place.plane = request.plane;
+    place.width = canvas_->pixelWidth();
+    place.height = canvas_->pixelHeight();
+    place.look = place_.look;
+    place.look.kind = request.kind;
+    place.look.settings = PlainColours(request.settings, palette());
+    // The recipe's limit, set for its own view; the other plane keeps its own.
+    LimitSetting& set = request.plane.julia ? place.look.juliaLimit : place.look.parameterLimit;
+    // The view as the recipe's texts give it (the texts of an 80-bit view
+    // hold it exactly), fitted to the image shown.
+    const DeepEdges given = request.deep ? DeepEdges{request.deep->links, request.deep->rechts, request.deep->unten,
+                                                     request.deep->oben}
+                                         : ExactEdges(request.view);
+    set = {request.limit, std::fabs(DeepWidth(given))};
+    if (request.plane.julia && request.deep) place.deepC = DeepPoint{request.deep->cr, request.deep->ci};
+    const Ausschnitt fitted = FittedView(request.view, place.width, place.height);
+    if (!request.deep && EightyBitsSuffice(fitted, place.width, place.height)) {
+        place.view = fitted;
+        place.deepC.reset();
+        return place;
+    }
+    const DeepEdges edges = DeepFittedView(given, place.width, place.height);
+    place.view = RoundedView(edges);
+    if (EightyBitsSuffice(edges, place.width, place.height) && EightyBitsSuffice(place.view, place.width, place.height)) {
+        place.deepC.reset();
+        return place;  // shown on the 80-bit road, the image being no finer than 80 bits hold
+    }
+    place.deep = edges;
+    if (const Refusal refused = DeepRefusal(deepPictureOf(place))) {
+        problem = QStringLiteral("Das Bild lässt sich hier nicht zeigen: so tief reicht die Rechnung für seinen "
+                                 "Funktionstyp oder an dieser Stelle nicht");
+        return std::nullopt;
+    }
+    return place;
+}
+
+namespace {
+
+// The one local file a drag carries, or nothing.
+std::optional<QString> DroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return std::nullopt;
+    return data->urls().front().toLocalFile();
+}
+
+}  // namespace
+
+void ExploreWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void ExploreWindow::dropEvent(QDropEvent* event)
+{
+    const auto path = DroppedFile(event->mimeData());
+    if (!path) return;
+    event->acceptProposedAction();
+    // After the drop has returned to the one who dragged: a box may follow.
+    QMetaObject::invokeMethod(this, [this, file = *path] { openFile(file); }, Qt::QueuedConnection);
 }
 
 }  // namespace quarzblume

@@ -23,6 +23,9 @@
 #include "ui/deep_view.h"
 #include "ui/explore_view.h"
 
+class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 
 namespace quarzblume {
@@ -43,19 +46,41 @@ struct ExploreStart {
 // The start-up values of both planes, as the main window begins.
 ExploreStart StartUpExploration();
 
+// A plane's limit as it was set, and the width of the view it was set for:
+// deeper views raise it from there while "Grenze mit der Tiefe" is on
+// (explore_limit.h).
+struct LimitSetting {
+    std::int32_t limit = 0;
+    long double width = 0.0L;
+};
+
+// What a place is drawn with besides its view: the kind, the colours (plain
+// ones) and each plane's limit. An opened recipe brings its own.
+struct ExploreLook {
+    Funktionstyp kind = Grad2;
+    Farbeinstellungen settings;
+    LimitSetting parameterLimit;
+    LimitSetting juliaLimit;
+};
+
 // What the explorer's main image shows: the plane (and C) and the view, for
-// an image of width x height pixels. Where its pixels are finer than 80
-// bits keep apart, the view is deep: its edges are the texts deep holds
-// (view is then their nearest 80-bit view, for reading).
+// an image of width x height pixels, and what it is drawn with. Where its
+// pixels are finer than 80 bits keep apart, the view is deep: its edges are
+// the texts deep holds (view is then their nearest 80-bit view, for
+// reading), and a Julia set's C may be the texts deepC holds, as a deep
+// recipe gave them.
 struct ExplorePlace {
     Plane plane;
     Ausschnitt view;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::optional<DeepEdges> deep;
+    ExploreLook look;
+    std::optional<DeepPoint> deepC;
 };
 
 struct RenderRequest;
+struct RecipeFields;
 
 class ExploreWindow final : public QMainWindow {
     Q_OBJECT
@@ -70,11 +95,18 @@ public:
         QKeySequence key;
         int menu;             // into kMenus
         void (ExploreWindow::*handler)();
+        bool checkable = false;  // a switch; handler reads its state from automaticLimit()
     };
     static std::span<const Action> Actions();
 
     // The handlers.
     void saveImage();
+    // A saved image or a recipe, asked for, then opened as openFile does.
+    void openImage();
+    // Shows the place of the image saved at path (its recipe inside) or of
+    // the recipe that file holds, drawn as it was, as a new step of the way;
+    // or, when it cannot, a box that says why. Whether it was shown.
+    bool openFile(const QString& path);
     // The renderer's command for the image shown, into the clipboard.
     void copyCommand();
     void closeWindow();
@@ -90,6 +122,11 @@ public:
     // The place shown, into the main window's fields and images, as near as
     // its 15-digit fields hold it; or a box that says why they cannot.
     void handToMainWindow();
+    // "Grenze mit der Tiefe" on or off: off keeps the limit in use then.
+    void switchAutomaticLimit();
+    bool automaticLimit() const { return automaticLimit_; }
+    // The limit the place is drawn with: as set, or risen with its depth.
+    std::int32_t limitOf(const ExplorePlace& place) const;
     // How the main window takes a picture (set by the main window that opens
     // this one); without it, the action does nothing.
     std::function<void(const Picture&)> handBack;
@@ -116,6 +153,8 @@ public:
 
     // Where "Bild speichern" asks for the file (a file dialog unless set).
     std::function<QString(QWidget*)> askSavePath;
+    // Where "Bild öffnen" asks for the file (a file dialog unless set).
+    std::function<QString(QWidget*)> askOpenPath;
 
 signals:
     // The exact image of the place shown has arrived.
@@ -125,6 +164,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void warning(const QString& title, const QString& text);
@@ -160,6 +201,8 @@ private:
     DeepTexts textsOf(const ExplorePlace& place) const;
     DeepPicture deepPictureOf(const ExplorePlace& place) const;
     ExplorePlace sized(const ExplorePlace& place) const;
+    // The place of an opened recipe, fitted to the image; or why it cannot be shown.
+    std::optional<ExplorePlace> openedPlace(const RecipeFields& fields, QString& problem) const;
 
     ExploreStart start_;
     ExplorePlace place_;
@@ -167,6 +210,8 @@ private:
     std::vector<ExplorePlace> history_;
     std::size_t at_ = 0;
     bool placed_ = false;  // the first place is fitted to the image once it is shown
+    bool automaticLimit_ = true;
+    QAction* automaticLimitAction_ = nullptr;
 
     ExploreCanvas* canvas_ = nullptr;
     QLabel* julia_ = nullptr;

@@ -104,6 +104,9 @@ public:
     // small image's plane (explore_window.h). (Ctrl+E alone is a field's
     // end of line on X11 desktops.)
     void openExplorer();
+    // The same, going to the place of the saved image or recipe at path
+    // (nothing more when path is empty).
+    void openExplorer(const QString& path);
 
     // The keys the window has beyond its buttons: a row each, from which the
     // shortcuts and F1's list are made.
