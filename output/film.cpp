@@ -19,6 +19,7 @@
 #include "output/film_texts.h"
 #include "output/image_render.h"
 #include "output/recipe.h"
+#include "output/small_file.h"
 #include "output/video_file.h"
 
 namespace quarzblume {
@@ -303,53 +304,10 @@ std::string FilmCommand(const std::string& program, const Film& film, const std:
     return command;
 }
 
-namespace {
-
-// The whole of a regular file of at most most bytes, or why not. Opened
-// without waiting (a FIFO swapped in after a look at its name never
-// blocks), and read no further than most + 1 whatever it claims.
-Refusal ReadSmallFile(const std::string& path, std::size_t most, std::string& text)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::string(std::strerror(errno));
-    struct stat about;
-    Refusal why;
-    if (fstat(fd, &about) != 0) why = std::strerror(errno);
-    else if (!S_ISREG(about.st_mode)) why = "it is no regular file";
-    const std::string tooLarge = "it is larger than the " + std::to_string(most >> 20) + " MiB a path file may have";
-    if (!why && std::uint64_t(about.st_size) > most) why = tooLarge;
-    text.clear();
-    char buffer[65536];
-    while (!why) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) why = std::strerror(errno);
-        if (got <= 0) break;
-        text.append(buffer, std::size_t(got));
-        if (text.size() > most) why = tooLarge;
-    }
-    close(fd);
-    return why;
-}
-
-// The lines of text: each LF, CR LF or lone CR ends one.
-std::vector<std::string_view> Lines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
-        lines.push_back(text.substr(at, end - at));
-        at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
-    }
-    return lines;
-}
-
-}  // namespace
-
 Refusal ReadPathPlaces(const std::string& path, PathPlaces& read)
 {
     std::string text;
-    if (auto why = ReadSmallFile(path, kMostPathBytes, text)) return why;
+    if (auto why = ReadSmallFile(path, kMostPathBytes, "path file", text)) return why;
     read = {};
     std::size_t withC = 0;
     const std::vector<std::string_view> lines = Lines(text);
