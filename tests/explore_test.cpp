@@ -5,8 +5,13 @@
 // comes, the image that stays is the engine's image of the final view.
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QSpinBox>
 #include <QMenu>
 #include <QToolBar>
 #include <QTemporaryDir>
@@ -29,6 +34,7 @@
 #include "ui/deep_view.h"
 #include "ui/explore_view.h"
 #include "ui/explore_window.h"
+#include "ui/film_dialog.h"
 
 using namespace quarzblume;
 using quarzblume::testing::WaitUntil;
@@ -358,6 +364,44 @@ TEST(ExploreDepth, DeepImagesOfTheBoundaryAreTheDeepRoadsOwn)
     EXPECT_EQ(again.deep->rechts, explorer.place().deep->rechts);
     EXPECT_EQ(again.deep->unten, explorer.place().deep->unten);
     EXPECT_EQ(again.deep->oben, explorer.place().deep->oben);
+
+    // "Film speichern": twelve frames from the way's first place, an 80-bit
+    // view, straight to the deep place shown, whose texts the last frame is.
+    const FilmOffer offer = explorer.filmOffer();
+    ASSERT_TRUE(offer.mandel.has_value());
+    ASSERT_GE(offer.mandelPlaces.size(), 2u);
+    EXPECT_FALSE(offer.mandelPlaces.front().texts.has_value());
+    ASSERT_TRUE(offer.mandelPlaces.back().texts.has_value());
+    const QString frames = folder.filePath(QStringLiteral("film/f-%02d.png"));
+    explorer.askFilm = [&](const FilmOffer& offered, QWidget*) {
+        FilmDialog dialog(offered);
+        dialog.findChild<QComboBox*>("FilmUnit")->setCurrentIndex(0);  // "Bilder"
+        dialog.findChild<QSpinBox*>("FilmLength")->setValue(12);
+        dialog.findChild<QComboBox*>("FilmSize")->setCurrentIndex(4);  // "Andere Größe"
+        dialog.findChild<QSpinBox*>("FilmWidth")->setValue(64);
+        dialog.findChild<QSpinBox*>("FilmHeight")->setValue(48);
+        dialog.findChild<QComboBox*>("FilmKind")->setCurrentIndex(1);  // "Einzelbilder (PNG)"
+        dialog.findChild<QLineEdit*>("FilmFile")->setText(frames);
+        return dialog.choice();
+    };
+    QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    const auto named = [&](int k) { return folder.filePath(QStringLiteral("film/f-%1.png").arg(k, 2, 10, QChar('0'))); };
+    for (int k = 0; k < 12; ++k) EXPECT_TRUE(QFileInfo::exists(named(k))) << k;
+    const FileRecipe first = ReadRecipeOf(named(0).toStdString());
+    const FileRecipe last = ReadRecipeOf(named(11).toStdString());
+    ASSERT_EQ(first.problem, RecipeProblem::None);
+    ASSERT_EQ(last.problem, RecipeProblem::None);
+    EXPECT_FALSE(first.fields.request().deep.has_value()) << "the first frame is the 80-bit view it was";
+    const RenderRequest deepest = last.fields.request();
+    ASSERT_TRUE(deepest.deep.has_value());
+    EXPECT_EQ(deepest.deep->links, explorer.place().deep->links);
+    EXPECT_EQ(deepest.deep->oben, explorer.place().deep->oben);
+    DeepPicture lastFrame = explorer.deepPicture();
+    lastFrame.width = 64;
+    lastFrame.height = 48;
+    EXPECT_EQ(QImage(named(11)).convertToFormat(QImage::Format_RGB32), DeepEngineImage(lastFrame));
+    EXPECT_EQ(QDir(folder.filePath(QStringLiteral("film"))).entryList({QStringLiteral("*.orte")}).size(), 1)
+        << "the places' file beside the frames";
 }
 
 TEST(ExploreDepth, AKindTheDeepRoadCannotDrawStopsWhereEightyBitsEnd)

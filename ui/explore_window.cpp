@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include "ui/explore_limit.h"
 #include "ui/explore_renderer.h"
 #include "ui/explore_view.h"
+#include "ui/film_dialog.h"
 #include "ui/number_text.h"
 #include "ui/open_messages.h"
 #include "ui/render_session.h"
@@ -99,6 +101,8 @@ std::span<const ExploreWindow::Action> ExploreWindow::Actions()
     static const Action actions[] = {
         {"Bild ö&ffnen …", "Strg+O", QKeySequence(Qt::CTRL | Qt::Key_O), 0, &ExploreWindow::openImage},
         {"Bild &speichern …", "Strg+S", QKeySequence(Qt::CTRL | Qt::Key_S), 0, &ExploreWindow::saveImage},
+        {"&Film speichern …", "Strg+Umschalt+S", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), 0,
+         &ExploreWindow::saveFilm},
         {"Befehl &kopieren", "Strg+Umschalt+C", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), 0,
          &ExploreWindow::copyCommand},
         {"Fenster schl&ießen", "Strg+W", QKeySequence(Qt::CTRL | Qt::Key_W), 0, &ExploreWindow::closeWindow},
@@ -649,6 +653,65 @@ void ExploreWindow::saveImage()
         return;
     }
     QMessageBox::warning(this, QStringLiteral("Bild speichern"), SaveFailureText(outcome, path));
+}
+
+// ---- A film along the way ------------------------------------------------
+
+FilmOffer ExploreWindow::filmOffer() const
+{
+    // A film is of one plane and drawn with one kind and the colours shown
+    // now: the way back as far as it keeps them.
+    std::vector<FilmPlace> places;
+    for (std::size_t p = std::min(at_, history_.size() - 1) + 1; p-- > 0;) {
+        const ExplorePlace& place = history_[p];
+        if (place.plane.julia != place_.plane.julia || place.look.kind != place_.look.kind) break;
+        const bool deep = place.deep || place.deepC;
+        places.insert(places.begin(), FilmPlace(place.view, place.plane.cr, place.plane.ci,
+                                                deep ? std::optional<DeepTexts>(textsOf(place)) : std::nullopt));
+    }
+    // Each frame takes the road its own view needs.
+    RenderRequest first = shownRequest();
+    first.precision.reset();
+    first.deep.reset();
+    FilmOffer offer;
+    if (place_.plane.julia) {
+        offer.julia = first;
+        offer.juliaPlaces = std::move(places);
+    } else {
+        offer.mandel = first;
+        offer.mandelPlaces = std::move(places);
+    }
+    return offer;
+}
+
+void ExploreWindow::saveFilm()
+{
+    // After a failure the dialog opens again with every choice as it was.
+    FilmOffer offer = filmOffer();
+    for (;;) {
+        const auto choice = askFilm ? askFilm(offer, this) : AskFilm(offer, this);
+        if (!choice) return;
+        offer.again = choice;
+        RenderSession session;
+        const FilmOutcome outcome = session.saveFilm(this, QStringLiteral("Der Film wird gespeichert …"), *choice);
+        if (outcome.last.end == Outcome::End::Cancelled) return;
+        if (outcome.last.done()) {
+            // The places' file goes beside the film, to make it again elsewhere.
+            if (!WritePathFile(*choice))
+                warning(QStringLiteral("Film speichern"),
+                        QStringLiteral("Die Datei „%1“ mit den Orten des Weges kann nicht geschrieben werden")
+                            .arg(choice->pathFile));
+            else if (choice->video)
+                ShowConfirmation(this, QStringLiteral("Gespeichert: %1").arg(QFileInfo(choice->path).fileName()));
+            else
+                ShowConfirmation(this, QStringLiteral("Gespeichert: %1 Einzelbilder in %2")
+                                           .arg(outcome.drawn.size())
+                                           .arg(QFileInfo(choice->path).absoluteDir().dirName()));
+            return;
+        }
+        const QString where = outcome.frame < 0 ? choice->path : QString::fromStdString(outcome.name);
+        warning(QStringLiteral("Film speichern"), SaveFailureText(outcome.last, where));
+    }
 }
 
 // ---- The limit that rises with the depth ---------------------------------

@@ -22,6 +22,7 @@
 #include "engine/picture.h"
 #include "ui/deep_view.h"
 #include "ui/explore_view.h"
+#include "ui/film_dialog.h"
 
 class QAction;
 class QDragEnterEvent;
@@ -101,6 +102,9 @@ public:
 
     // The handlers.
     void saveImage();
+    // "Film speichern": a film along the way to the place shown, deep
+    // places and all, asked for as the main window asks, then made.
+    void saveFilm();
     // A saved image or a recipe, asked for, then opened as openFile does.
     void openImage();
     // Shows the place of the image saved at path (its recipe inside) or of
@@ -155,6 +159,11 @@ public:
     std::function<QString(QWidget*)> askSavePath;
     // Where "Bild öffnen" asks for the file (a file dialog unless set).
     std::function<QString(QWidget*)> askOpenPath;
+    // Where "Film speichern" asks for the film (the film dialog unless set).
+    std::function<std::optional<FilmChoice>(const FilmOffer&, QWidget*)> askFilm;
+    // The way to the place shown as a film can take it: the places back as
+    // far as they stay on its plane and kind, the one shown last.
+    FilmOffer filmOffer() const;
 
 signals:
     // The exact image of the place shown has arrived.

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <tuple>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -36,6 +37,7 @@
 #include "output/image_format.h"
 #include "output/recipe.h"
 #include "ui/confirmation.h"
+#include "ui/deep_view.h"
 #include "ui/image_choices.h"
 #include "ui/save_dialog.h"
 
@@ -152,8 +154,14 @@ QString ZoomText(Coordinate start, Coordinate width)
 
 bool SamePlace(const FilmPlace& a, const FilmPlace& b)
 {
+    // Deep places apart by less than 80 bits tell are told apart by their texts.
+    const auto texts = [](const FilmPlace& place) {
+        return place.texts ? std::tuple{place.texts->links, place.texts->rechts, place.texts->unten, place.texts->oben,
+                                        place.texts->cr, place.texts->ci}
+                           : std::tuple<std::string, std::string, std::string, std::string, std::string, std::string>{};
+    };
     return a.view.links == b.view.links && a.view.rechts == b.view.rechts && a.view.unten == b.view.unten &&
-           a.view.oben == b.view.oben && a.cr == b.cr && a.ci == b.ci;
+           a.view.oben == b.view.oben && a.cr == b.cr && a.ci == b.ci && texts(a) == texts(b);
 }
 
 }  // namespace
@@ -161,11 +169,21 @@ bool SamePlace(const FilmPlace& a, const FilmPlace& b)
 QString PlaceDescription(int number, Funktionstyp kind, const FilmPlace& place, bool julia, Coordinate cWidth)
 {
     const Ausschnitt& v = place.view;
-    const Coordinate width = v.rechts - v.links;
     const StartUp& start = julia ? kDynamicPlaneStartUp : kParameterPlaneStartUp;
     QStringList words{QStringLiteral("%1: %2").arg(number).arg(KindName(kind))};
     if (julia)
         words << QStringLiteral("C = ") + ComplexText(place.cr, place.ci, cWidth != 0 ? DecimalsFor(cWidth) : 6);
+    if (place.texts) {
+        // A deep place: its width and centre from its texts, which 80 bits
+        // no longer tell apart.
+        const DeepEdges edges{place.texts->links, place.texts->rechts, place.texts->unten, place.texts->oben};
+        const DeepPoint centre = DeepCentre(edges);
+        words << QStringLiteral("Mitte %1 + %2i").arg(QString::fromStdString(centre.x), QString::fromStdString(centre.y));
+        if (const QString zoom = ZoomText(start.view.rechts - start.view.links, DeepWidth(edges)); !zoom.isEmpty())
+            words << zoom;
+        return words.join(QStringLiteral(", "));
+    }
+    const Coordinate width = v.rechts - v.links;
     words << QStringLiteral("Mitte ") +
                  ComplexText(v.links + (v.rechts - v.links) / 2, v.unten + (v.oben - v.unten) / 2, DecimalsFor(width));
     if (const QString zoom = ZoomText(start.view.rechts - start.view.links, width); !zoom.isEmpty()) words << zoom;
@@ -429,6 +447,10 @@ std::optional<FilmChoice> FilmDialog::choice(QString* problem) const
     film.first.view = places.front().view;
     if (film.first.plane.julia)
         film.first.plane = Plane::Dynamic(places.front().cr, places.front().ci);
+    // The first place's texts, where it is deep: the image's own deep view
+    // is the place shown now, not the film's first.
+    film.first.deep.reset();
+    film.firstTexts = places.front().texts;
     film.places.assign(places.begin() + 1, places.end());
     const std::int64_t frames =
         unit_->currentIndex() == kFramesEntry ? length_->value() : std::int64_t{length_->value()} * fps_->value();
