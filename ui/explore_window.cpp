@@ -101,7 +101,7 @@ std::span<const ExploreWindow::Action> ExploreWindow::Actions()
     static const Action actions[] = {
         {"Bild ö&ffnen …", "Strg+O", QKeySequence(Qt::CTRL | Qt::Key_O), 0, &ExploreWindow::openImage},
         {"Bild &speichern …", "Strg+S", QKeySequence(Qt::CTRL | Qt::Key_S), 0, &ExploreWindow::saveImage},
-        {"&Film speichern …", "Strg+Umschalt+S", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), 0,
+        {"Fil&m speichern …", "Strg+Umschalt+S", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), 0,
          &ExploreWindow::saveFilm},
         {"Befehl &kopieren", "Strg+Umschalt+C", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), 0,
          &ExploreWindow::copyCommand},
