@@ -33,6 +33,36 @@ private:
     mpfr_t value_;
 };
 
+// Decimal numbers alone, as a person or a recipe writes them: a sign,
+// digits with at most one point, an exponent of at most six digits. (MPFR
+// would also read hexadecimal, infinities and NaNs.) Scanned by hand: a
+// regular expression's matcher recurses once a character, which a long
+// hostile text would turn into a stack overflow.
+inline bool IsDecimalText(const std::string& text)
+{
+    if (text.size() > (std::size_t{1} << 20)) return false;
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        const std::size_t exponent = digits();
+        if (exponent == 0 || exponent > 6) return false;
+    }
+    return i == text.size();
+}
+
 // The bits a computation on texts needs: every digit they hold (a decimal
 // digit is less than four bits), and more for what is computed from them.
 inline mpfr_prec_t BitsForTexts(std::initializer_list<const std::string*> texts)

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <sstream>
 
+#include "engine/big_real.h"
 #include "engine/faults.h"
 #include "output/command_options.h"
 #include "output/film_texts.h"
@@ -70,10 +71,15 @@ FilmPlace NthPlace(const Film& film, std::size_t p)
     return p == 0 ? PlaceOf(film.first, film.firstTexts) : film.places[p - 1];
 }
 
-// A place's texts: as given, else its 80-bit values' own.
+// A place's texts: as given where they are decimal numbers, else its
+// 80-bit values' own (a view given in hexadecimal reads as its values).
 DeepTexts TextsOf(const FilmPlace& place)
 {
-    return place.texts ? *place.texts : ExactTexts(place.view, place.cr, place.ci);
+    if (!place.texts) return ExactTexts(place.view, place.cr, place.ci);
+    const DeepTexts& t = *place.texts;
+    for (const std::string* text : {&t.links, &t.rechts, &t.unten, &t.oben, &t.cr, &t.ci})
+        if (!IsDecimalText(*text)) return ExactTexts(place.view, place.cr, place.ci);
+    return t;
 }
 
 // How far the eye travels from a to b: the zoom depth in powers of two and
