@@ -27,7 +27,7 @@ int ScanThreads(int scanThreads)
 
 int EncodeThreads(int scanThreads)
 {
-    return std::min(4, 1 + ScanThreads(scanThreads) / 8);
+    return std::min(8, 1 + ScanThreads(scanThreads) / 4);
 }
 
 LocalParts::LocalParts(PartMaker& maker, std::function<std::int64_t()> next, std::function<void()> unblock,

@@ -26,8 +26,11 @@
 namespace quarzblume {
 
 // The encoding threads beside a scan on scanThreads threads (0: one per
-// core): one, and one more for every eight scanning threads, up to four,
-// so that encoding keeps up with parts that scan quickly on many cores.
+// core): one, and one more for every four scanning threads, up to eight,
+// so that encoding keeps up with parts that scan quickly on many cores (a
+// PNG strip deflates at about a seventh of the speed a cheap part scans at
+// on one core: with one encoder for eight scanners, an 8000x6000 print at
+// limit 200 on 15 threads waited 6 % of its time on the two encoders).
 int EncodeThreads(int scanThreads);
 
 class LocalParts {
