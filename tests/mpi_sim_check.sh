@@ -38,7 +38,7 @@ cases=(
     "even|--ranks 2 --latency 0.5|7|0.02|the helper starts 1.5 s late (the layout, its asks, a part each take 0.5 s) and its parts come 0.5 s after it makes them: rank 0 makes 7, the helper 5"
     "heavy|--ranks 1 --disk 1e8|4|0.02|one rank writes four parts of 100 MB at 100 MB/s"
     "encode-bound|--ranks 1 --threads 1 --cores 4|12.1|0.02|one encoding thread takes 1 s a part, the scan 0.1 s first"
-    "encode-bound|--ranks 1 --threads 8 --cores 16|6|0.06|eight scanning threads have two encoding threads, six parts each"
+    "encode-bound|--ranks 1 --threads 8 --cores 16|4|0.06|eight scanning threads have three encoding threads, four parts each"
     "slow-first|--ranks 3|20|0.1|while the first part takes 20 s, two ranks make the 39 others and rank 0 holds them"
 )
 for entry in "${cases[@]}"; do
