@@ -4,6 +4,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -150,8 +151,10 @@ public:
     // top) less the reference's: the pixel's C, or its start on the
     // dynamic plane.
     std::vector<long double> columns, rows;
-    // Steps skipped at once (see Skip below): skips[j][i] covers the 2^j
-    // steps from Z_(i 2^j).
+    // Steps skipped at once (see Skip below): skips[0][m] is the single
+    // step from Z_m, and skips[j][i] for j >= 1 covers the 2^j steps from
+    // Z_(skipsFrom + i 2^j).
+    std::size_t skipsFrom = 0;
     std::vector<std::vector<Skip>> skips;
 };
 
@@ -191,7 +194,7 @@ long double LargestOffset(const DeepReference& r)
 
 // The table of skips: single steps from every Z_m with m < end (the last
 // point of the reference is only stepped to), then each level the
-// composition of two of the level below.
+// composition of two of the level below, the first from Z_skipsFrom.
 void MakeSkips(DeepReference& r, int degree, long double largestOffset)
 {
     const std::size_t steps = r.zx.size() - 1;  // Z_0 .. Z_end: end steps
@@ -213,12 +216,12 @@ void MakeSkips(DeepReference& r, int degree, long double largestOffset)
         skip.radius = share * sqrtl(r.zx[m] * r.zx[m] + r.zy[m] * r.zy[m]);
     }
     r.skips.push_back(std::move(singles));
-    while (r.skips.back().size() >= 2) {
+    for (std::size_t from = r.skipsFrom; r.skips.back().size() >= from + 2; from = 0) {
         const std::vector<Skip>& below = r.skips.back();
-        std::vector<Skip> level(below.size() / 2);
+        std::vector<Skip> level((below.size() - from) / 2);
         for (std::size_t i = 0; i < level.size(); ++i) {
-            const Skip& a = below[2 * i];
-            const Skip& b = below[2 * i + 1];
+            const Skip& a = below[from + 2 * i];
+            const Skip& b = below[from + 2 * i + 1];
             Skip& both = level[i];
             both.ax = b.ax * a.ax - b.ay * a.ay;
             both.ay = b.ax * a.ay + b.ay * a.ax;
@@ -477,21 +480,28 @@ std::optional<DeepPixel> Follow(const DeepReference& r, long double dcx, long do
     const std::int32_t limit = r.limit;
     std::size_t k = 0;
     const std::size_t levels = r.skips.size();
+    const std::size_t from = r.skipsFrom;
     std::int32_t nextLook = kStepsBetweenLooks;
     for (std::int32_t count = 1;; ++count) {
         // The longest skip from Z_k that holds for this d and ends before
         // the limit, the reference's end and the next look at a cancel.
+        // None holds where the single step's radius does not: each skip's
+        // radius is at most its first step's. The levels above the
+        // trailing zeros of k's offset from skipsFrom start elsewhere.
         const long double size = dx * dx + dy * dy;
         std::size_t level = levels;
-        while (level-- > 1) {
-            const std::size_t length = std::size_t{1} << level;
-            if (k % length != 0 || k + length > end || count - 1 + static_cast<std::int64_t>(length) >= limit)
-                continue;
-            const Skip& skip = r.skips[level][k >> level];
-            if (size < skip.radius * skip.radius) break;
+        const std::size_t offset = k - from;
+        if (k < end && k >= from && levels > 1 && size < r.skips[0][k].radius * r.skips[0][k].radius) {
+            level = offset == 0 ? levels : std::min<std::size_t>(std::countr_zero(offset) + 1, levels);
+            while (level-- > 1) {
+                const std::size_t length = std::size_t{1} << level;
+                if (k + length > end || count - 1 + static_cast<std::int64_t>(length) >= limit) continue;
+                const Skip& skip = r.skips[level][offset >> level];
+                if (size < skip.radius * skip.radius) break;
+            }
         }
         if (level >= 1 && level < levels) {
-            const Skip& skip = r.skips[level][k >> level];
+            const Skip& skip = r.skips[level][offset >> level];
             const long double nx = (skip.ax * dx - skip.ay * dy) + (skip.bx * dcx - skip.by * dcy);
             dy = (skip.ax * dy + skip.ay * dx) + (skip.bx * dcy + skip.by * dcx);
             dx = nx;
