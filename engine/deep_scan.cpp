@@ -153,7 +153,9 @@ public:
     std::vector<long double> columns, rows;
     // Steps skipped at once (see Skip below): skips[0][m] is the single
     // step from Z_m, and skips[j][i] for j >= 1 covers the 2^j steps from
-    // Z_(skipsFrom + i 2^j).
+    // Z_(skipsFrom + i 2^j). On the parameter plane skipsFrom is 1: Z_0 = 0,
+    // where every orbit starts again after a rebase, holds no skip, and
+    // the longest ones then begin right after its single step.
     std::size_t skipsFrom = 0;
     std::vector<std::vector<Skip>> skips;
 };
@@ -458,6 +460,7 @@ std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& pictur
         mpfr_sub(zx.get(), px.get(), orbitCr.get(), MPFR_RNDN);
         mpfr_sub(zy.get(), py.get(), orbitCi.get(), MPFR_RNDN);
     }
+    reference->skipsFrom = picture.julia ? 0 : 1;
     MakeSkips(*reference, degree, picture.julia ? 0.0L : LargestOffset(*reference));
     return reference;
 }
