@@ -124,16 +124,21 @@ Measure MeasureOf(const DeepPicture& p)
 // Z_m take d to A d + B dc, with A and B the products and sums of the
 // steps' own, and hold as long as each step's d stays within its r, which
 // bounds the first d by r' = min(r_1, (r_2 - |B_1| |dc|max) / |A_1|) for
-// two, and so on by halves. The skips are of 2^j steps from multiples of
-// 2^j; each is a fixed function of the reference and the view, so the
-// pixels' orbits remain the image's alone.
+// two, and so on by halves. The skips are of 2^j steps from skipsFrom
+// plus multiples of 2^j; each is a fixed function of the reference and the
+// view, so the pixels' orbits remain the image's alone.
 struct Skip {
     long double ax = 0, ay = 0;  // A
     long double bx = 0, by = 0;  // B
     long double radius = 0;      // r: |d| below it, the skip holds
 };
 
-inline constexpr long double kSkipError = 0x1p-48L;
+// The share a skip drops of each step, no more than the rounding of the
+// single step's own 64-bit mantissa: then a skip is as exact as the steps
+// it stands for. A larger one (2^-48 was tried) skips more but loses
+// pixels where orbits linger for thousands of steps by a nearly neutral
+// point, as in the seahorse valley, and every error then counts.
+inline constexpr long double kSkipError = 0x1p-64L;
 
 }  // namespace
 
