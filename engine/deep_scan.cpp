@@ -448,7 +448,9 @@ std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& pictur
         const long double y = mpfr_get_ld(zy.get(), MPFR_RNDN);
         reference->zx.push_back(x);
         reference->zy.push_back(y);
-        if (k == reference->limit || !(x * x + y * y <= bound)) break;
+        // At least one step, which every pixel takes from Z_0: a start on
+        // the dynamic plane may lie beyond the escape bound already.
+        if (k == reference->limit || (k > 0 && !(x * x + y * y <= bound))) break;
         if (k % 1024 == 1023 && cancel && cancel->load(std::memory_order_relaxed)) return nullptr;
         // p = Z^n by repeated products, then Z = p - C.
         mpfr_set(px.get(), zx.get(), MPFR_RNDN);

@@ -220,6 +220,19 @@ std::vector<DeepCase> Cases()
         Around(p, cx.v, cy.v, depth);
         cases.push_back({"z^2 Julia set of -i by its fixed point, 10^-" + std::to_string(depth), p});
     }
+    // The Julia set of -i seen from 4, where every orbit starts beyond the
+    // escape bound: the reference's start too, which must still take its
+    // step (a limit that reserves more than it ever fills).
+    {
+        DeepPicture p = Picture(Grad2, 100000, 8, 6);
+        p.julia = true;
+        p.cr = "0";
+        p.ci = "-1";
+        mpfr_set_si(cx.v, 4, MPFR_RNDN);
+        mpfr_set_si(cy.v, 0, MPFR_RNDN);
+        Around(p, cx.v, cy.v, 20);
+        cases.push_back({"z^2 Julia set of -i from beyond the escape bound, 10^-20", p});
+    }
     // z^4 and z^6: the tip of the real filament, C = 2^(1/(n-1)), where
     // 0 -> -C -> C^n - C = C, a fixed point.
     for (Funktionstyp kind : {Grad4, Grad6}) {
