@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -140,6 +141,44 @@ struct Skip {
 // point, as in the seahorse valley, and every error then counts.
 inline constexpr long double kSkipError = 0x1p-64L;
 
+// Stretches: where the reference passes close to 0 (|Z| < 2^-32, as a
+// periodic orbit does once a period), its single step holds only the
+// smallest d, so no skip of the table spans it, and a pixel after it would
+// climb the table's levels again from wherever it landed. So the steps
+// between two such passes are also one skip each, composed step by step,
+// where there are at least kShortestStretch of them.
+struct Stretch {
+    std::size_t from = 0;    // its first step
+    std::size_t length = 0;  // its steps
+    Skip skip;
+};
+inline constexpr long double kNearZero = 0x1p-64L;  // |Z|^2
+inline constexpr std::size_t kShortestStretch = 4;
+
+// d taken across a skip: A d + B dc.
+inline void Take(const Skip& skip, long double dcx, long double dcy, long double& dx, long double& dy)
+{
+    const long double nx = (skip.ax * dx - skip.ay * dy) + (skip.bx * dcx - skip.by * dcy);
+    dy = (skip.ax * dy + skip.ay * dx) + (skip.bx * dcy + skip.by * dcx);
+    dx = nx;
+}
+
+// a then b, for d within the radius: the skip of both.
+Skip Compose(const Skip& a, const Skip& b, long double largestOffset)
+{
+    Skip both;
+    both.ax = b.ax * a.ax - b.ay * a.ay;
+    both.ay = b.ax * a.ay + b.ay * a.ax;
+    both.bx = (b.ax * a.bx - b.ay * a.by) + b.bx;
+    both.by = (b.ax * a.by + b.ay * a.bx) + b.by;
+    const long double aSize = sqrtl(a.ax * a.ax + a.ay * a.ay);
+    const long double bSize = sqrtl(a.bx * a.bx + a.by * a.by);
+    const long double second = (b.radius - bSize * largestOffset) / aSize;
+    both.radius = std::min(a.radius, second > 0.0L ? second : 0.0L);
+    if (!(both.radius == both.radius)) both.radius = 0.0L;  // 0/0 where A vanishes
+    return both;
+}
+
 }  // namespace
 
 class DeepReference {
@@ -163,6 +202,7 @@ public:
     // the longest ones then begin right after its single step.
     std::size_t skipsFrom = 0;
     std::vector<std::vector<Skip>> skips;
+    std::vector<Stretch> stretches;  // by their first steps
 };
 
 Refusal DeepRefusal(const DeepPicture& picture)
@@ -226,21 +266,20 @@ void MakeSkips(DeepReference& r, int degree, long double largestOffset)
     for (std::size_t from = r.skipsFrom; r.skips.back().size() >= from + 2; from = 0) {
         const std::vector<Skip>& below = r.skips.back();
         std::vector<Skip> level((below.size() - from) / 2);
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            const Skip& a = below[from + 2 * i];
-            const Skip& b = below[from + 2 * i + 1];
-            Skip& both = level[i];
-            both.ax = b.ax * a.ax - b.ay * a.ay;
-            both.ay = b.ax * a.ay + b.ay * a.ax;
-            both.bx = (b.ax * a.bx - b.ay * a.by) + b.bx;
-            both.by = (b.ax * a.by + b.ay * a.bx) + b.by;
-            const long double aSize = sqrtl(a.ax * a.ax + a.ay * a.ay);
-            const long double bSize = sqrtl(a.bx * a.bx + a.by * a.by);
-            const long double second = (b.radius - bSize * largestOffset) / aSize;
-            both.radius = std::min(a.radius, second > 0.0L ? second : 0.0L);
-            if (!(both.radius == both.radius)) both.radius = 0.0L;  // 0/0 where A vanishes
-        }
+        for (std::size_t i = 0; i < level.size(); ++i)
+            level[i] = Compose(below[from + 2 * i], below[from + 2 * i + 1], largestOffset);
         r.skips.push_back(std::move(level));
+    }
+    const std::vector<Skip>& single = r.skips[0];
+    std::size_t start = r.skipsFrom;
+    for (std::size_t m = r.skipsFrom; m <= steps; ++m) {
+        if (m < steps && !(r.zx[m] * r.zx[m] + r.zy[m] * r.zy[m] < kNearZero)) continue;
+        if (m >= start + kShortestStretch) {
+            Stretch stretch{start, m - start, single[start]};
+            for (std::size_t n = start + 1; n < m; ++n) stretch.skip = Compose(stretch.skip, single[n], largestOffset);
+            r.stretches.push_back(stretch);
+        }
+        start = m + 1;
     }
 }
 
@@ -373,10 +412,10 @@ std::variant<DeepEdges, std::string> EdgesAround(const std::string& re, const st
 
 std::uint64_t DeepReferenceBytes(std::int32_t limit)
 {
-    // Z_0 .. Z_limit, and the skips: the single steps and as many again in
-    // the levels above them.
+    // Z_0 .. Z_limit, and the skips: the single steps, as many again in
+    // the levels above them, and a stretch at most every fifth step.
     const std::uint64_t points = static_cast<std::uint64_t>(std::max(limit, 1)) + 1;
-    return points * 2 * sizeof(long double) + points * 2 * sizeof(Skip);
+    return points * 2 * sizeof(long double) + points * 2 * sizeof(Skip) + points / 4 * sizeof(Stretch);
 }
 
 std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& picture, const std::atomic<bool>* cancel)
@@ -491,39 +530,49 @@ std::optional<DeepPixel> Follow(const DeepReference& r, long double dcx, long do
     std::size_t k = 0;
     const std::size_t levels = r.skips.size();
     const std::size_t from = r.skipsFrom;
+    const std::vector<Stretch>& stretches = r.stretches;
+    std::size_t stretch = 0;  // the first stretch from Z_k on, and its first step
+    std::size_t stretchFrom = stretches.empty() ? SIZE_MAX : stretches[0].from;
     std::int32_t nextLook = kStepsBetweenLooks;
     for (std::int32_t count = 1;; ++count) {
-        // The longest skip from Z_k that holds for this d and ends before
-        // the limit, the reference's end and the next look at a cancel.
-        // None holds where the single step's radius does not: each skip's
-        // radius is at most its first step's. The levels above the
-        // trailing zeros of k's offset from skipsFrom start elsewhere.
+        // The stretch from Z_k where one starts there and holds for this d,
+        // else the longest skip from Z_k that holds and ends before the
+        // limit and the reference's end. None holds where the single step's
+        // radius does not: each skip's radius is at most its first step's.
+        // The levels above the trailing zeros of k's offset from skipsFrom
+        // start elsewhere.
         const long double size = dx * dx + dy * dy;
-        std::size_t level = levels;
-        const std::size_t offset = k - from;
-        if (k < end && k >= from && levels > 1 && size < r.skips[0][k].radius * r.skips[0][k].radius) {
-            level = offset == 0 ? levels : std::min<std::size_t>(std::countr_zero(offset) + 1, levels);
-            while (level-- > 1) {
-                const std::size_t length = std::size_t{1} << level;
-                if (k + length > end || count - 1 + static_cast<std::int64_t>(length) >= limit) continue;
-                const Skip& skip = r.skips[level][offset >> level];
-                if (size < skip.radius * skip.radius) break;
-            }
-        }
-        if (level >= 1 && level < levels) {
-            const Skip& skip = r.skips[level][offset >> level];
-            const long double nx = (skip.ax * dx - skip.ay * dy) + (skip.bx * dcx - skip.by * dcy);
-            dy = (skip.ax * dy + skip.ay * dx) + (skip.bx * dcy + skip.by * dcx);
-            dx = nx;
-            const std::size_t length = std::size_t{1} << level;
-            k += length;
-            count += static_cast<std::int32_t>(length) - 1;
+        while (stretchFrom < k)
+            stretchFrom = ++stretch < stretches.size() ? stretches[stretch].from : SIZE_MAX;
+        if (stretchFrom == k && size < stretches[stretch].skip.radius * stretches[stretch].skip.radius &&
+            count - 1 + static_cast<std::int64_t>(stretches[stretch].length) < limit) {
+            Take(stretches[stretch].skip, dcx, dcy, dx, dy);
+            k += stretches[stretch].length;
+            count += static_cast<std::int32_t>(stretches[stretch].length) - 1;
         } else {
-            // f(Z + d) - C' = f(Z) - C + (f(Z + d) - f(Z)) - (C' - C).
-            Kind<K>::PerturbedStep(zx[k], zy[k], dx, dy);
-            dx -= dcx;
-            dy -= dcy;
-            ++k;
+            std::size_t level = levels;
+            const std::size_t offset = k - from;
+            if (k < end && k >= from && levels > 1 && size < r.skips[0][k].radius * r.skips[0][k].radius) {
+                level = offset == 0 ? levels : std::min<std::size_t>(std::countr_zero(offset) + 1, levels);
+                while (level-- > 1) {
+                    const std::size_t length = std::size_t{1} << level;
+                    if (k + length > end || count - 1 + static_cast<std::int64_t>(length) >= limit) continue;
+                    const Skip& skip = r.skips[level][offset >> level];
+                    if (size < skip.radius * skip.radius) break;
+                }
+            }
+            if (level >= 1 && level < levels) {
+                Take(r.skips[level][offset >> level], dcx, dcy, dx, dy);
+                const std::size_t length = std::size_t{1} << level;
+                k += length;
+                count += static_cast<std::int32_t>(length) - 1;
+            } else {
+                // f(Z + d) - C' = f(Z) - C + (f(Z + d) - f(Z)) - (C' - C).
+                Kind<K>::PerturbedStep(zx[k], zy[k], dx, dy);
+                dx -= dcx;
+                dy -= dcy;
+                ++k;
+            }
         }
         const long double x = zx[k] + dx;
         const long double y = zy[k] + dy;
@@ -534,6 +583,8 @@ std::optional<DeepPixel> Follow(const DeepReference& r, long double dcx, long do
             dx = x - zx[0];
             dy = y - zy[0];
             k = 0;
+            stretch = 0;
+            stretchFrom = stretches.empty() ? SIZE_MAX : stretches[0].from;
         }
         if (count >= nextLook) {
             if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
