@@ -4,6 +4,8 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -123,16 +125,59 @@ Measure MeasureOf(const DeepPicture& p)
 // Z_m take d to A d + B dc, with A and B the products and sums of the
 // steps' own, and hold as long as each step's d stays within its r, which
 // bounds the first d by r' = min(r_1, (r_2 - |B_1| |dc|max) / |A_1|) for
-// two, and so on by halves. The skips are of 2^j steps from multiples of
-// 2^j; each is a fixed function of the reference and the view, so the
-// pixels' orbits remain the image's alone.
+// two, and so on by halves. The skips are of 2^j steps from skipsFrom
+// plus multiples of 2^j; each is a fixed function of the reference and the
+// view, so the pixels' orbits remain the image's alone.
 struct Skip {
     long double ax = 0, ay = 0;  // A
     long double bx = 0, by = 0;  // B
     long double radius = 0;      // r: |d| below it, the skip holds
 };
 
-inline constexpr long double kSkipError = 0x1p-48L;
+// The share a skip drops of each step, no more than the rounding of the
+// single step's own 64-bit mantissa: then a skip is as exact as the steps
+// it stands for. A larger one (2^-48 was tried) skips more but loses
+// pixels where orbits linger for thousands of steps by a nearly neutral
+// point, as in the seahorse valley, and every error then counts.
+inline constexpr long double kSkipError = 0x1p-64L;
+
+// Stretches: where the reference passes close to 0 (|Z| < 2^-32, as a
+// periodic orbit does once a period), its single step holds only the
+// smallest d, so no skip of the table spans it, and a pixel after it would
+// climb the table's levels again from wherever it landed. So the steps
+// between two such passes are also one skip each, composed step by step,
+// where there are at least kShortestStretch of them.
+struct Stretch {
+    std::size_t from = 0;    // its first step
+    std::size_t length = 0;  // its steps
+    Skip skip;
+};
+inline constexpr long double kNearZero = 0x1p-64L;  // |Z|^2
+inline constexpr std::size_t kShortestStretch = 4;
+
+// d taken across a skip: A d + B dc.
+inline void Take(const Skip& skip, long double dcx, long double dcy, long double& dx, long double& dy)
+{
+    const long double nx = (skip.ax * dx - skip.ay * dy) + (skip.bx * dcx - skip.by * dcy);
+    dy = (skip.ax * dy + skip.ay * dx) + (skip.bx * dcy + skip.by * dcx);
+    dx = nx;
+}
+
+// a then b, for d within the radius: the skip of both.
+Skip Compose(const Skip& a, const Skip& b, long double largestOffset)
+{
+    Skip both;
+    both.ax = b.ax * a.ax - b.ay * a.ay;
+    both.ay = b.ax * a.ay + b.ay * a.ax;
+    both.bx = (b.ax * a.bx - b.ay * a.by) + b.bx;
+    both.by = (b.ax * a.by + b.ay * a.bx) + b.by;
+    const long double aSize = sqrtl(a.ax * a.ax + a.ay * a.ay);
+    const long double bSize = sqrtl(a.bx * a.bx + a.by * a.by);
+    const long double second = (b.radius - bSize * largestOffset) / aSize;
+    both.radius = std::min(a.radius, second > 0.0L ? second : 0.0L);
+    if (!(both.radius == both.radius)) both.radius = 0.0L;  // 0/0 where A vanishes
+    return both;
+}
 
 }  // namespace
 
@@ -150,9 +195,14 @@ public:
     // top) less the reference's: the pixel's C, or its start on the
     // dynamic plane.
     std::vector<long double> columns, rows;
-    // Steps skipped at once (see Skip below): skips[j][i] covers the 2^j
-    // steps from Z_(i 2^j).
+    // Steps skipped at once (see Skip below): skips[0][m] is the single
+    // step from Z_m, and skips[j][i] for j >= 1 covers the 2^j steps from
+    // Z_(skipsFrom + i 2^j). On the parameter plane skipsFrom is 1: Z_0 = 0,
+    // where every orbit starts again after a rebase, holds no skip, and
+    // the longest ones then begin right after its single step.
+    std::size_t skipsFrom = 0;
     std::vector<std::vector<Skip>> skips;
+    std::vector<Stretch> stretches;  // by their first steps
 };
 
 Refusal DeepRefusal(const DeepPicture& picture)
@@ -191,7 +241,7 @@ long double LargestOffset(const DeepReference& r)
 
 // The table of skips: single steps from every Z_m with m < end (the last
 // point of the reference is only stepped to), then each level the
-// composition of two of the level below.
+// composition of two of the level below, the first from Z_skipsFrom.
 void MakeSkips(DeepReference& r, int degree, long double largestOffset)
 {
     const std::size_t steps = r.zx.size() - 1;  // Z_0 .. Z_end: end steps
@@ -213,24 +263,23 @@ void MakeSkips(DeepReference& r, int degree, long double largestOffset)
         skip.radius = share * sqrtl(r.zx[m] * r.zx[m] + r.zy[m] * r.zy[m]);
     }
     r.skips.push_back(std::move(singles));
-    while (r.skips.back().size() >= 2) {
+    for (std::size_t from = r.skipsFrom; r.skips.back().size() >= from + 2; from = 0) {
         const std::vector<Skip>& below = r.skips.back();
-        std::vector<Skip> level(below.size() / 2);
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            const Skip& a = below[2 * i];
-            const Skip& b = below[2 * i + 1];
-            Skip& both = level[i];
-            both.ax = b.ax * a.ax - b.ay * a.ay;
-            both.ay = b.ax * a.ay + b.ay * a.ax;
-            both.bx = (b.ax * a.bx - b.ay * a.by) + b.bx;
-            both.by = (b.ax * a.by + b.ay * a.bx) + b.by;
-            const long double aSize = sqrtl(a.ax * a.ax + a.ay * a.ay);
-            const long double bSize = sqrtl(a.bx * a.bx + a.by * a.by);
-            const long double second = (b.radius - bSize * largestOffset) / aSize;
-            both.radius = std::min(a.radius, second > 0.0L ? second : 0.0L);
-            if (!(both.radius == both.radius)) both.radius = 0.0L;  // 0/0 where A vanishes
-        }
+        std::vector<Skip> level((below.size() - from) / 2);
+        for (std::size_t i = 0; i < level.size(); ++i)
+            level[i] = Compose(below[from + 2 * i], below[from + 2 * i + 1], largestOffset);
         r.skips.push_back(std::move(level));
+    }
+    const std::vector<Skip>& single = r.skips[0];
+    std::size_t start = r.skipsFrom;
+    for (std::size_t m = r.skipsFrom; m <= steps; ++m) {
+        if (m < steps && !(r.zx[m] * r.zx[m] + r.zy[m] * r.zy[m] < kNearZero)) continue;
+        if (m >= start + kShortestStretch) {
+            Stretch stretch{start, m - start, single[start]};
+            for (std::size_t n = start + 1; n < m; ++n) stretch.skip = Compose(stretch.skip, single[n], largestOffset);
+            r.stretches.push_back(stretch);
+        }
+        start = m + 1;
     }
 }
 
@@ -363,10 +412,10 @@ std::variant<DeepEdges, std::string> EdgesAround(const std::string& re, const st
 
 std::uint64_t DeepReferenceBytes(std::int32_t limit)
 {
-    // Z_0 .. Z_limit, and the skips: the single steps and as many again in
-    // the levels above them.
+    // Z_0 .. Z_limit, and the skips: the single steps, as many again in
+    // the levels above them, and a stretch at most every fifth step.
     const std::uint64_t points = static_cast<std::uint64_t>(std::max(limit, 1)) + 1;
-    return points * 2 * sizeof(long double) + points * 2 * sizeof(Skip);
+    return points * 2 * sizeof(long double) + points * 2 * sizeof(Skip) + points / 4 * sizeof(Stretch);
 }
 
 std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& picture, const std::atomic<bool>* cancel)
@@ -438,7 +487,9 @@ std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& pictur
         const long double y = mpfr_get_ld(zy.get(), MPFR_RNDN);
         reference->zx.push_back(x);
         reference->zy.push_back(y);
-        if (k == reference->limit || !(x * x + y * y <= bound)) break;
+        // At least one step, which every pixel takes from Z_0: a start on
+        // the dynamic plane may lie beyond the escape bound already.
+        if (k == reference->limit || (k > 0 && !(x * x + y * y <= bound))) break;
         if (k % 1024 == 1023 && cancel && cancel->load(std::memory_order_relaxed)) return nullptr;
         // p = Z^n by repeated products, then Z = p - C.
         mpfr_set(px.get(), zx.get(), MPFR_RNDN);
@@ -455,6 +506,7 @@ std::shared_ptr<const DeepReference> MakeDeepReference(const DeepPicture& pictur
         mpfr_sub(zx.get(), px.get(), orbitCr.get(), MPFR_RNDN);
         mpfr_sub(zy.get(), py.get(), orbitCi.get(), MPFR_RNDN);
     }
+    reference->skipsFrom = picture.julia ? 0 : 1;
     MakeSkips(*reference, degree, picture.julia ? 0.0L : LargestOffset(*reference));
     return reference;
 }
@@ -477,33 +529,50 @@ std::optional<DeepPixel> Follow(const DeepReference& r, long double dcx, long do
     const std::int32_t limit = r.limit;
     std::size_t k = 0;
     const std::size_t levels = r.skips.size();
+    const std::size_t from = r.skipsFrom;
+    const std::vector<Stretch>& stretches = r.stretches;
+    std::size_t stretch = 0;  // the first stretch from Z_k on, and its first step
+    std::size_t stretchFrom = stretches.empty() ? SIZE_MAX : stretches[0].from;
     std::int32_t nextLook = kStepsBetweenLooks;
     for (std::int32_t count = 1;; ++count) {
-        // The longest skip from Z_k that holds for this d and ends before
-        // the limit, the reference's end and the next look at a cancel.
+        // The stretch from Z_k where one starts there and holds for this d,
+        // else the longest skip from Z_k that holds and ends before the
+        // limit and the reference's end. None holds where the single step's
+        // radius does not: each skip's radius is at most its first step's.
+        // The levels above the trailing zeros of k's offset from skipsFrom
+        // start elsewhere.
         const long double size = dx * dx + dy * dy;
-        std::size_t level = levels;
-        while (level-- > 1) {
-            const std::size_t length = std::size_t{1} << level;
-            if (k % length != 0 || k + length > end || count - 1 + static_cast<std::int64_t>(length) >= limit)
-                continue;
-            const Skip& skip = r.skips[level][k >> level];
-            if (size < skip.radius * skip.radius) break;
-        }
-        if (level >= 1 && level < levels) {
-            const Skip& skip = r.skips[level][k >> level];
-            const long double nx = (skip.ax * dx - skip.ay * dy) + (skip.bx * dcx - skip.by * dcy);
-            dy = (skip.ax * dy + skip.ay * dx) + (skip.bx * dcy + skip.by * dcx);
-            dx = nx;
-            const std::size_t length = std::size_t{1} << level;
-            k += length;
-            count += static_cast<std::int32_t>(length) - 1;
+        while (stretchFrom < k)
+            stretchFrom = ++stretch < stretches.size() ? stretches[stretch].from : SIZE_MAX;
+        if (stretchFrom == k && size < stretches[stretch].skip.radius * stretches[stretch].skip.radius &&
+            count - 1 + static_cast<std::int64_t>(stretches[stretch].length) < limit) {
+            Take(stretches[stretch].skip, dcx, dcy, dx, dy);
+            k += stretches[stretch].length;
+            count += static_cast<std::int32_t>(stretches[stretch].length) - 1;
         } else {
-            // f(Z + d) - C' = f(Z) - C + (f(Z + d) - f(Z)) - (C' - C).
-            Kind<K>::PerturbedStep(zx[k], zy[k], dx, dy);
-            dx -= dcx;
-            dy -= dcy;
-            ++k;
+            std::size_t level = levels;
+            const std::size_t offset = k - from;
+            if (k < end && k >= from && levels > 1 && size < r.skips[0][k].radius * r.skips[0][k].radius) {
+                level = offset == 0 ? levels : std::min<std::size_t>(std::countr_zero(offset) + 1, levels);
+                while (level-- > 1) {
+                    const std::size_t length = std::size_t{1} << level;
+                    if (k + length > end || count - 1 + static_cast<std::int64_t>(length) >= limit) continue;
+                    const Skip& skip = r.skips[level][offset >> level];
+                    if (size < skip.radius * skip.radius) break;
+                }
+            }
+            if (level >= 1 && level < levels) {
+                Take(r.skips[level][offset >> level], dcx, dcy, dx, dy);
+                const std::size_t length = std::size_t{1} << level;
+                k += length;
+                count += static_cast<std::int32_t>(length) - 1;
+            } else {
+                // f(Z + d) - C' = f(Z) - C + (f(Z + d) - f(Z)) - (C' - C).
+                Kind<K>::PerturbedStep(zx[k], zy[k], dx, dy);
+                dx -= dcx;
+                dy -= dcy;
+                ++k;
+            }
         }
         const long double x = zx[k] + dx;
         const long double y = zy[k] + dy;
@@ -514,6 +583,8 @@ std::optional<DeepPixel> Follow(const DeepReference& r, long double dcx, long do
             dx = x - zx[0];
             dy = y - zy[0];
             k = 0;
+            stretch = 0;
+            stretchFrom = stretches.empty() ? SIZE_MAX : stretches[0].from;
         }
         if (count >= nextLook) {
             if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;

@@ -112,7 +112,39 @@ void FixedPoint(int n, const std::string& cr, const std::string& ci, mpfr_t x, m
 struct DeepCase {
     std::string what;
     DeepPicture picture;
+    // The view's centre escapes before its last pixel does: pixels outlive
+    // the centre's orbit.
+    bool centreEscapesFirst = false;
 };
+
+// The direct count of the view's centre ((L + R) / 2, (U + O) / 2): the
+// one pixel of a picture whose pixel (0, 0) lies at (L, O) there.
+direct::Pixel Centre(const DeepPicture& p)
+{
+    const mpfr_prec_t bits = DeepPrecisionBits(p) + 16;
+    direct::Big l(bits), r(bits), u(bits), o(bits);
+    mpfr_set_str(l.v, p.links.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(r.v, p.rechts.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(u.v, p.unten.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(o.v, p.oben.c_str(), 10, MPFR_RNDN);
+    DeepPicture one = p;
+    one.width = 1;
+    one.height = 1;
+    const int digits = static_cast<int>(bits * 0.30103) + 5;
+    mpfr_add(l.v, l.v, r.v, MPFR_RNDN);
+    mpfr_div_2ui(l.v, l.v, 1, MPFR_RNDN);
+    one.links = Text(l.v, digits);
+    mpfr_sub(r.v, r.v, l.v, MPFR_RNDN);  // half the width: any width will do
+    mpfr_add(r.v, r.v, l.v, MPFR_RNDN);
+    one.rechts = Text(r.v, digits);
+    mpfr_add(o.v, o.v, u.v, MPFR_RNDN);
+    mpfr_div_2ui(o.v, o.v, 1, MPFR_RNDN);
+    one.oben = Text(o.v, digits);
+    mpfr_sub(u.v, u.v, o.v, MPFR_RNDN);
+    mpfr_add(u.v, u.v, o.v, MPFR_RNDN);
+    one.unten = Text(u.v, digits);
+    return direct::Iterate(one, FactsOf(p.kind)->degree, 10.0L)[0];
+}
 
 DeepPicture Picture(Funktionstyp kind, std::int32_t limit, std::int32_t width, std::int32_t height)
 {
@@ -146,6 +178,25 @@ std::vector<DeepCase> Cases()
         Around(p, cx.v, cy.v, depth);
         cases.push_back({"z^2 in the seahorse valley, 10^-" + std::to_string(depth), p});
     }
+    // The seahorse valley three widths to the right of that point, 10^-22:
+    // the centre's orbit escapes after 9449 steps, the pixels' after up to
+    // 13126, lingering by a nearly neutral fixed point all the while.
+    {
+        DeepPicture p = Picture(Grad2, 60000, 8, 6);
+        mpfr_set_str(cx.v, "0.743643887037158704752491506114774", 10, MPFR_RNDN);
+        mpfr_set_str(cy.v, "-0.131825904205311970493132056385139", 10, MPFR_RNDN);
+        Around(p, cx.v, cy.v, 22);
+        cases.push_back({"z^2 in the seahorse valley where the centre escapes first, 10^-22", p, true});
+    }
+    // A minibrot of period 47 whole, by the Misiurewicz point -i, 10^-34:
+    // its nucleus (Newton's method on Z_47(C) = 0) to 70 digits.
+    {
+        DeepPicture p = Picture(Grad2, 5000, 16, 12);
+        mpfr_set_str(cx.v, "-0.0000000000000000062234319465285062252726116146726651116916001473018900", 10, MPFR_RNDN);
+        mpfr_set_str(cy.v, "-0.9999999999999999968945818779912504876111438472459236604227364873129395", 10, MPFR_RNDN);
+        Around(p, cx.v, cy.v, 34);
+        cases.push_back({"z^2 by a minibrot of period 47, 10^-34", p});
+    }
     // The Julia set of C = -i by its repelling fixed point (1 + sqrt(1 - 4i)) / 2,
     // a point of the set at every depth.
     for (int depth : {20, 100, 300}) {
@@ -168,6 +219,19 @@ std::vector<DeepCase> Cases()
         mpfr_div_2ui(cy.v, cy.v, 1, MPFR_RNDN);
         Around(p, cx.v, cy.v, depth);
         cases.push_back({"z^2 Julia set of -i by its fixed point, 10^-" + std::to_string(depth), p});
+    }
+    // The Julia set of -i seen from 4, where every orbit starts beyond the
+    // escape bound: the reference's start too, which must still take its
+    // step (a limit that reserves more than it ever fills).
+    {
+        DeepPicture p = Picture(Grad2, 100000, 8, 6);
+        p.julia = true;
+        p.cr = "0";
+        p.ci = "-1";
+        mpfr_set_si(cx.v, 4, MPFR_RNDN);
+        mpfr_set_si(cy.v, 0, MPFR_RNDN);
+        Around(p, cx.v, cy.v, 20);
+        cases.push_back({"z^2 Julia set of -i from beyond the escape bound, 10^-20", p});
     }
     // z^4 and z^6: the tip of the real filament, C = 2^(1/(n-1)), where
     // 0 -> -C -> C^n - C = C, a fixed point.
@@ -238,6 +302,12 @@ TEST(DeepScan, AgreesWithDirectIterationOfEveryPixel)
         EXPECT_EQ(glitches, 0) << c.what << ": 3 x 3 blocks of differing pixels";
         // The view is of the boundary: some pixels escape, late.
         EXPECT_GT(escaped, 0) << c.what;
+        if (c.centreEscapesFirst) {
+            const direct::Pixel centre = Centre(p);
+            EXPECT_FALSE(centre.captive) << c.what;
+            EXPECT_LT(centre.count, longest) << c.what;
+            std::cout << c.what << ": the centre escapes after " << centre.count << " steps\n";
+        }
         std::cout << c.what << ": " << escaped << " of " << p.width * p.height << " escape, the last after "
                   << longest << " steps; " << differing << " differ\n";
     }
