@@ -12,58 +12,15 @@
 #include <vector>
 
 #include "engine/banding.h"
+#include "engine/big_real.h"
 #include "engine/fpu_mode.h"
 #include "engine/step.h"
 #include "engine/usable_cpus.h"
+#include "engine/worker_pool.h"
 
 namespace quarzblume {
 
 namespace {
-
-// One MPFR number, freed with its scope.
-class BigReal {
-public:
-    explicit BigReal(mpfr_prec_t bits) { mpfr_init2(value_, bits); }
-    ~BigReal() { mpfr_clear(value_); }
-    BigReal(const BigReal&) = delete;
-    BigReal& operator=(const BigReal&) = delete;
-
-    mpfr_ptr get() { return value_; }
-    mpfr_srcptr get() const { return value_; }
-
-private:
-    mpfr_t value_;
-};
-
-// Decimal numbers alone, as a person or a recipe writes them: a sign,
-// digits with at most one point, an exponent of at most six digits. (MPFR
-// would also read hexadecimal, infinities and NaNs.) Scanned by hand: a
-// regular expression's matcher recurses once a character, which a long
-// hostile text would turn into a stack overflow.
-bool IsDecimal(const std::string& text)
-{
-    if (text.size() > (std::size_t{1} << 20)) return false;
-    std::size_t i = 0;
-    const auto digits = [&] {
-        const std::size_t from = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-        return i - from;
-    };
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t mantissa = digits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        const std::size_t exponent = digits();
-        if (exponent == 0 || exponent > 6) return false;
-    }
-    return i == text.size();
-}
 
 // Enough bits to read the text's digits as they stand.
 mpfr_prec_t DigitBits(const std::string& text)
@@ -91,7 +48,7 @@ Measure MeasureOf(const DeepPicture& p)
     const std::string* texts[] = {&p.links, &p.rechts, &p.unten, &p.oben, &p.cr, &p.ci};
     mpfr_prec_t bits = 64;
     for (const std::string* text : texts) {
-        if (!IsDecimal(*text)) return measure;
+        if (!IsDecimalText(*text)) return measure;
         bits = std::max(bits, DigitBits(*text));
     }
     measure.numbers = true;
@@ -312,7 +269,7 @@ bool NeedsDeepRoad(const DeepTexts& texts, std::int32_t width, std::int32_t heig
     // drawn exactly; so does any text that is no decimal number, which
     // that road reads or refuses as it always has.
     const auto finer = [](const std::string& low, const std::string& high, std::int32_t pixels) {
-        if (!IsDecimal(low) || !IsDecimal(high)) return false;
+        if (!IsDecimalText(low) || !IsDecimalText(high)) return false;
         const mpfr_prec_t bits = std::max(DigitBits(low), DigitBits(high));
         BigReal a(bits), b(bits), span(bits + 64), largest(bits);
         Read(a, low);
@@ -369,7 +326,7 @@ std::variant<DeepEdges, std::string> EdgesAround(const std::string& re, const st
                                                  const std::string& width, std::int32_t pixelsWide,
                                                  std::int32_t pixelsHigh)
 {
-    if (!IsDecimal(re) || !IsDecimal(im) || !IsDecimal(width)) return std::string("the centre and the width must be decimal numbers");
+    if (!IsDecimalText(re) || !IsDecimalText(im) || !IsDecimalText(width)) return std::string("the centre and the width must be decimal numbers");
     if (pixelsWide < 1 || pixelsHigh < 1) return std::string("an image has at least one pixel each way");
     const mpfr_prec_t readBits = std::max({DigitBits(re), DigitBits(im), DigitBits(width)});
     BigReal x(readBits), y(readBits), w(readBits);
@@ -658,14 +615,18 @@ std::optional<ScanStop> DeepScanColours(const DeepReference& reference, std::int
     };
     int threads = options.threads > 0 ? options.threads : UsableCpus();
     threads = static_cast<int>(std::clamp<std::int64_t>((end - first + kRun - 1) / kRun, 1, std::max(threads, 1)));
-    std::vector<std::thread> helpers;
-    try {
-        for (int i = 1; i < threads; ++i) helpers.emplace_back(worker);
-    } catch (const std::system_error&) {
-        // fewer workers do the work
+    if (options.pool) {
+        options.pool->run(threads, worker);
+    } else {
+        std::vector<std::thread> helpers;
+        try {
+            for (int i = 1; i < threads; ++i) helpers.emplace_back(worker);
+        } catch (const std::system_error&) {
+            // fewer workers do the work
+        }
+        worker();
+        for (std::thread& helper : helpers) helper.join();
     }
-    worker();
-    for (std::thread& helper : helpers) helper.join();
     const std::int64_t stop = unfinished.load();
     if (stop < end) return ScanStop{stop, true};
     return std::nullopt;

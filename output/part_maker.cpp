@@ -14,12 +14,12 @@ PartMaker::PartMaker(const RenderRequest& request, const PartLayout& layout)
 {
     samples_.width = request.width * request.antialias;
     samples_.height = request.height * request.antialias;
+    const int workers = request.threads > 0 ? request.threads : UsableCpus();
+    if (workers > 1) pool_ = std::make_unique<WorkerPool>(workers - 1);
     if (request.deep) {
         deepSamples_ = DeepPictureOf(samples_, *request.deep);
         return;  // no 80-bit coordinates, and no faults: the deep road's differences stay small
     }
-    const int workers = request.threads > 0 ? request.threads : UsableCpus();
-    if (workers > 1) pool_ = std::make_unique<WorkerPool>(workers - 1);
     try {
         grid_ = MakeScanGrid(samples_.view, samples_.width, samples_.height);
         if (grid_.fault) faultAtOnce_ = FaultKind::Overflow;
