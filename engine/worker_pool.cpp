@@ -2,6 +2,7 @@
 #include "engine/worker_pool.h"
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 
 namespace quarzblume {
@@ -37,11 +38,20 @@ void WorkerPool::run(int workers, const std::function<void()>& job)
         ++generation_;
     }
     if (asked > 0) wake_.notify_all();
-    job();
-    if (asked == 0) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [this] { return running_ == 0; });
-    job_ = nullptr;
+    // The helpers use job (and what it refers to) until they are back, so
+    // the caller's thread waits for them whatever its own run of job does.
+    std::exception_ptr thrown;
+    try {
+        job();
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    if (asked > 0) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return running_ == 0; });
+        job_ = nullptr;
+    }
+    if (thrown) std::rethrow_exception(thrown);
 }
 
 void WorkerPool::serve(int index)

@@ -71,15 +71,18 @@ FilmPlace NthPlace(const Film& film, std::size_t p)
     return p == 0 ? PlaceOf(film.first, film.firstTexts) : film.places[p - 1];
 }
 
-// A place's texts: as given where they are decimal numbers, else its
-// 80-bit values' own (a view given in hexadecimal reads as its values).
+// A place's texts: each as given where it is a decimal number, else its
+// 80-bit value's own (a number given in hexadecimal reads as its value),
+// so that the other texts keep their digits.
 DeepTexts TextsOf(const FilmPlace& place)
 {
-    if (!place.texts) return ExactTexts(place.view, place.cr, place.ci);
-    const DeepTexts& t = *place.texts;
-    for (const std::string* text : {&t.links, &t.rechts, &t.unten, &t.oben, &t.cr, &t.ci})
-        if (!IsDecimalText(*text)) return ExactTexts(place.view, place.cr, place.ci);
-    return t;
+    const DeepTexts exact = ExactTexts(place.view, place.cr, place.ci);
+    if (!place.texts) return exact;
+    DeepTexts texts = *place.texts;
+    for (std::string DeepTexts::*field :
+         {&DeepTexts::links, &DeepTexts::rechts, &DeepTexts::unten, &DeepTexts::oben, &DeepTexts::cr, &DeepTexts::ci})
+        if (!IsDecimalText(texts.*field)) texts.*field = exact.*field;
+    return texts;
 }
 
 // How far the eye travels from a to b: the zoom depth in powers of two and

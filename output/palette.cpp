@@ -227,7 +227,9 @@ Rgb GradientAt(const std::vector<Segment>& segments, long double pos)
     long double middle = 0.5L, at = 0.5L;
     if (length > 1e-10L) {
         middle = (in->middle - in->left) / length;
-        at = (pos - in->left) / length;
+        // A first segment may start a little after 0: its blend sees no
+        // position before its start.
+        at = std::clamp((pos - in->left) / length, 0.0L, 1.0L);
     }
     const long double f = std::clamp(Blend(in->blend, at, middle), 0.0L, 1.0L);
     if (in->colouring == 0) return Mix(in->from, in->to, f);

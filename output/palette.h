@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Palettes beyond the window's bands: a cycle of colours that a continuous
 // value runs through, from the built-in list (German and English names), a
-// map file (lines of R G B, as fractal programs have long written them) or
-// a GIMP gradient (.ggr). Every palette is held as at most 256 colours,
-// evenly spaced round the cycle and mixed linearly between neighbours, so
-// that a recipe can carry a file's colours whole and an image reopens with
-// them without the file. Outside files are read as every outside file is:
-// bounded, line by line, one clear reason with its line number, nothing
-// written.
+// map file (lines of R G B) or a GIMP gradient (.ggr). Every palette is held
+// as at most 256 colours, evenly spaced round the cycle and mixed linearly
+// between neighbours: few enough to be written out whole wherever a palette
+// must travel without its file. Outside files are read as every outside
+// file is: bounded, line by line, one clear reason with its line number,
+// nothing written.
 #pragma once
 
 #include <cstddef>

@@ -297,6 +297,33 @@ TEST_F(Films, AFilmIntoTheDeepZoomsAtOneRateAndSwitchesRoadsWithoutAJump)
     }
 }
 
+// A number of a deep place given in hexadecimal takes its 80-bit value's
+// own text; the place's other texts keep every digit.
+TEST_F(Films, AHexadecimalNumberLeavesADeepPlacesOtherDigits)
+{
+    Film film;
+    film.first.width = 40;
+    film.first.height = 30;
+    film.first.limit = 60;
+    film.first.plane = Plane::Dynamic(0.1L, 0.2L);
+    film.first.view = {-2.0L, 2.0L, -1.5L, 1.5L};
+    const DeepTexts deep{"-0.5e-30", "0.5e-30", "-1.000000000000000000000000000000375",
+                         "-0.999999999999999999999999999999625", "0x1p-3", "0.2"};
+    film.places = {FilmPlace({-0.5e-30L, 0.5e-30L, -1.0L, -1.0L}, 0.125L, 0.2L, deep)};
+    film.frames = 3;
+    const RenderRequest last = FrameRequest(film, 2);
+    ASSERT_TRUE(last.deep.has_value());
+    EXPECT_EQ(last.deep->unten, deep.unten);
+    EXPECT_EQ(last.deep->oben, deep.oben);
+    EXPECT_EQ(last.deep->cr, "0.125");
+    EXPECT_EQ(last.plane.cr, 0.125L);
+    // Half way in depth, the frame is about 10^-15 high, not the zero height
+    // of the place's rounded view, towards which it would shrink.
+    const Ausschnitt middle = FrameRequest(film, 1).view;
+    EXPECT_GT(middle.oben - middle.unten, 1e-17L);
+    EXPECT_LT(middle.oben - middle.unten, 1e-13L);
+}
+
 // Places at zoom depths of 1 and 3 powers of two and a pan of 2 widths:
 // the film's 10 steps go 1 + 1, 1 + 4 and 1 + 3 to them (7 spare steps in
 // proportion 1 : 3 : 2, the one left over to the largest remainder).

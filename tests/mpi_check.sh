@@ -266,6 +266,29 @@ refuse() {
     [ "$status" = 1 ] || fail "rank 1 short of memory: exit $status, not 1"
     grep -q "rank 1: not enough memory" err || fail "rank 1 short of memory: $(said err)"
     [ -z "$(ls -A | grep -v -x err)" ] || fail "left behind: $(ls -A)"
+    # A film whose frames rank 1 cannot hold, and one whose rank 0 cannot:
+    # the others still end (none waits for a rank that asks for no frame),
+    # with the film ended as a whole and no frame left.
+    local film=(--quiet --film 3 --size 20000000x2 --limit 5 short-%d.png) short
+    for short in 1 0; do
+        local ranks=()
+        for rank in 0 1 2; do
+            [ "$rank" = 0 ] || ranks+=(:)
+            if [ "$rank" = "$short" ]; then
+                ranks+=(-np 1 bash -c 'ulimit -v 900000; exec "$0" "$@"' "$RENDER_MPI" "${film[@]}")
+            else
+                ranks+=(-np 1 "$RENDER_MPI" "${film[@]}")
+            fi
+        done
+        start=$SECONDS
+        "${mpirun[@]}" "${ranks[@]}" 2>err &
+        finish $!
+        status=$?
+        echo "a film with rank $short short of memory: exit $status after $((SECONDS - start)) s: $(said err)"
+        [ "$status" = 1 ] || fail "a film with rank $short short of memory: exit $status, not 1"
+        grep -q "not enough memory" err || fail "a film with rank $short short of memory: $(said err)"
+        [ -z "$(ls -A | grep -v -x err)" ] || fail "left behind: $(ls -A)"
+    done
 }
 
 # Ctrl+Z and fg, as a terminal sends them to the job's process group: the

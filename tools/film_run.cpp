@@ -17,20 +17,16 @@
 
 namespace quarzblume {
 
-FilmJob MakeFilmJob(const RenderOptions& options, std::int32_t share, std::int32_t shares)
+FilmJob MakeFilmJob(const RenderOptions& options)
 {
     std::string why;
-    // The frames asked for, every frameStep-th; of them the share-th of
-    // each shares.
-    const std::int64_t step = options.frameStep;
     return FilmJob{MakeFilm(options),
                    *FramePattern::Parse(options.output, why),
                    options.format,
-                   static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{options.firstFrame} + share * step,
-                                                                    std::int64_t{options.lastFrame} + 1)),
+                   options.firstFrame,
                    options.lastFrame,
                    options.resume,
-                   static_cast<std::int32_t>(std::min<std::int64_t>(step * shares, INT32_MAX))};
+                   options.frameStep};
 }
 
 std::int64_t FramesOf(const FilmJob& job)

@@ -10,9 +10,9 @@
 
 namespace quarzblume {
 
-// One process's share of a film: the frames from options.firstFrame + share
-// on, every shares-th (all of them for share 0 of 1).
-FilmJob MakeFilmJob(const RenderOptions& options, std::int32_t share = 0, std::int32_t shares = 1);
+// The frames a run draws: from options.firstFrame to options.lastFrame,
+// every options.frameStep-th.
+FilmJob MakeFilmJob(const RenderOptions& options);
 
 // The frames a share holds.
 std::int64_t FramesOf(const FilmJob& job);

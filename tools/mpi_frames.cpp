@@ -2,6 +2,8 @@
 #include "tools/mpi_frames.h"
 
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -26,7 +28,17 @@ bool DrawOne(const FilmJob& job, std::int32_t k, const std::atomic<bool>& stop, 
     FilmJob one = job;
     one.firstFrame = one.lastFrame = k;
     one.stride = 1;
-    const FilmOutcome drawn = RenderFilm(one, stop, pixelsDone);
+    FilmOutcome drawn;
+    try {
+        drawn = RenderFilm(one, stop, pixelsDone);
+    } catch (const std::bad_alloc&) {
+        drawn.last = Outcome{Outcome::End::NoMemory};
+        drawn.frame = k;
+    } catch (const std::system_error& error) {
+        drawn.last = Outcome{Outcome::End::NoResource};
+        drawn.last.error = error.code().value();
+        drawn.frame = k;
+    }
     share.drawn.insert(share.drawn.end(), drawn.drawn.begin(), drawn.drawn.end());
     share.skipped += drawn.skipped;
     if (drawn.last.done()) return true;
@@ -63,24 +75,32 @@ private:
     bool ended_ = false;
 };
 
-FilmOutcome DealFrames(MPI_Comm comm, const FilmJob& job, const std::atomic<bool>& stop,
+FilmOutcome DealFrames(MPI_Comm comm, const FilmJob& job, bool draw, const std::atomic<bool>& stop,
                        std::atomic<std::int64_t>& pixelsDone)
 {
     int ranks = 1;
     MPI_Comm_size(comm, &ranks);
     const std::int64_t framePixels = std::int64_t{job.film.first.width} * job.film.first.height;
     FrameDealer dealer(job);
+    // A rank 0 that cannot draw ends the film before its first frame: the
+    // others are told that none is left.
+    if (!draw) dealer.end();
     // This rank's own frames, drawn beside the dealing (which alone talks
-    // to the other ranks).
+    // to the other ranks); where no thread can be started, it only deals.
     FilmOutcome mine;
-    std::thread drawer([&] {
-        while (const std::optional<std::int32_t> k = dealer.take()) {
-            if (!DrawOne(job, *k, stop, pixelsDone, mine)) {
-                dealer.end();
-                return;
-            }
-        }
-    });
+    std::thread drawer;
+    try {
+        if (draw)
+            drawer = std::thread([&] {
+                while (const std::optional<std::int32_t> k = dealer.take()) {
+                    if (!DrawOne(job, *k, stop, pixelsDone, mine)) {
+                        dealer.end();
+                        return;
+                    }
+                }
+            });
+    } catch (const std::system_error&) {
+    }
     std::vector<bool> holding(static_cast<std::size_t>(ranks), false);  // drawing a frame it was given
     int asking = ranks - 1;
     while (asking > 0) {
@@ -102,14 +122,20 @@ FilmOutcome DealFrames(MPI_Comm comm, const FilmJob& job, const std::atomic<bool
         if (k) holding[rank] = true;
         else --asking;
     }
-    drawer.join();
+    if (drawer.joinable()) drawer.join();
     return mine;
 }
 
-FilmOutcome AskForFrames(MPI_Comm comm, const FilmJob& job, const std::atomic<bool>& stop,
+FilmOutcome AskForFrames(MPI_Comm comm, const FilmJob& job, bool draw, const std::atomic<bool>& stop,
                          std::atomic<std::int64_t>& pixelsDone)
 {
     FilmOutcome mine;
+    if (!draw) {
+        // Rank 0 counts on every rank to ask or to say it will not.
+        const std::int32_t stopping = kIStop;
+        MPI_Send(&stopping, 1, MPI_INT32_T, 0, mpi::kFrameAsk, comm);
+        return mine;
+    }
     for (;;) {
         const std::int32_t ask = kGiveMeAFrame;
         MPI_Send(&ask, 1, MPI_INT32_T, 0, mpi::kFrameAsk, comm);
@@ -131,12 +157,12 @@ FilmOutcome AskForFrames(MPI_Comm comm, const FilmJob& job, const std::atomic<bo
 
 }  // namespace
 
-FilmOutcome DrawFramesOnRequest(MPI_Comm comm, const FilmJob& job, const std::atomic<bool>& stop,
+FilmOutcome DrawFramesOnRequest(MPI_Comm comm, const FilmJob& job, bool draw, const std::atomic<bool>& stop,
                                 std::atomic<std::int64_t>& pixelsDone)
 {
     int rank = 0;
     MPI_Comm_rank(comm, &rank);
-    return rank == 0 ? DealFrames(comm, job, stop, pixelsDone) : AskForFrames(comm, job, stop, pixelsDone);
+    return rank == 0 ? DealFrames(comm, job, draw, stop, pixelsDone) : AskForFrames(comm, job, draw, stop, pixelsDone);
 }
 
 }  // namespace quarzblume

@@ -20,9 +20,12 @@ namespace quarzblume {
 // This rank's frames of job's (job.firstFrame, + job.stride, ... up to
 // job.lastFrame), drawn as they were dealt: their numbers in outcome.drawn
 // in the order drawn, and the frame that ended this rank's share early, if
-// one did. pixelsDone counts, on rank 0, the pixels of every rank's
-// finished frames.
-FilmOutcome DrawFramesOnRequest(MPI_Comm comm, const FilmJob& job, const std::atomic<bool>& stop,
+// one did (a frame that could not get its memory or threads among them).
+// pixelsDone counts, on rank 0, the pixels of every rank's finished frames.
+// Every rank takes part, also one that cannot draw (draw false: its memory
+// plan failed): it then draws nothing, and on rank 0 deals nothing either,
+// so that no rank waits for it.
+FilmOutcome DrawFramesOnRequest(MPI_Comm comm, const FilmJob& job, bool draw, const std::atomic<bool>& stop,
                                 std::atomic<std::int64_t>& pixelsDone);
 
 }  // namespace quarzblume

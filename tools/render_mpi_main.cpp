@@ -72,33 +72,27 @@ int RenderStillShare(const RenderOptions& options, const Ranks& ranks)
     return status;
 }
 
-// This rank's share of the film's frames, as they are dealt. What the rank cannot get (the
-// memory it plans, or any later) ends its share with that outcome, frame
-// -1 standing for the film as a whole.
+// This rank's share of the film's frames, as they are dealt. What the rank
+// cannot get (the memory it plans, or a frame's later) ends its share with
+// that outcome, frame -1 standing for the film as a whole.
 FilmOutcome DrawFilmShare(const RenderOptions& options, const Ranks& ranks)
 {
-    FilmOutcome outcome;
+    FilmJob job = MakeFilmJob(options);
+    std::atomic<std::int64_t> pixelsDone{0};
     const MemoryPlan plan = PlanMemory(FilmPlanned(options), options.format, PartsHeld(0), AvailableMemory());
     if (!plan.fits()) {
+        // The rank still takes part in the deal, so that no other waits for it.
+        FilmOutcome outcome = DrawFramesOnRequest(MPI_COMM_WORLD, job, false, StopRequested(), pixelsDone);
         outcome.last = Outcome{Outcome::End::NoMemory};
         outcome.last.memory = plan.need;
+        outcome.frame = -1;
         return outcome;
     }
     for (const std::string& note : PlanNotes(options, plan)) Warn(note);
-    FilmJob job = MakeFilmJob(options);
     job.film.first = Planned(job.film.first, plan);
-    std::atomic<std::int64_t> pixelsDone{0};
-    try {
-        return WithProgressLine(options.quiet || ranks.rank != 0, FramesOf(job) * options.width * options.height,
-                                std::int64_t{options.width} * options.height, pixelsDone,
-                                [&] { return DrawFramesOnRequest(MPI_COMM_WORLD, job, StopRequested(), pixelsDone); });
-    } catch (const std::bad_alloc&) {
-        outcome.last = Outcome{Outcome::End::NoMemory};
-    } catch (const std::system_error& error) {
-        outcome.last = Outcome{Outcome::End::NoResource};
-        outcome.last.error = error.code().value();
-    }
-    return outcome;
+    return WithProgressLine(options.quiet || ranks.rank != 0, FramesOf(job) * options.width * options.height,
+                            std::int64_t{options.width} * options.height, pixelsDone,
+                            [&] { return DrawFramesOnRequest(MPI_COMM_WORLD, job, true, StopRequested(), pixelsDone); });
 }
 
 // A film stops at its first frame that fails, as in one process: the

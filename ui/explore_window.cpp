@@ -662,7 +662,7 @@ FilmOffer ExploreWindow::filmOffer() const
     // A film is of one plane and drawn with one kind and the colours shown
     // now: the way back as far as it keeps them.
     std::vector<FilmPlace> places;
-    for (std::size_t p = std::min(at_, history_.size() - 1) + 1; p-- > 0;) {
+    for (std::size_t p = history_.empty() ? 0 : std::min(at_, history_.size() - 1) + 1; p-- > 0;) {
         const ExplorePlace& place = history_[p];
         if (place.plane.julia != place_.plane.julia || place.look.kind != place_.look.kind) break;
         const bool deep = place.deep || place.deepC;
