@@ -4,10 +4,11 @@
 // unit but the last, exact step), a rounding test, and MPFR for the rest.
 //
 // Fixed point. A number v in "units of 2^-n" stands for v 2^-n. MulHigh
-// (a, b) = floor(a b / 2^128), exactly, from four 64 x 64-bit products:
-// for a in units 2^-p and b in units 2^-q it is a b in units
-// 2^-(p + q - 128), short of the exact product by less than one unit.
-// MulHigh64 is the same on 64-bit numbers (floor(a b / 2^64)).
+// (a, b) is a b / 2^128 from three 64 x 64-bit products (the product of
+// the low halves and the low halves of the cross products left out, each
+// below one unit): for a in units 2^-p and b in units 2^-q it is a b in
+// units 2^-(p + q - 128), short of the exact product by less than three
+// units. MulHigh64(a, b) = floor(a b / 2^64), short by less than one.
 //
 // The rounding test (RoundFixed). The exact value lies within `bound`
 // units of v. Shifting v left by z puts its leading bit at the top: the
@@ -50,9 +51,7 @@ constexpr U64 Low(U128 v) { return static_cast<U64>(v); }
     const U128 hh = U128(High(a)) * High(b);
     const U128 hl = U128(High(a)) * Low(b);
     const U128 lh = U128(Low(a)) * High(b);
-    const U128 ll = U128(Low(a)) * Low(b);
-    const U128 middle = (ll >> 64) + Low(hl) + Low(lh);
-    return hh + (hl >> 64) + (lh >> 64) + (middle >> 64);
+    return hh + (hl >> 64) + (lh >> 64);
 }
 
 [[gnu::always_inline]] inline U64 MulHigh64(U64 a, U64 b) { return High(U128(a) * b); }
@@ -146,7 +145,7 @@ constexpr SmallPowersOfTwo kSmallPowersOfTwo;
 {
     if (v == 0) return false;
     int z = LeadingZeros(v);
-    if (z > 58) return false;  // bound 2^z must stay below 2^62
+    if (z > 57) return false;  // bound 2^z (bound <= 16) must stay below 2^62
     const U128 w = v << z;
     const U64 widened = bound << z;
     U64 m = High(w);
@@ -170,45 +169,48 @@ constexpr SmallPowersOfTwo kSmallPowersOfTwo;
 // ---- exp ----------------------------------------------------------------
 //
 // Reduction. |x| = m 2^(e - 63), -66 <= e <= 13. With the 192-bit
-// constant kExpScale = 128/ln2 2^184 (rounded; relative error below
-// 2^-191), P = m kExpScale is |x| 128/ln2 in units of 2^(e - 247), wrong by
-// less than 2^-170. Its bits from 247 - e up are the integer part K (below
-// 2^22), the 128 bits below that the fraction F in units of 2^-128 (the
-// bits below F dropped: less than a unit). For x < 0, x 128/ln2 = -(K + 1)
-// + (1 - F 2^-128): k = -K - 1 and F becomes its complement ~F (short of
-// 2^128 - F by one, the same error the other way). So x = (k + phi) ln2/128
-// with phi = F 2^-128 within 1.01 units of 2^-128, and
-//   exp(x) = 2^(k >> 7) 2^((k & 127)/128) exp(r),  r = phi ln2/128 < 2^-7.5.
-// r = MulHigh(F, ln2/128 2^128) is in units of 2^-128, within 2 units.
+// constant kExpScale = 16384/ln2 2^177 (rounded; relative error below
+// 2^-191), P = m kExpScale is |x| 16384/ln2 in units of 2^(e - 240), wrong
+// by less than 2^-170. Its bits from 240 - e up are the integer part K
+// (below 2^29), the 128 bits below that the fraction F in units of 2^-128
+// (the bits below F dropped: less than a unit). For x < 0, x 16384/ln2 =
+// -(K + 1) + (1 - F 2^-128): k = -K - 1 and F becomes its complement ~F
+// (short of 2^128 - F by one, the same error the other way). So x = (k +
+// phi) ln2/16384 with phi = F 2^-128 within 1.01 units of 2^-128, and
+//   exp(x) = 2^(k >> 14) 2^(((k >> 7) & 127)/128) 2^((k & 127)/16384) exp(r)
+// with r = phi ln2/16384 < 2^-14.5. r = MulHigh(F, ln2/16384 2^128) is in
+// units of 2^-128, within 3 + 0.1 + 0.5 (the constant's rounding) = 3.6
+// units.
 //
-// Kernel. exp(r) = sum r^n/n!, n = 0..12 (the rest < 2^-130), by Horner's
-// rule from the top: a_12 = 1/12!, a_n = 1/n! + r a_{n+1}, exp(r) = a_0.
-// a_12..a_7 are 64-bit, in units of 2^-76, with r's upper 64 bits (units
-// 2^-64, short by less than one): each a_n is within 2 units (2^-75), and
-// the error reaches exp(r) times r^7 < 2^-52: below 2^-127. a_6..a_0 are
-// 128-bit in units of 2^-127: each step adds less than a unit (MulHigh),
-// r's error times a_{n+1} (< 2 units 2^-128 of 1.01: one unit), the
-// coefficient's rounding (half a unit) and the previous error times r
-// (< 2^-7.5): a_0 = exp(r) within 3 units of 2^-127.
-// The table's 2^(j/128) is within half a unit of 2^-127; MulHigh of the
-// two is in units of 2^-126: within 1 + 3 (2^(j/128) <= 2, halved) +
-// 0.5 = 4.5 units. The bound claims 8 units of 2^-126 (relatively
-// 2^-123), so that anything overlooked is covered.
-constexpr long double kExpFastReach = 11300.0L;  // 2^(k >> 7) stays normal
+// Kernel. exp(r) = sum r^n/n!, n = 0..7 (the rest < 2^-131), by Horner's
+// rule from the top: a_7 = 1/7!, a_n = 1/n! + r a_{n+1}, exp(r) = a_0.
+// a_7..a_5 are 64-bit, in units of 2^-70, with r's upper 64 bits (units
+// 2^-64, short by less than one): each a_n is within 2 units (2^-69), and
+// the error reaches exp(r) times r^5 < 2^-72: below 2^-141. a_4..a_0 are
+// 128-bit in units of 2^-127: each step adds less than 3 units (MulHigh),
+// r's error times a_{n+1} (3.6 units of 2^-128 times 1.0001: 1.8 units),
+// the coefficient's rounding (half a unit) and the previous error times
+// r (< 2^-14.5): a_0 = exp(r) within 5.4 units of 2^-127.
+// The two table entries are within half a unit of 2^-127 each; their
+// MulHigh, in units of 2^-126, within 3 + 0.5 + 0.5 (halved, times
+// entries below 2) = 4 units; with a_0, MulHigh again in units of 2^-125:
+// within 3 + (4 units of 2^-126 times a_0 < 1.0001, halved: 2) + (5.4
+// units of 2^-127 times T < 2, a quarter: 2.7) = 7.7 units. The bound
+// claims 16 units of 2^-125 (relatively 2^-121), so that anything
+// overlooked is covered.
+constexpr long double kExpFastReach = 11300.0L;  // 2^(k >> 14) stays normal
 constexpr long double kExpOfTinyIsOne = 0x1p-66L;
 constexpr U64 kExpScale[3] = {0xb8aa3b295c17f0bbu, 0xbe87fed0691d3e88u, 0xeb577aa8dd695a59u};
-constexpr U128 kLn2Over128 = Make(0x0162e42fefa39ef3u, 0x5793c7673007e5edu);
-// 1/n! in units of 2^-76, n = 7..12.
-constexpr U64 kExpSmall[6] = {0xd00d00d00d00d00du, 0x1a01a01a01a01a02u, 0x02e3bc74aad8e672u,
-                              0x0049f93edde27d72u, 0x0006b99159fd5139u, 0x00008f76c77fc6c5u};
-// 1/n! in units of 2^-127, n = 0..6.
-constexpr U128 kInverseFactorial[7] = {
+constexpr U128 kLn2Over16384 = Make(0x0002c5c85fdf473du, 0xe6af278ece600fccu);
+// 1/n! in units of 2^-70, n = 5..7.
+constexpr U64 kExpSmall[3] = {0x8888888888888889u, 0x16c16c16c16c16c1u, 0x0340340340340340u};
+// 1/n! in units of 2^-127, n = 0..4.
+constexpr U128 kInverseFactorial[5] = {
     Make(0x8000000000000000u, 0x0000000000000000u), Make(0x8000000000000000u, 0x0000000000000000u),
     Make(0x4000000000000000u, 0x0000000000000000u), Make(0x1555555555555555u, 0x5555555555555555u),
-    Make(0x0555555555555555u, 0x5555555555555555u), Make(0x0111111111111111u, 0x1111111111111111u),
-    Make(0x002d82d82d82d82du, 0x82d82d82d82d82d8u),
+    Make(0x0555555555555555u, 0x5555555555555555u),
 };
-constexpr U64 kExpBound = 8;
+constexpr U64 kExpBound = 16;
 
 // ---- sin and cos -------------------------------------------------------
 //
@@ -219,8 +221,9 @@ constexpr U64 kExpBound = 8;
 // fraction F (units 2^-128) below it, short by less than a unit. With
 // q = (K >> 7) & 3, j = K & 127, a = j pi/256 and r = F 2^-128 pi/256 <
 // 2^-6.35: |y| = q pi/2 + a + r (mod 2 pi), 0 <= a + r < pi/2.
-// r = MulHigh(F, pi/256 2^128), units 2^-128, within 1.1 units; s = r^2 =
-// MulHigh(r, r), units 2^-128, within 1.1 units.
+// r = MulHigh(F, pi/256 2^128), units 2^-128, within 3 + 0.1 + 0.5 = 3.6
+// units; s = r^2 = MulHigh(r, r), units 2^-128, within 3 + 2 r 3.6 = 3.1
+// units.
 //
 // Kernels, by Horner's rule in s with every partial sum positive:
 //   sin r = r b_0, b_6 = 1/13!, b_i = 1/(2i+1)! - s b_{i+1} (the rest of
@@ -229,17 +232,17 @@ constexpr U64 kExpBound = 8;
 // b_6..b_4 are 64-bit in units of 2^-82, d_7..d_4 in units of 2^-79, with
 // s's upper 64 bits: each within 2 units, reaching the result times
 // s^4 r < 2^-57 (sin) or s^4 < 2^-50.8 (cos): below 2^-127. The rest are
-// 128-bit in units of 2^-127: each step less than a unit (MulHigh), s's
-// error times the partial sum (one unit at most), the coefficient's
+// 128-bit in units of 2^-127: each step less than 3 units (MulHigh), s's
+// error times the partial sum (1.6 units at most), the coefficient's
 // rounding (half a unit) and the previous error times s < 2^-12.7: b_0 and
-// d_0 = cos r within 2.6 units; sin r = MulHigh(r, b_0) within 1 + 1.1 +
-// 2.6 r: 2.2 units of 2^-127.
+// d_0 = cos r within 5.1 units; sin r = MulHigh(r, b_0) within 3 + (3.6
+// units of 2^-128, halved) + 5.1 r: 4.9 units of 2^-127.
 //   sin(a + r) = sin a cos r + cos a sin r, cos(a + r) = cos a cos r -
 //   sin a sin r, each a MulHigh of table entries (within half a unit of
 //   2^-127) and the kernels, in units of 2^-126: two products of less than
-//   a unit each, the kernels' errors times entries <= 1 and halved (1.3 +
-//   1.1), the entries' errors times kernels <= 1 and halved (0.25 + 0.25):
-//   4.9 units. The bound claims 8 units of 2^-126. Near the multiples of
+//   3 units each, the kernels' errors times entries <= 1 and halved (2.6 +
+//   2.5), the entries' errors times kernels <= 1 and halved (0.25 + 0.25):
+//   11.6 units. The bound claims 16 units of 2^-126. Near the multiples of
 //   pi/2 one of the two is small and the absolute bound large relatively:
 //   the test then needs more leading bits than there are and fails (MPFR).
 // The quadrant q and the sign of y then swap and negate the two exactly.
@@ -263,7 +266,7 @@ constexpr U128 kCosineBig[4] = {Make(0x002d82d82d82d82du, 0x82d82d82d82d82d8u),
                                 Make(0x0555555555555555u, 0x5555555555555555u),
                                 Make(0x4000000000000000u, 0x0000000000000000u),
                                 Make(0x8000000000000000u, 0x0000000000000000u)};
-constexpr U64 kTrigBound = 8;
+constexpr U64 kTrigBound = 16;
 
 struct FixedResult {
     U128 v;
@@ -279,21 +282,22 @@ struct FixedResult {
     if (!(ax <= kExpFastReach) || !(ax > kExpOfTinyIsOne)) return {0, 0, 0, false, false};
     const Parts parts = PartsOf(x);
     const Wide p = WideProduct(parts.significand, kExpScale);
-    const int at = 119 - parts.exponent;
+    const int at = 112 - parts.exponent;
     U128 f = Bits128(p, at);
     auto k = static_cast<std::int64_t>(Bits64(p, at + 128));
     if (parts.negative) {
         f = ~f;
         k = -k - 1;
     }
-    const U128 r = MulHigh(f, kLn2Over128);
+    const U128 table = MulHigh(Make(kPowersOfTwo128[(k >> 7) & 127]), Make(kPowersOfTwo16384[k & 127]));
+    const U128 r = MulHigh(f, kLn2Over16384);
     const U64 r64 = High(r);
-    U64 small = kExpSmall[5];
-    for (int n = 4; n >= 0; --n) small = kExpSmall[n] + MulHigh64(r64, small);
-    U128 a = kInverseFactorial[6] + MulHigh(r, U128(small) << 51);
-    for (int n = 5; n >= 0; --n) a = kInverseFactorial[n] + MulHigh(r, a);
-    const U128 v = MulHigh(Make(kPowersOfTwo128[k & 127]), a);
-    return {v, -126 + static_cast<int>(k >> 7), kExpBound, false, true};
+    U64 small = kExpSmall[2];
+    small = kExpSmall[1] + MulHigh64(r64, small);
+    small = kExpSmall[0] + MulHigh64(r64, small);
+    U128 a = kInverseFactorial[4] + MulHigh(r, U128(small) << 57);
+    for (int n = 3; n >= 0; --n) a = kInverseFactorial[n] + MulHigh(r, a);
+    return {MulHigh(table, a), -125 + static_cast<int>(k >> 14), kExpBound, false, true};
 }
 
 [[gnu::always_inline]] inline void SinCosKernel(long double y, FixedResult& sine, FixedResult& cosine)

@@ -3,7 +3,7 @@
 // 80-bit real nearest the exact value (ties to even), so the exponential
 // kind draws the same image on every machine and C library. A fast path
 // computes the value in 128-bit fixed point to within a proved bound of
-// about 2^-123 and keeps its rounding when the bound cannot straddle a
+// about 2^-121 and keeps its rounding when the bound cannot straddle a
 // rounding boundary; the rare rest, and arguments out of the fast path's
 // range, go to MPFR.
 //

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, TrigFamily, testing::ValuesIn(hard_arguments
                          TestName);
 
 // |exact - value| / bound for a fast path's value, the exact value from
-// MPFR at 400 bits (far beyond the 2^-123 the bounds speak of).
+// MPFR at 400 bits (far beyond the 2^-121 the bounds speak of).
 double ErrorOverBound(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), long double x, const detail::FixedValue& value)
 {
     mpfr_t a;
