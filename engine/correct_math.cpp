@@ -436,9 +436,10 @@ long double Overflowed()
 
 }  // namespace
 
-long double CorrectExp(long double x)
+namespace {
+
+[[gnu::always_inline]] inline long double FinishedExp(long double x, const detail::FixedResult& fast)
 {
-    const detail::FixedResult fast = detail::ExpKernel(x);
     long double out;
     if (fast.taken && detail::RoundFixed(fast.v, fast.exponent, fast.bound, fast.negative, out)) return out;
     if (std::isnan(x)) return x + x;
@@ -449,11 +450,9 @@ long double CorrectExp(long double x)
     return value;
 }
 
-void CorrectSinCos(long double y, long double& sine, long double& cosine)
+[[gnu::always_inline]] inline void FinishedSinCos(long double y, const detail::FixedResult& s,
+                                                  const detail::FixedResult& c, long double& sine, long double& cosine)
 {
-    detail::FixedResult s;
-    detail::FixedResult c;
-    detail::SinCosKernel(y, s, c);
     const bool sineSure = s.taken && detail::RoundFixed(s.v, s.exponent, s.bound, s.negative, sine);
     const bool cosineSure = c.taken && detail::RoundFixed(c.v, c.exponent, c.bound, c.negative, cosine);
     if (sineSure && cosineSure) return;
@@ -471,6 +470,30 @@ void CorrectSinCos(long double y, long double& sine, long double& cosine)
     SlowSinCos(y, slowSine, slowCosine);
     if (!sineSure) sine = slowSine;
     if (!cosineSure) cosine = slowCosine;
+}
+
+}  // namespace
+
+long double CorrectExp(long double x) { return FinishedExp(x, detail::ExpKernel(x)); }
+
+void CorrectSinCos(long double y, long double& sine, long double& cosine)
+{
+    detail::FixedResult s;
+    detail::FixedResult c;
+    detail::SinCosKernel(y, s, c);
+    FinishedSinCos(y, s, c, sine, cosine);
+}
+
+void CorrectExpSinCos(long double x, long double y, long double& exponential, long double& sine, long double& cosine)
+{
+    // Both kernels first, so that the processor runs their two chains of
+    // products side by side.
+    const detail::FixedResult e = detail::ExpKernel(x);
+    detail::FixedResult s;
+    detail::FixedResult c;
+    detail::SinCosKernel(y, s, c);
+    exponential = FinishedExp(x, e);
+    FinishedSinCos(y, s, c, sine, cosine);
 }
 
 long double CorrectSin(long double y)

@@ -24,6 +24,9 @@ long double CorrectSin(long double y);
 long double CorrectCos(long double y);
 // sin and cos of one argument, sharing its reduction.
 void CorrectSinCos(long double y, long double& sine, long double& cosine);
+// exp(x) and sin and cos of y at once, the exponential kind's step: the
+// same values as apart, computed side by side.
+void CorrectExpSinCos(long double x, long double y, long double& exponential, long double& sine, long double& cosine);
 
 namespace detail {
 

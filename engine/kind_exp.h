@@ -25,11 +25,12 @@ struct Kind<Expo> {
 
     static void Step(long double& x, long double& y, long double cr, long double ci)
     {
-        // exp(x) once for both parts gives the same values as twice.
-        const long double e = CorrectExp(x);
+        // exp(x) once for both parts gives the same values as twice; exp(x)
+        // and sin and cos of y are computed side by side.
+        long double e;
         long double s;
         long double c;
-        CorrectSinCos(y, s, c);
+        CorrectExpSinCos(x, y, e, s, c);
         const long double nx = e * c - cr;
         const long double ny = e * s - ci;
         x = nx;

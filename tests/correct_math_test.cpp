@@ -104,6 +104,13 @@ TEST_P(TrigFamily, IsCorrectlyRoundedEverywhere)
         if (!Same(cosine, wantCosine)) wrong.note("sincos's cos", y, cosine, wantCosine);
         if (!Same(CorrectSin(y), wantSine)) wrong.note("sin", y, CorrectSin(y), wantSine);
         if (!Same(CorrectCos(y), wantCosine)) wrong.note("cos", y, CorrectCos(y), wantCosine);
+        // The exponential kind's step: exp of an orbit value beside them.
+        const long double x = hard_arguments::OrbitValue(random);
+        long double exponential = 0;
+        CorrectExpSinCos(x, y, exponential, sine, cosine);
+        if (!Same(sine, wantSine)) wrong.note("expsincos's sin", y, sine, wantSine);
+        if (!Same(cosine, wantCosine)) wrong.note("expsincos's cos", y, cosine, wantCosine);
+        if (!Same(exponential, reference::Exp(x))) wrong.note("expsincos's exp", x, exponential, reference::Exp(x));
     }
     EXPECT_EQ(wrong.count, 0) << wrong.first;
 }
