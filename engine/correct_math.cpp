@@ -296,6 +296,7 @@ struct FixedResult {
     small = kExpSmall[1] + MulHigh64(r64, small);
     small = kExpSmall[0] + MulHigh64(r64, small);
     U128 a = kInverseFactorial[4] + MulHigh(r, U128(small) << 57);
+#pragma GCC unroll 4
     for (int n = 3; n >= 0; --n) a = kInverseFactorial[n] + MulHigh(r, a);
     return {MulHigh(table, a), -125 + static_cast<int>(k >> 14), kExpBound, false, true};
 }
@@ -315,16 +316,24 @@ struct FixedResult {
     const U128 r = MulHigh(f, kPiOver256);
     const U128 s = MulHigh(r, r);
     const U64 s64 = High(s);
+    // The two series step by step side by side, so that their products
+    // overlap.
     U64 b = kSineSmall[0];
-    b = kSineSmall[1] - MulHigh64(s64, b);
-    b = kSineSmall[2] - MulHigh64(s64, b);
-    U128 sineSum = kSineBig[0] - MulHigh(s, U128(b) << 45);
-    for (int i = 1; i < 4; ++i) sineSum = kSineBig[i] - MulHigh(s, sineSum);
-    const U128 sinR = MulHigh(r, sineSum);
     U64 d = kCosineSmall[0];
-    for (int i = 1; i < 4; ++i) d = kCosineSmall[i] - MulHigh64(s64, d);
+    d = kCosineSmall[1] - MulHigh64(s64, d);
+#pragma GCC unroll 4
+    for (int i = 1; i < 3; ++i) {
+        b = kSineSmall[i] - MulHigh64(s64, b);
+        d = kCosineSmall[i + 1] - MulHigh64(s64, d);
+    }
+    U128 sineSum = kSineBig[0] - MulHigh(s, U128(b) << 45);
     U128 cosR = kCosineBig[0] - MulHigh(s, U128(d) << 48);
-    for (int i = 1; i < 4; ++i) cosR = kCosineBig[i] - MulHigh(s, cosR);
+#pragma GCC unroll 4
+    for (int i = 1; i < 4; ++i) {
+        sineSum = kSineBig[i] - MulHigh(s, sineSum);
+        cosR = kCosineBig[i] - MulHigh(s, cosR);
+    }
+    const U128 sinR = MulHigh(r, sineSum);
     const SineCosineEntry& e = kSinesCosines256[k & 127];
     const U128 sinA = Make(e.sine);
     const U128 cosA = Make(e.cosine);

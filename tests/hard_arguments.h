@@ -53,7 +53,7 @@ inline constexpr Family kExpFamilies[] = {
     {"the orbits' values", OrbitValue},
     {"the whole finite range and beyond",
      [](Random& r) { return Uniform(r, -11400.0L, 11400.0L); }},
-    {"near multiples of ln 2 / 128 (the reduction's steps)",
+    {"near multiples of ln 2 / 128 (the first table's steps)",
      [](Random& r) {
          const auto k = std::uniform_int_distribution<int>(-2100000, 2100000)(r);
          return Nudged(r, k * (0.693147180559945309417232121458176568L / 128), 40);
