@@ -8,7 +8,10 @@
 // the low halves and the low halves of the cross products left out, each
 // below one unit): for a in units 2^-p and b in units 2^-q it is a b in
 // units 2^-(p + q - 128), short of the exact product by less than three
-// units. MulHigh64(a, b) = floor(a b / 2^64), short by less than one.
+// units. MulHigh64(a, b) = floor(a b / 2^64), short by less than one;
+// MulHighShort(a, b) of a 128-bit a and a 64-bit b is a b / 2^64, short by
+// less than one unit, and after its shift into the units of the 128-bit
+// steps by less than two (the steps below count three for it all the same).
 //
 // The rounding test (RoundFixed). The exact value lies within `bound`
 // units of v. Shifting v left by z puts its leading bit at the top: the
@@ -55,6 +58,13 @@ constexpr U64 Low(U128 v) { return static_cast<U64>(v); }
 }
 
 [[gnu::always_inline]] inline U64 MulHigh64(U64 a, U64 b) { return High(U128(a) * b); }
+
+// a b / 2^64 for a 64-bit b, short by less than one unit: two products.
+[[gnu::always_inline]] inline U128 MulHighShort(U128 a, U64 b) { return U128(High(a)) * b + High(U128(Low(a)) * b); }
+
+// MulHigh(a, a) from two products (the cross product counted twice), short
+// by less than three units as MulHigh is.
+[[gnu::always_inline]] inline U128 Square(U128 a) { return U128(High(a)) * High(a) + 2 * (U128(High(a)) * Low(a) >> 64); }
 
 // A 256-bit product, least significant word first, with zero words above
 // so that any 128 bits from bit 0 to bit 320 can be read.
@@ -295,7 +305,7 @@ struct FixedResult {
     U64 small = kExpSmall[2];
     small = kExpSmall[1] + MulHigh64(r64, small);
     small = kExpSmall[0] + MulHigh64(r64, small);
-    U128 a = kInverseFactorial[4] + MulHigh(r, U128(small) << 57);
+    U128 a = kInverseFactorial[4] + (MulHighShort(r, small) >> 7);
 #pragma GCC unroll 4
     for (int n = 3; n >= 0; --n) a = kInverseFactorial[n] + MulHigh(r, a);
     return {MulHigh(table, a), -125 + static_cast<int>(k >> 14), kExpBound, false, true};
@@ -314,7 +324,7 @@ struct FixedResult {
     const U128 f = Bits128(p, at);
     const U64 k = Bits64(p, at + 128);
     const U128 r = MulHigh(f, kPiOver256);
-    const U128 s = MulHigh(r, r);
+    const U128 s = Square(r);
     const U64 s64 = High(s);
     // The two series step by step side by side, so that their products
     // overlap.
@@ -326,8 +336,8 @@ struct FixedResult {
         b = kSineSmall[i] - MulHigh64(s64, b);
         d = kCosineSmall[i + 1] - MulHigh64(s64, d);
     }
-    U128 sineSum = kSineBig[0] - MulHigh(s, U128(b) << 45);
-    U128 cosR = kCosineBig[0] - MulHigh(s, U128(d) << 48);
+    U128 sineSum = kSineBig[0] - (MulHighShort(s, b) >> 19);
+    U128 cosR = kCosineBig[0] - (MulHighShort(s, d) >> 16);
 #pragma GCC unroll 4
     for (int i = 1; i < 4; ++i) {
         sineSum = kSineBig[i] - MulHigh(s, sineSum);
