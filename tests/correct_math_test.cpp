@@ -14,11 +14,17 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include "tests/hard_arguments.h"
 #include "tests/rounded_reference.h"
+
+namespace hard_arguments {
+// A family by its name in the tests' output.
+void PrintTo(const Family& family, std::ostream* out) { *out << family.name; }
+}  // namespace hard_arguments
 
 namespace quarzblume {
 namespace {
