@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The straightforward scan that the fast one is measured against: one pixel
 // after another on one core, one orbit at a time, every captive point
-// iterated up to the limit, cosl and sinl called separately.
+// iterated up to the limit, cos and sin called separately.
 #pragma once
 
 #include <cfloat>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/banding.h"
+#include "engine/correct_math.h"
 #include "engine/scan.h"
 #include "engine/step.h"
 
@@ -21,13 +22,11 @@ template <Funktionstyp K>
 inline void PlainStep(long double& x, long double& y, long double cr, long double ci)
 {
     if constexpr (K == Expo) {
-        // Two library calls, as written. (g++ would otherwise merge them
-        // into one sincosl, which is the fast scan's own improvement.)
-        long double sinArgument = y;
-        asm("" : "+m"(sinArgument));
-        const long double e = expl(x);
-        const long double nx = e * cosl(y) - cr;
-        y = e * sinl(sinArgument) - ci;
+        // cos and sin apart, as written; the one reduction for both is
+        // the fast scan's own improvement.
+        const long double e = CorrectExp(x);
+        const long double nx = e * CorrectCos(y) - cr;
+        y = e * CorrectSin(y) - ci;
         x = nx;
     } else {
         detail::Step<K>(x, y, cr, ci);

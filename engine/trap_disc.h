@@ -43,8 +43,8 @@
 // out.
 //
 // A kind's row says whether this proof covers it (HasTrapProof); exp(z) - C
-// is left out, as its rounding error is that of the library's expl and
-// sincosl, for which no bound is proved here.
+// is left out: its discs would need a bound of exp, sin and cos over a
+// disc, which is not proved here.
 #pragma once
 
 #include <algorithm>

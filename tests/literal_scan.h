@@ -2,9 +2,10 @@
 // A deliberately plain scan, kept in the tests as the reference that every
 // faster or restructured path must match bit for bit: one pixel after the
 // other, running sums interleaved with the pixels exactly as described,
-// every formula fully parenthesised, separate cosl and sinl, and faults
-// detected through the floating-point status flags instead of the engine's
-// value tests.
+// every formula fully parenthesised, exp, cos and sin each computed apart
+// and correctly rounded straight from MPFR (rounded_reference.h), and
+// faults detected through the floating-point status flags instead of the
+// engine's value tests.
 #pragma once
 
 #include <cfenv>
@@ -15,6 +16,7 @@
 
 #include "engine/faults.h"
 #include "engine/types.h"
+#include "tests/rounded_reference.h"
 
 namespace literal {
 
@@ -78,8 +80,8 @@ inline OrbitResult Iterate(std::int32_t itermax, int typ, long double cr, long d
                   ci));
             break;
         case 6:
-            nx = ((std::exp(x) * std::cos(y)) - cr);
-            ny = ((std::exp(x) * std::sin(y)) - ci);
+            nx = ((reference::Exp(x) * reference::Cos(y)) - cr);
+            ny = ((reference::Exp(x) * reference::Sin(y)) - ci);
             break;
         default:  // 7: z^7, the tests' own kind
             nx = ((((((((((x * x) * x) * x) * x) * x) * x) - (((((((21.0L * x) * x) * x) * x) * x) * y) * y)) + (((((((35.0L * x) * x) * x) * y) * y) * y) * y)) - (((((((7.0L * x) * y) * y) * y) * y) * y) * y)) - cr);
