@@ -27,6 +27,7 @@
 // gives the proof of captivity below.
 #pragma once
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <concepts>
@@ -50,12 +51,12 @@ inline bool IsFiniteInterval(const Interval& a)
     return -LDBL_MAX <= a.lo && a.hi <= LDBL_MAX;  // false for NaN too
 }
 
-inline Interval operator+(const Interval& a, const Interval& b)
+[[gnu::always_inline]] inline Interval operator+(const Interval& a, const Interval& b)
 {
     return {a.lo + b.lo, a.hi + b.hi};
 }
 
-inline Interval operator-(const Interval& a, const Interval& b)
+[[gnu::always_inline]] inline Interval operator-(const Interval& a, const Interval& b)
 {
     return {a.lo - b.hi, a.hi - b.lo};
 }
@@ -64,7 +65,7 @@ inline Interval operator-(const Interval& a, const Interval& b)
 // (0 times an infinite bound) makes both bounds NaN, so that it cannot hide
 // behind a comparison; an infinite bound stays infinite, being the least or
 // the greatest of any set of products that holds it.
-inline Interval Hull(long double p, long double q, long double r, long double s)
+[[gnu::always_inline]] inline Interval Hull(long double p, long double q, long double r, long double s)
 {
     if (p != p || q != q || r != r || s != s) [[unlikely]]
         return {std::numeric_limits<long double>::quiet_NaN(), std::numeric_limits<long double>::quiet_NaN()};
@@ -75,7 +76,7 @@ inline Interval Hull(long double p, long double q, long double r, long double s)
 
 // a * a, where both operands are one variable: every pixel multiplies its
 // value by itself, so the product is never negative.
-inline Interval Squared(const Interval& a)
+[[gnu::always_inline]] inline Interval Squared(const Interval& a)
 {
     const long double lo = a.lo * a.lo, hi = a.hi * a.hi;
     if (a.lo >= 0.0L) return {lo, hi};
@@ -85,14 +86,14 @@ inline Interval Squared(const Interval& a)
 
 // The steps write x * x for one variable times itself; two different
 // variables (or temporaries) are independent.
-inline Interval operator*(const Interval& a, const Interval& b)
+[[gnu::always_inline]] inline Interval operator*(const Interval& a, const Interval& b)
 {
     if (&a == &b) return Squared(a);
     return Hull(a.lo * b.lo, a.lo * b.hi, a.hi * b.lo, a.hi * b.hi);
 }
 
 // A constant of the formula times an interval.
-inline Interval operator*(long double c, const Interval& b)
+[[gnu::always_inline]] inline Interval operator*(long double c, const Interval& b)
 {
     const long double p = c * b.lo, q = c * b.hi;
     return p < q ? Interval{p, q} : Interval{q, p};
@@ -147,9 +148,14 @@ struct PixelBox {
 // each finite and within the bound: no pixel ever escapes or faults, and
 // every one runs to the limit. The boxes compared with are saved at counts
 // 1, 2, 4, 8, ... (Brent's schedule), so that cycles of any period show.
+//
+// stepsWithin, when given, is set to the steps the box ran with every pixel
+// within the bound: a box that stays near the set for long without
+// settling is worth the discs' proof below.
 template <Funktionstyp K>
     requires HasBoxProof<K>
-std::optional<BoxFate> FollowBox(PixelBox box, std::int32_t itermax, std::int32_t maxSteps)
+std::optional<BoxFate> FollowBox(PixelBox box, std::int32_t itermax, std::int32_t maxSteps,
+                                 std::int32_t* stepsWithin = nullptr)
 {
     const std::int32_t limit = RunLimit(itermax);
     const long double bound = kEscapeLimit<K>;
@@ -168,6 +174,7 @@ std::optional<BoxFate> FollowBox(PixelBox box, std::int32_t itermax, std::int32_
             continue;
         }
         if (least != 0) continue;
+        if (stepsWithin) *stepsWithin = count;
         if (savedX.lo <= x.lo && x.hi <= savedX.hi && savedY.lo <= y.lo && y.hi <= savedY.hi && count > 1)
             return BoxFate{true, 0, 0};
         if (count == nextSave) {
@@ -187,6 +194,95 @@ std::optional<BoxFate> FollowBox(PixelBox box, std::int32_t itermax, std::int32_
         }
     }
     return std::nullopt;
+}
+
+// The discs' proof of captivity, for boxes near the edges of components,
+// where the intervals' corners lose too much: a box's values are held in
+// one disc, around a centre whose orbit is computed as any pixel's, of a
+// radius bounded from above. Every pixel's rounded step differs from the
+// centre's by at most
+//   |f(z) - f(c)|      <= sum over j of binom(n, j) |c|^(n-j) r^j, for z^n
+//                         and |z - c| <= r,
+//   |C - C_c|          <= the box's reach around its C (0 on the dynamic
+//                         plane),
+//   the two roundings: each part of the step is a sum of terms with
+//                         coefficients up to binom(n, j) and at most 2n + 2
+//                         roundings deep, so its error is at most
+//                         (2n + 3) 2^-64 times the sum of the terms' moduli,
+//                         (|x| + |y|)^n + |C| <= (2R)^n + 2|C|, R >= |z|,
+//                         plus far less than LDBL_MIN for results below
+//                         the normal range;
+// so the next disc's radius is their sum, every one of these bounds
+// computed upwards (each product or sum of positive values rounded is off
+// by 2^-64 at most, which the factor kUp covers many times). A pixel
+// within a disc stays under the escape bound when (|c| + r)^2 is, with
+// room for the test's two roundings. The proof is the boxes' one above:
+// a disc inside an earlier saved one (the distance of the centres plus the
+// radius at most that radius), each disc being the next of the one before
+// whatever pixels it holds, holds every later step; the saved discs grow
+// by a quarter (and a little more, so that a point grows too).
+inline constexpr long double kUp = 1.0L + 0x1p-50L;
+
+// The larger distance of a's bounds from m, upwards.
+inline long double Reach(const Interval& a, long double m)
+{
+    const long double below = m - a.lo, above = a.hi - m;
+    return (below < above ? above : below) * kUp;
+}
+
+// sqrt(a^2 + b^2), upwards.
+inline long double ModulusUp(long double a, long double b)
+{
+    return sqrtl((a * a + b * b) * kUp) * kUp;
+}
+
+template <Funktionstyp K>
+    requires HasBoxProof<K>
+bool ProvedCaptiveByDiscs(const PixelBox& box, std::int32_t itermax, std::int32_t maxSteps)
+{
+    constexpr int n = Kind<K>::degree;
+    static_assert(n >= 2, "the discs' bounds are those of z^n");
+    const std::int32_t limit = RunLimit(itermax);
+    const auto middle = [](const Interval& a) { return a.lo + (a.hi - a.lo) / 2.0L; };
+    long double cx = middle(box.x), cy = middle(box.y);
+    const long double ccr = middle(box.cr), cci = middle(box.ci);
+    long double r = ModulusUp(Reach(box.x, cx), Reach(box.y, cy));
+    const long double reachOfC = ModulusUp(Reach(box.cr, ccr), Reach(box.ci, cci));
+    const long double largestC = (std::max(fabsl(box.cr.lo), fabsl(box.cr.hi)) +
+                                  std::max(fabsl(box.ci.lo), fabsl(box.ci.hi))) * kUp;
+    constexpr long double kRounding = (2 * n + 3) * 0x1p-64L * kUp;
+    long double savedX = cx, savedY = cy, savedR = -1.0L;
+    std::int32_t nextSave = 1;
+    for (std::int32_t count = 1; count <= maxSteps; ++count) {
+        const long double rho = ModulusUp(cx, cy);
+        const long double R = (rho + r) * kUp;
+        // sum of binom(n, j) rho^(n-j) r^j over j = 1 .. n, and (2R)^n
+        long double spread = 0.0L, twiceRPower = 1.0L;
+        long double binomial = 1.0L, rPower = 1.0L;
+        for (int j = 1; j <= n; ++j) {
+            binomial = binomial * (n - j + 1) / j;
+            rPower *= r;
+            long double rhoPower = 1.0L;
+            for (int i = 0; i < n - j; ++i) rhoPower *= rho;
+            spread += binomial * rhoPower * rPower;
+            twiceRPower *= 2.0L * R;
+        }
+        const long double rounding = kRounding * (twiceRPower + 2.0L * largestC) + LDBL_MIN;
+        r = (spread + reachOfC + 2.0L * rounding) * kUp * kUp;
+        Kind<K>::Step(cx, cy, ccr, cci);
+        const long double reach = (ModulusUp(cx, cy) + r) * kUp;
+        if (!(reach * reach * kUp * kUp <= kEscapeLimit<K>)) return false;  // NaN and infinities too
+        if (count == limit) return true;
+        if (savedR >= 0.0L && ModulusUp(cx - savedX, cy - savedY) * kUp + r <= savedR) return true;
+        if (count == nextSave) {
+            if (count >= kFirstWidening) r = (r * 1.25L + reach * 0x1p-56L + LDBL_MIN) * kUp;
+            savedX = cx;
+            savedY = cy;
+            savedR = r;
+            nextSave *= 2;
+        }
+    }
+    return false;
 }
 
 // The one colour of every pixel of a box of this fate, if the bands give

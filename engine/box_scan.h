@@ -33,11 +33,23 @@ constexpr std::int32_t kBoxTile = 32;
 // Boxes are split down to this side; a smaller box's proof would cost about
 // as much as its pixels' orbits.
 constexpr std::int32_t kLeastBoxSide = 8;
-// A box's orbit runs at most this many steps: a box that the intervals
-// settle settles within a few hundred (escaping ones escape with their
-// pixels; captive ones shrink into themselves), and one that wanders on
-// would cost more than its pixels.
-constexpr std::int32_t kMostBoxSteps = 1000;
+// A box's orbit runs at most so many steps for each of its pixels (an
+// interval step costs a dozen of a pixel's, a disc's half as many), up to
+// kMostBoxSteps: one that settles does so within a few hundred (escaping
+// ones escape with their pixels; captive ones shrink into themselves), and
+// one that wanders on would cost more than its pixels.
+constexpr std::int32_t kBoxStepsPerPixel = 2;
+constexpr std::int32_t kDiscStepsPerPixel = 4;
+constexpr std::int64_t kMostBoxSteps = 4000;
+
+constexpr std::int32_t StepsFor(std::int64_t pixels, std::int32_t perPixel)
+{
+    return static_cast<std::int32_t>(std::min(kMostBoxSteps, pixels * perPixel));
+}
+// A box whose intervals stayed this many steps within the bound without
+// settling is tried with discs (box_proof.h): it lies near a component's
+// edge, where its pixels' orbits are long.
+constexpr std::int32_t kStepsWorthDiscs = 12;
 // Below these sizes the pixel loops alone are quicker.
 constexpr std::int64_t kLeastBoxImageWidth = 4 * kBoxTile;
 constexpr std::int64_t kLeastBoxPixels = std::int64_t{1} << 16;
@@ -115,7 +127,12 @@ private:
         const Plane& plane = picture_.plane;
         const PixelBox box = plane.julia ? PixelBox{xs, ys, {plane.cr, plane.cr}, {plane.ci, plane.ci}}
                                          : PixelBox{{0.0L, 0.0L}, {0.0L, 0.0L}, xs, ys};
-        const std::optional<BoxFate> fate = FollowBox<K>(box, picture_.limit, kMostBoxSteps);
+        std::int32_t stepsWithin = 0;
+        const std::int64_t pixels = (c1 - c0) * (s1 - s0);
+        std::optional<BoxFate> fate = FollowBox<K>(box, picture_.limit, StepsFor(pixels, kBoxStepsPerPixel), &stepsWithin);
+        if (!fate && stepsWithin >= kStepsWorthDiscs &&
+            ProvedCaptiveByDiscs<K>(box, picture_.limit, StepsFor(pixels, kDiscStepsPerPixel)))
+            fate = BoxFate{true, 0, 0};
         if (const std::optional<TColor> colour = fate ? OneColour(*fate, bands_) : std::nullopt) {
             const auto width = static_cast<std::int64_t>(grid_.columns.size());
             for (std::int64_t s = s0; s < s1; ++s) {

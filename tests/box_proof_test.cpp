@@ -163,6 +163,42 @@ TEST(BoxProof, EveryPixelOfAProvedBoxHasItsFate)
     }
 }
 
+// Boxes near component edges, where the intervals lose too much: a disc
+// proof of captivity must hold for every pixel iterated literally.
+TEST(BoxProof, DiscsProveOnlyCaptiveBoxes)
+{
+    EnsureExtendedPrecision();
+    const std::vector<BoxCase> cases = {
+        {"outer cardioid", Grad2, false, 0, 0, {0.42L, 0.424L}, {0.296L, 0.3L}, 10000, 3},
+        {"rabbit's outer part", Grad2, true, 0.123L, 0.745L, {-0.5L, -0.48L}, {-0.5L, -0.48L}, 10000, 3},
+        {"z^3, off the middle", Grad3, false, 0, 0, {-0.42L, -0.40L}, {-0.32L, -0.30L}, 10000, 3},
+        {"z^5 inside", Grad5, true, 0.3L, -0.2L, {-0.2L, 0.0L}, {0.0L, 0.2L}, 10000, 3},
+        {"across the cardioid's edge", Grad2, false, 0, 0, {-0.3L, -0.2L}, {-0.05L, 0.05L}, 1000, 0},
+        {"the filament to 2", Grad2, false, 0, 0, {1.6L, 1.9L}, {-0.01L, 0.01L}, 1000, 0},
+        {"outside", Grad4, false, 0, 0, {1.2L, 1.3L}, {0.0L, 0.1L}, 1000, 0},
+        {"overflowing", Grad2, false, 0, 0, {1e2470L, 2e2470L}, {0.0L, 1.0L}, 100, 0},
+    };
+    for (const BoxCase& c : cases) {
+        ForPolynomial(c.kind, [&]<Funktionstyp K>() {
+            const PixelBox box = c.julia ? PixelBox{c.x, c.y, {c.cr, c.cr}, {c.ci, c.ci}}
+                                         : PixelBox{{0.0L, 0.0L}, {0.0L, 0.0L}, c.x, c.y};
+            const bool proved = detail::ProvedCaptiveByDiscs<K>(box, c.limit, 4000);
+            EXPECT_EQ(proved ? 3 : 0, c.expected) << c.name;
+            if (!proved) return;
+            constexpr int kSide = 12;
+            for (int i = 0; i <= kSide; ++i) {
+                for (int j = 0; j <= kSide; ++j) {
+                    const long double px = i == kSide ? c.x.hi : c.x.lo + (c.x.hi - c.x.lo) * i / kSide;
+                    const long double py = j == kSide ? c.y.hi : c.y.lo + (c.y.hi - c.y.lo) * j / kSide;
+                    const literal::OrbitResult o = c.julia ? literal::Iterate(c.limit, c.kind, c.cr, c.ci, px, py)
+                                                           : literal::Iterate(c.limit, c.kind, px, py, 0.0L, 0.0L);
+                    ASSERT_TRUE(o.captive && !o.fault) << c.name << " at " << double(px) << ", " << double(py);
+                }
+            }
+        });
+    }
+}
+
 // The colour of a fate: one band's counts share it, black joins only black.
 TEST(BoxProof, OneColourOnlyWhereTheBandsGiveOne)
 {
