@@ -149,13 +149,17 @@ struct PixelBox {
 // every one runs to the limit. The boxes compared with are saved at counts
 // 1, 2, 4, 8, ... (Brent's schedule), so that cycles of any period show.
 //
-// stepsWithin, when given, is set to the steps the box ran with every pixel
+// steps, when given, tells the steps run, and those with every pixel
 // within the bound: a box that stays near the set for long without
 // settling is worth the discs' proof below.
+struct BoxSteps {
+    std::int32_t run = 0;
+    std::int32_t within = 0;
+};
+
 template <Funktionstyp K>
     requires HasBoxProof<K>
-std::optional<BoxFate> FollowBox(PixelBox box, std::int32_t itermax, std::int32_t maxSteps,
-                                 std::int32_t* stepsWithin = nullptr)
+std::optional<BoxFate> FollowBox(PixelBox box, std::int32_t itermax, std::int32_t maxSteps, BoxSteps* steps = nullptr)
 {
     const std::int32_t limit = RunLimit(itermax);
     const long double bound = kEscapeLimit<K>;
@@ -163,7 +167,10 @@ std::optional<BoxFate> FollowBox(PixelBox box, std::int32_t itermax, std::int32_
     Interval savedX = x, savedY = y;
     std::int32_t nextSave = 1;
     std::int32_t least = 0;
+    BoxSteps unused;
+    BoxSteps& told = steps ? *steps : unused;
     for (std::int32_t count = 1; count <= maxSteps; ++count) {
+        told.run = count;
         Kind<K>::Step(x, y, box.cr, box.ci);
         const Interval m = x * x + y * y;
         if (!(IsFiniteInterval(x) && IsFiniteInterval(y) && IsFiniteInterval(m))) return std::nullopt;
@@ -174,7 +181,7 @@ std::optional<BoxFate> FollowBox(PixelBox box, std::int32_t itermax, std::int32_
             continue;
         }
         if (least != 0) continue;
-        if (stepsWithin) *stepsWithin = count;
+        told.within = count;
         if (savedX.lo <= x.lo && x.hi <= savedX.hi && savedY.lo <= y.lo && y.hi <= savedY.hi && count > 1)
             return BoxFate{true, 0, 0};
         if (count == nextSave) {
@@ -238,7 +245,8 @@ inline long double ModulusUp(long double a, long double b)
 
 template <Funktionstyp K>
     requires HasBoxProof<K>
-bool ProvedCaptiveByDiscs(const PixelBox& box, std::int32_t itermax, std::int32_t maxSteps)
+bool ProvedCaptiveByDiscs(const PixelBox& box, std::int32_t itermax, std::int32_t maxSteps,
+                          std::int32_t* stepsRun = nullptr)
 {
     constexpr int n = Kind<K>::degree;
     static_assert(n >= 2, "the discs' bounds are those of z^n");
@@ -254,6 +262,7 @@ bool ProvedCaptiveByDiscs(const PixelBox& box, std::int32_t itermax, std::int32_
     long double savedX = cx, savedY = cy, savedR = -1.0L;
     std::int32_t nextSave = 1;
     for (std::int32_t count = 1; count <= maxSteps; ++count) {
+        if (stepsRun) *stepsRun = count;
         const long double rho = ModulusUp(cx, cy);
         const long double R = (rho + r) * kUp;
         // sum of binom(n, j) rho^(n-j) r^j over j = 1 .. n, and (2R)^n
@@ -273,7 +282,7 @@ bool ProvedCaptiveByDiscs(const PixelBox& box, std::int32_t itermax, std::int32_
         const long double reach = (ModulusUp(cx, cy) + r) * kUp;
         if (!(reach * reach * kUp * kUp <= kEscapeLimit<K>)) return false;  // NaN and infinities too
         if (count == limit) return true;
-        if (savedR >= 0.0L && ModulusUp(cx - savedX, cy - savedY) * kUp + r <= savedR) return true;
+        if (savedR >= 0.0L && (ModulusUp(cx - savedX, cy - savedY) * kUp + r) * kUp <= savedR) return true;
         if (count == nextSave) {
             if (count >= kFirstWidening) r = (r * 1.25L + reach * 0x1p-56L + LDBL_MIN) * kUp;
             savedX = cx;

@@ -50,9 +50,15 @@ constexpr std::int32_t StepsFor(std::int64_t pixels, std::int32_t perPixel)
 // settling is tried with discs (box_proof.h): it lies near a component's
 // edge, where its pixels' orbits are long.
 constexpr std::int32_t kStepsWorthDiscs = 12;
-// Below these sizes the pixel loops alone are quicker.
+// Below these sizes the pixel loops alone are quicker. So they are on the
+// dynamic plane at low limits: where the boxes prove mostly escaping
+// pixels, the loops take a few nanoseconds for each, less than the boxes
+// that fail along the contour lines cost (at limit 40 the rabbit's and
+// dust's start-up images took 30 % more CPU with boxes, the disc's and
+// the cauliflower's 26 % less; at limit 200 the rabbit's 10 % less).
 constexpr std::int64_t kLeastBoxImageWidth = 4 * kBoxTile;
 constexpr std::int64_t kLeastBoxPixels = std::int64_t{1} << 16;
+constexpr std::int32_t kLeastDynamicBoxLimit = 200;
 
 // Whether the kind with this code has box proofs.
 template <typename Kinds>
@@ -127,10 +133,10 @@ private:
         const Plane& plane = picture_.plane;
         const PixelBox box = plane.julia ? PixelBox{xs, ys, {plane.cr, plane.cr}, {plane.ci, plane.ci}}
                                          : PixelBox{{0.0L, 0.0L}, {0.0L, 0.0L}, xs, ys};
-        std::int32_t stepsWithin = 0;
+        BoxSteps steps;
         const std::int64_t pixels = (c1 - c0) * (s1 - s0);
-        std::optional<BoxFate> fate = FollowBox<K>(box, picture_.limit, StepsFor(pixels, kBoxStepsPerPixel), &stepsWithin);
-        if (!fate && stepsWithin >= kStepsWorthDiscs &&
+        std::optional<BoxFate> fate = FollowBox<K>(box, picture_.limit, StepsFor(pixels, kBoxStepsPerPixel), &steps);
+        if (!fate && steps.within >= kStepsWorthDiscs &&
             ProvedCaptiveByDiscs<K>(box, picture_.limit, StepsFor(pixels, kDiscStepsPerPixel)))
             fate = BoxFate{true, 0, 0};
         if (const std::optional<TColor> colour = fate ? OneColour(*fate, bands_) : std::nullopt) {
@@ -165,7 +171,8 @@ private:
     std::int64_t provedPixels_ = 0;
 };
 
-// The pixel loops' stream without the pixels the box phase coloured.
+// The pixel loops' stream without the pixels the box phase coloured: a
+// stretch of them is passed over at once, not pixel by pixel.
 template <typename Stream>
 class SkipProved {
 public:
@@ -177,8 +184,10 @@ public:
     template <typename Real>
     bool next(std::int64_t& index, Real& x, Real& y)
     {
-        while (stream_.next(index, x, y))
+        while (stream_.next(index, x, y)) {
             if (!proved_[index - first_]) return true;
+            stream_.passOver(proved_, first_);
+        }
         return false;
     }
 

@@ -115,6 +115,19 @@ public:
 
     bool cancelled() const { return work_.cancelled(); }
 
+    // Passes over the pixels of the current run from the next one on that
+    // are marked in proved (by index - first), so that next() hands out
+    // the first unmarked one, or takes a new run.
+    [[gnu::noinline]] void passOver(const std::uint8_t* proved, std::int64_t first)
+    {
+        std::int64_t at = cursor_;
+        while (at < runEnd_ && proved[at - first]) ++at;
+        if (at == cursor_) return;
+        cursor_ = at;
+        column_ = static_cast<std::int32_t>((at - 1) % width_);
+        row_ = height_ - 1 - static_cast<std::int32_t>((at - 1) / width_);
+    }
+
 private:
     [[gnu::noinline]] bool takeRun()
     {
@@ -230,6 +243,7 @@ LoopChoice ChooseLoops(const Picture& picture, const ScanGrid& grid, const Share
         choice.mainComponentsFirst = x0 * x0 + y * y <= 0.45L || x1 * x1 + y * y < 0.0625L;
     }
     choice.boxes = width >= kLeastBoxImageWidth && work.end - work.first >= kLeastBoxPixels &&
+                   (!plane.julia || RunLimit(picture.limit) >= kLeastDynamicBoxLimit) &&
                    KindHasBoxProof<Kinds>(picture.kind);
     if (choice.splitC && !plane.julia) {
         split.columns.reserve(grid.columns.size());
