@@ -243,8 +243,9 @@ inline long double ModulusUp(long double a, long double b)
     return sqrtl((a * a + b * b) * kUp) * kUp;
 }
 
+// (For the kinds that claim the trapping discs: z^n, whose bounds these are.)
 template <Funktionstyp K>
-    requires HasBoxProof<K>
+    requires(HasBoxProof<K> && Kind<K>::trapDiscs)
 bool ProvedCaptiveByDiscs(const PixelBox& box, std::int32_t itermax, std::int32_t maxSteps,
                           std::int32_t* stepsRun = nullptr)
 {

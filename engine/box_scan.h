@@ -136,9 +136,11 @@ private:
         BoxSteps steps;
         const std::int64_t pixels = (c1 - c0) * (s1 - s0);
         std::optional<BoxFate> fate = FollowBox<K>(box, picture_.limit, StepsFor(pixels, kBoxStepsPerPixel), &steps);
-        if (!fate && steps.within >= kStepsWorthDiscs &&
-            ProvedCaptiveByDiscs<K>(box, picture_.limit, StepsFor(pixels, kDiscStepsPerPixel)))
-            fate = BoxFate{true, 0, 0};
+        if constexpr (Kind<K>::trapDiscs) {
+            if (!fate && steps.within >= kStepsWorthDiscs &&
+                ProvedCaptiveByDiscs<K>(box, picture_.limit, StepsFor(pixels, kDiscStepsPerPixel)))
+                fate = BoxFate{true, 0, 0};
+        }
         if (const std::optional<TColor> colour = fate ? OneColour(*fate, bands_) : std::nullopt) {
             const auto width = static_cast<std::int64_t>(grid_.columns.size());
             for (std::int64_t s = s0; s < s1; ++s) {
