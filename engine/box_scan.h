@@ -33,13 +33,15 @@ constexpr std::int32_t kBoxTile = 32;
 // Boxes are split down to this side; a smaller box's proof would cost about
 // as much as its pixels' orbits.
 constexpr std::int32_t kLeastBoxSide = 8;
-// A box's orbit runs at most so many steps for each of its pixels (an
-// interval step costs a dozen of a pixel's, a disc's half as many), up to
-// kMostBoxSteps: one that settles does so within a few hundred (escaping
-// ones escape with their pixels; captive ones shrink into themselves), and
-// one that wanders on would cost more than its pixels.
-constexpr std::int32_t kBoxStepsPerPixel = 2;
-constexpr std::int32_t kDiscStepsPerPixel = 4;
+// A box's orbit runs at most one step for each of its pixels (an interval
+// step costs about 40 ns, a few dozen of a pixel's), up to kMostBoxSteps:
+// one that settles does so within a few hundred (escaping ones escape with
+// their pixels; captive ones shrink into themselves), and one that wanders
+// on would cost more than its pixels. (Two interval steps and four disc
+// steps a pixel took the rabbit's Julia set at limit 1000 14 % more CPU
+// than the loops alone, one each 10 %; elsewhere they were even.)
+constexpr std::int32_t kBoxStepsPerPixel = 1;
+constexpr std::int32_t kDiscStepsPerPixel = 1;
 constexpr std::int64_t kMostBoxSteps = 4000;
 
 constexpr std::int32_t StepsFor(std::int64_t pixels, std::int32_t perPixel)
