@@ -34,7 +34,7 @@ constexpr std::int32_t kBoxTile = 32;
 // as much as its pixels' orbits.
 constexpr std::int32_t kLeastBoxSide = 8;
 // A box's orbit runs at most one step for each of its pixels (an interval
-// step costs about 40 ns, a few dozen of a pixel's), up to kMostBoxSteps:
+// step of z^2 costs about 30 ns, a dozen of a pixel's), up to kMostBoxSteps:
 // one that settles does so within a few hundred (escaping ones escape with
 // their pixels; captive ones shrink into themselves), and one that wanders
 // on would cost more than its pixels. (Two interval steps and four disc
@@ -48,6 +48,7 @@ constexpr std::int32_t StepsFor(std::int64_t pixels, std::int32_t perPixel)
 {
     return static_cast<std::int32_t>(std::min(kMostBoxSteps, pixels * perPixel));
 }
+
 // A box whose intervals stayed this many steps within the bound without
 // settling is tried with discs (box_proof.h): it lies near a component's
 // edge, where its pixels' orbits are long.
@@ -55,9 +56,10 @@ constexpr std::int32_t kStepsWorthDiscs = 12;
 // Below these sizes the pixel loops alone are quicker. So they are on the
 // dynamic plane at low limits: where the boxes prove mostly escaping
 // pixels, the loops take a few nanoseconds for each, less than the boxes
-// that fail along the contour lines cost (at limit 40 the rabbit's and
-// dust's start-up images took 30 % more CPU with boxes, the disc's and
-// the cauliflower's 26 % less; at limit 200 the rabbit's 10 % less).
+// that fail along the contour lines cost (on the start-up view at limit 40,
+// C = 0.123 + 0.745i and -0.6 + 0.25i took 30 % more CPU with boxes,
+// C = 0.5 and 0.3 - 0.2i 26 % less; at limit 200 and 1400 x 1050 the first
+// took 7 % less).
 constexpr std::int64_t kLeastBoxImageWidth = 4 * kBoxTile;
 constexpr std::int64_t kLeastBoxPixels = std::int64_t{1} << 16;
 constexpr std::int32_t kLeastDynamicBoxLimit = 200;
