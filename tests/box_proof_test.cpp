@@ -219,6 +219,36 @@ TEST(BoxProof, OneColourOnlyWhereTheBandsGiveOne)
         EXPECT_EQ(detail::OneColour(c.fate, bands), c.colour) << c.fate.least << ".." << c.fate.most;
 }
 
+// Where the scan tries boxes first: the polynomial kinds, on images large
+// enough, on the dynamic plane from limit 200.
+TEST(BoxScan, ChosenWhereItPays)
+{
+    const Ausschnitt view{-2.0L, 2.0L, -1.5L, 1.5L};
+    const struct {
+        std::int32_t width, height, limit;
+        Funktionstyp kind;
+        Plane plane;
+        bool boxes;
+    } cases[] = {
+        {320, 240, 100, Grad2, Plane::Parameter(), true},
+        {320, 240, 20, Grad6, Plane::Parameter(), true},
+        {160, 120, 100, Grad2, Plane::Parameter(), false},
+        {1000, 60, 100, Grad2, Plane::Parameter(), false},
+        {320, 240, 100, Expo, Plane::Parameter(), false},
+        {320, 240, 199, Grad2, Plane::Dynamic(0.5L, 0), false},
+        {320, 240, 200, Grad3, Plane::Dynamic(0.5L, 0), true},
+        {320, 240, 200, Expo, Plane::Dynamic(0.5L, 0), false},
+    };
+    for (const auto& c : cases) {
+        const ScanGrid grid = MakeScanGrid(view, c.width, c.height);
+        const Picture picture{c.plane, c.kind, view, c.limit, c.width, c.height, {}};
+        const detail::SharedWork whole{0, std::int64_t{c.width} * c.height, 0, nullptr, nullptr};
+        detail::SplitGrid split;
+        EXPECT_EQ(detail::ChooseLoops<AllKinds>(picture, grid, whole, split).boxes, c.boxes)
+            << c.width << "x" << c.height << ", limit " << c.limit << ", kind " << c.kind;
+    }
+}
+
 struct BoxImage {
     std::string name;
     Ausschnitt view;
@@ -271,6 +301,12 @@ TEST(BoxScan, MatchesTheLiteralScanOnAnyNumberOfThreads)
         // The box phase alone, on the whole image.
         const ScanGrid grid = MakeScanGrid(c.view, kWidth, kHeight);
         const Picture picture{c.plane, c.kind, c.view, c.limit, kWidth, kHeight, c.settings};
+        {
+            const detail::SharedWork whole{0, std::int64_t{kWidth} * kHeight, 0, nullptr, nullptr};
+            detail::SplitGrid split;
+            EXPECT_TRUE(detail::ChooseLoops<AllKinds>(picture, grid, whole, split).boxes)
+                << c.name << ": the scans below go through the box phase";
+        }
         const ColourBands bands(c.limit, c.settings);
         std::vector<TColor> colours(std::size_t{kWidth} * kHeight);
         std::vector<std::uint8_t> proved(colours.size());
