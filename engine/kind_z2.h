@@ -18,10 +18,13 @@ struct Kind<Grad2> {
     static constexpr bool trapDiscs = true;
     static constexpr bool deep = true;
 
-    static void Step(long double& x, long double& y, long double cr, long double ci)
+    // A template so that the box proofs (box_proof.h) follow the very
+    // operations of the step on intervals.
+    template <typename Real>
+    static void Step(Real& x, Real& y, Real cr, Real ci)
     {
-        const long double nx = x * x - y * y - cr;
-        const long double ny = x * y + x * y - ci;
+        const Real nx = x * x - y * y - cr;
+        const Real ny = x * y + x * y - ci;
         x = nx;
         y = ny;
     }

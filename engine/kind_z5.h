@@ -19,11 +19,14 @@ struct Kind<Grad5> {
     static constexpr bool trapDiscs = true;
     static constexpr bool deep = true;
 
-    static void Step(long double& x, long double& y, long double cr, long double ci)
+    // A template so that the box proofs (box_proof.h) follow the very
+    // operations of the step on intervals.
+    template <typename Real>
+    static void Step(Real& x, Real& y, Real cr, Real ci)
     {
-        const long double nx =
+        const Real nx =
             x * x * x * x * x - 10.0L * x * x * x * y * y + 5.0L * x * y * y * y * y - cr;
-        const long double ny =
+        const Real ny =
             5.0L * x * x * x * x * y - 10.0L * x * x * y * y * y + y * y * y * y * y - ci;
         x = nx;
         y = ny;

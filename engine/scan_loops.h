@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/banding.h"
+#include "engine/box_scan.h"
 #include "engine/fpu_mode.h"
 #include "engine/orbit.h"
 #include "engine/scan.h"
@@ -114,6 +115,19 @@ public:
 
     bool cancelled() const { return work_.cancelled(); }
 
+    // Passes over the pixels of the current run from the next one on that
+    // are marked in proved (by index - first), so that next() hands out
+    // the first unmarked one, or takes a new run.
+    [[gnu::noinline]] void passOver(const std::uint8_t* proved, std::int64_t first)
+    {
+        std::int64_t at = cursor_;
+        while (at < runEnd_ && proved[at - first]) ++at;
+        if (at == cursor_) return;
+        cursor_ = at;
+        column_ = static_cast<std::int32_t>((at - 1) % width_);
+        row_ = height_ - 1 - static_cast<std::int32_t>((at - 1) / width_);
+    }
+
 private:
     [[gnu::noinline]] bool takeRun()
     {
@@ -190,9 +204,13 @@ struct LoopChoice {
     // pays, in a view that meets the two largest components: elsewhere
     // every pixel would be turned away, at a cost of 1 to 2 %.
     bool mainComponentsFirst = false;
+    // Boxes of pixels proved at once first (box_scan.h): for the kinds
+    // that have box proofs, on images large enough to pay.
+    bool boxes = false;
 };
 
-inline LoopChoice ChooseLoops(const Picture& picture, const ScanGrid& grid, const SharedWork& work, SplitGrid& split)
+template <typename Kinds>
+LoopChoice ChooseLoops(const Picture& picture, const ScanGrid& grid, const SharedWork& work, SplitGrid& split)
 {
     const Plane& plane = picture.plane;
     const auto width = static_cast<std::int64_t>(grid.columns.size());
@@ -224,6 +242,9 @@ inline LoopChoice ChooseLoops(const Picture& picture, const ScanGrid& grid, cons
         const long double x1 = nearest(1.0L, *left, *right) - 1.0L;
         choice.mainComponentsFirst = x0 * x0 + y * y <= 0.45L || x1 * x1 + y * y < 0.0625L;
     }
+    choice.boxes = width >= kLeastBoxImageWidth && work.end - work.first >= kLeastBoxPixels &&
+                   (!plane.julia || RunLimit(picture.limit) >= kLeastDynamicBoxLimit) &&
+                   KindHasBoxProof<Kinds>(picture.kind);
     if (choice.splitC && !plane.julia) {
         split.columns.reserve(grid.columns.size());
         for (const long double x : grid.columns) split.columns.push_back(detail::SplitReal::Of(x));
@@ -263,7 +284,7 @@ private:
 // One worker's share: pixels run by run through the loops chosen.
 template <typename Kinds>
 void RunWorker(const Picture& picture, const ScanGrid& grid, const SplitGrid& split, LoopChoice loops,
-               SharedWork& work, std::span<TColor> out, const ColourBands& bands)
+               SharedWork& work, std::span<TColor> out, const ColourBands& bands, const std::uint8_t* proved)
 {
     EnsureExtendedPrecision();  // every worker computes in the program's one mode
     const std::int32_t limit = picture.limit;
@@ -287,14 +308,23 @@ void RunWorker(const Picture& picture, const ScanGrid& grid, const SplitGrid& sp
                 detail::RunOrbits<K, false, false, kSplit>(shortOrbits, sink, cr, ci, limit);
             }
         };
-        const auto run = [&]<bool kJulia, bool kSplit>() {
+        const auto runOn = [&]<bool kJulia, bool kSplit, typename Stream>(Stream& pixels) {
             if constexpr (K == Grad2 && !kJulia) {
                 if (loops.mainComponentsFirst) {
-                    MainComponentsFirst<PixelStream, ColourSink> points(stream, sink, detail::RunLimit(limit));
+                    MainComponentsFirst<Stream, ColourSink> points(pixels, sink, detail::RunLimit(limit));
                     return runFrom.template operator()<kJulia, kSplit>(points);
                 }
             }
-            return runFrom.template operator()<kJulia, kSplit>(stream);
+            return runFrom.template operator()<kJulia, kSplit>(pixels);
+        };
+        const auto run = [&]<bool kJulia, bool kSplit>() {
+            if constexpr (HasBoxProof<K>) {
+                if (proved) {
+                    SkipProved<PixelStream> unproved(stream, proved, work.first);
+                    return runOn.template operator()<kJulia, kSplit>(unproved);
+                }
+            }
+            return runOn.template operator()<kJulia, kSplit>(stream);
         };
         if (picture.plane.julia) {
             if (loops.splitC) run.template operator()<true, true>();
@@ -303,6 +333,17 @@ void RunWorker(const Picture& picture, const ScanGrid& grid, const SplitGrid& sp
             if (loops.splitC) run.template operator()<false, true>();
             else run.template operator()<false, false>();
         }
+    });
+}
+
+// One worker's share of the box phase.
+template <typename Kinds>
+void RunBoxWorker(const Picture& picture, const ScanGrid& grid, BoxWork& boxes, const SharedWork& work,
+                  std::span<TColor> out, const ColourBands& bands)
+{
+    EnsureExtendedPrecision();  // the intervals round as the pixels' orbits do
+    detail::DispatchKind<Kinds>(picture.kind, [&]<Funktionstyp K>() {
+        if constexpr (HasBoxProof<K>) BoxWorker<K>(boxes, work.cancel, work.progress, picture, grid, out, bands).run();
     });
 }
 
@@ -337,10 +378,19 @@ std::optional<ScanStop> ScanColoursOf(const Picture& picture, const ScanGrid& gr
     if (out.empty() || grid.columns.empty()) return std::nullopt;
 
     SplitGrid split;
-    const LoopChoice loops = ChooseLoops(picture, grid, work, split);
+    const LoopChoice loops = ChooseLoops<Kinds>(picture, grid, work, split);
     const ColourBands bands(picture.limit, picture.settings);
-    OnWorkers(WorkerCount(options, static_cast<std::int64_t>(out.size())),
-              [&] { RunWorker<Kinds>(picture, grid, split, loops, work, out, bands); }, options.pool);
+    const int workers = WorkerCount(options, static_cast<std::int64_t>(out.size()));
+    std::vector<std::uint8_t> proved;
+    if (loops.boxes) {
+        proved.assign(out.size(), 0);
+        BoxWork boxes{first, 0, 0, 0, 0, proved};
+        LayTiles(boxes, grid, work.end);
+        OnWorkers(workers, [&] { RunBoxWorker<Kinds>(picture, grid, boxes, work, out, bands); }, options.pool);
+    }
+    OnWorkers(workers,
+              [&] { RunWorker<Kinds>(picture, grid, split, loops, work, out, bands, proved.empty() ? nullptr : proved.data()); },
+              options.pool);
 
     // Pixels never handed out are unfinished too (a cancel stopped the
     // workers, or a fault made them needless).

@@ -78,24 +78,31 @@ TEST(Cancel, StopsInsideTheOrbitsAndDrawsTheFinishedPrefix)
     }
 }
 
+// Small images, and ones large enough for the box phase (box_scan.h).
+const std::pair<std::int32_t, std::int32_t> kSizes[] = {{64, 48}, {97, 41}, {320, 240}};
+
 TEST(Cancel, ARequestBeforeTheStartDrawsNothing)
 {
-    VectorSurface surface(64, 48);
-    const std::atomic<bool> cancel{true};
-    EXPECT_THROW(ScanView(surface, {-2, 2, -1.5L, 1.5L}, 100, Grad2, Plane::Parameter(), {},
-                          ScanOptions{2, &cancel}),
-                 ScanCancelled);
-    EXPECT_EQ(std::count(surface.pixels.begin(), surface.pixels.end(), VectorSurface::kUnset), 64 * 48);
+    for (const auto& [width, height] : kSizes) {
+        VectorSurface surface(width, height);
+        const std::atomic<bool> cancel{true};
+        EXPECT_THROW(ScanView(surface, {-2, 2, -1.5L, 1.5L}, 100, Grad2, Plane::Parameter(), {},
+                              ScanOptions{2, &cancel}),
+                     ScanCancelled);
+        EXPECT_EQ(std::count(surface.pixels.begin(), surface.pixels.end(), VectorSurface::kUnset), width * height);
+    }
 }
 
 TEST(Cancel, ProgressCountsEveryPixelOfAFinishedScan)
 {
-    VectorSurface surface(97, 41);
-    const std::atomic<bool> cancel{false};
-    std::atomic<std::int64_t> progress{0};
-    ScanView(surface, {-2, 2, -1.5L, 1.5L}, 200, Grad3, Plane::Dynamic(0.3L, 0.1L), {},
-             ScanOptions{5, &cancel, &progress});
-    EXPECT_EQ(progress.load(), 97 * 41);
+    for (const auto& [width, height] : kSizes) {
+        VectorSurface surface(width, height);
+        const std::atomic<bool> cancel{false};
+        std::atomic<std::int64_t> progress{0};
+        ScanView(surface, {-2, 2, -1.5L, 1.5L}, 200, Grad3, Plane::Dynamic(0.3L, 0.1L), {},
+                 ScanOptions{5, &cancel, &progress});
+        EXPECT_EQ(progress.load(), width * height) << width << "x" << height;
+    }
 }
 
 }  // namespace

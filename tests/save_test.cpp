@@ -556,7 +556,10 @@ TEST_F(SaveFilm, ACancelledFilmLeavesNothing)
             dialog.findChild<QComboBox*>("FilmSize")->setCurrentIndex(4);  // "Andere Größe"
             dialog.findChild<QSpinBox*>("FilmWidth")->setValue(2400);
             dialog.findChild<QSpinBox*>("FilmHeight")->setValue(1800);
-            dialog.findChild<QSpinBox*>("FilmLength")->setValue(40);
+            // Frames enough that the cancel, 300 ms after the box shows,
+            // comes long before the end however fast they are drawn (40
+            // took less than that once whole boxes of pixels were proved).
+            dialog.findChild<QSpinBox*>("FilmLength")->setValue(2000);
             dialog.findChild<QComboBox*>("FilmUnit")->setCurrentIndex(0);
         });
         EXPECT_EQ(watcher.label, "Der Film wird gespeichert …");
