@@ -33,6 +33,19 @@ private:
     mpfr_t value_;
 };
 
+// MPFR keeps the constants its functions need (pi, log 2, ...) in a cache
+// of each thread's own, which lives until the thread asks for it to go:
+// a computation that may fill it, on a thread that may end (a worker, a
+// render's thread), frees it when it is done, so that no thread leaves its
+// cache behind.
+class ThreadCacheFreed {
+public:
+    ThreadCacheFreed() = default;
+    ~ThreadCacheFreed() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+    ThreadCacheFreed(const ThreadCacheFreed&) = delete;
+    ThreadCacheFreed& operator=(const ThreadCacheFreed&) = delete;
+};
+
 // Decimal numbers alone, as a person or a recipe writes them: a sign,
 // digits with at most one point, an exponent of at most six digits. (MPFR
 // would also read hexadecimal, infinities and NaNs.) Scanned by hand: a

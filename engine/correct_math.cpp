@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/big_real.h"
 #include "engine/correct_math_tables.h"
 
 namespace quarzblume {
@@ -424,6 +425,7 @@ long double Rounded(mpfr_t value, int ternary)
 
 long double SlowExp(long double x)
 {
+    const ThreadCacheFreed freed;
     Number a;
     Number result;
     mpfr_set_ld(a.v, x, MPFR_RNDN);
@@ -433,6 +435,7 @@ long double SlowExp(long double x)
 
 void SlowSinCos(long double y, long double& sine, long double& cosine)
 {
+    const ThreadCacheFreed freed;
     Number a;
     Number s;
     Number c;

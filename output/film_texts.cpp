@@ -111,6 +111,7 @@ Ausschnitt RoundedTextView(const DeepTexts& texts)
 
 long double TextTravel(const DeepTexts& a, const DeepTexts& b)
 {
+    const ThreadCacheFreed freed;
     const mpfr_prec_t bits = BitsFor(a, b);
     BigReal wa(bits), wb(bits), ha(bits), hb(bits), x(bits), y(bits), t(bits);
     Width(a.links, a.rechts, bits, wa);
@@ -158,6 +159,7 @@ bool TextMirroredTopBottom(const DeepTexts& a, const DeepTexts& b)
 DeepTexts TextFrame(const DeepTexts& a, const DeepTexts& b, bool julia, std::int64_t step, std::int64_t steps,
                     std::int32_t width, std::int32_t height)
 {
+    const ThreadCacheFreed freed;
     const mpfr_prec_t bits = BitsFor(a, b);
     BigReal t(bits), l(bits), r(bits), u(bits), o(bits);
     mpfr_set_si(t.get(), static_cast<long>(step), MPFR_RNDN);

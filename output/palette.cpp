@@ -289,6 +289,7 @@ Refusal ParseMapPalette(std::string_view text, Palette& palette)
 
 Refusal ParseGradientPalette(std::string_view text, Palette& palette)
 {
+    const ThreadCacheFreed freed;  // the curved and sine blends' constants
     const std::vector<std::string_view> lines = Lines(text);
     std::size_t number = 0;
     const auto next = [&]() -> std::optional<std::string_view> {
