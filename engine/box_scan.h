@@ -26,10 +26,12 @@
 namespace quarzblume::detail {
 namespace {
 
-// Tiles are this many pixels square: a tile of the start-up views costs
-// about as much as a run of the pixel loops, so the workers share them as
-// evenly.
-constexpr std::int32_t kBoxTile = 32;
+// Tiles are this many pixels square: few enough that the workers share
+// them evenly, wide enough that two workers' tiles side by side rarely
+// write to one cache line of the marks (a byte a pixel) or of the colours.
+// At 32 they did: on 15 threads an 8000x6000 print at limit 200 took 6 %
+// more CPU and time than with 64, the same on one thread.
+constexpr std::int32_t kBoxTile = 64;
 // Boxes are split down to this side; a smaller box's proof would cost about
 // as much as its pixels' orbits.
 constexpr std::int32_t kLeastBoxSide = 8;
