@@ -15,6 +15,8 @@
 #include "tests/vector_surface.h"
 
 using namespace quarzblume;
+
+static_assert(VectorSurface::kUnset == literal::Image::kUnset, "unset pixels compare as they are");
 using detail::BoxFate;
 using detail::Interval;
 using detail::PixelBox;
@@ -334,12 +336,7 @@ TEST(BoxScan, MatchesTheLiteralScanOnAnyNumberOfThreads)
                 fault = f.kind();
             }
             EXPECT_EQ(fault, expected.fault) << c.name << ", " << threads << " threads";
-            std::size_t differing = 0;
-            for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
-                const TColor want =
-                    expected.pixels[i] == literal::Image::kUnset ? VectorSurface::kUnset : expected.pixels[i];
-                differing += surface.pixels[i] != want;
-            }
+            const std::size_t differing = literal::DifferingPixels(expected, surface.pixels);
             EXPECT_EQ(differing, 0u) << c.name << ", " << threads << " threads";
         }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/banding.h"
+#include "engine/big_real.h"
 #include "engine/deep_scan.h"
 #include "tests/deep_direct.h"
 
@@ -21,16 +22,7 @@ using namespace quarzblume;
 // The text of x to `digits` significant decimal digits.
 std::string Text(const mpfr_t x, int digits)
 {
-    mpfr_exp_t exponent = 0;
-    char* raw = mpfr_get_str(nullptr, &exponent, 10, static_cast<std::size_t>(digits), x, MPFR_RNDN);
-    std::string mantissa(raw);
-    mpfr_free_str(raw);
-    std::string sign;
-    if (mantissa[0] == '-') {
-        sign = "-";
-        mantissa.erase(0, 1);
-    }
-    return sign + "0." + mantissa + "e" + std::to_string(exponent);
+    return ScientificText(x, static_cast<std::size_t>(digits));
 }
 
 // A view of the given width (10^-widthExponent) around a centre given as

@@ -121,6 +121,15 @@ struct Image {
     static constexpr TColor kUnset = 0xDEADBEEF;
 };
 
+// How many of pixels (row-major, top row first, the ones never set as
+// kUnset) differ from the image's.
+inline std::size_t DifferingPixels(const Image& image, const std::vector<TColor>& pixels)
+{
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) differing += i >= pixels.size() || pixels[i] != image.pixels[i];
+    return differing;
+}
+
 struct Plane {
     bool julia = false;
     long double cr = 0.0L;

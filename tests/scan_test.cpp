@@ -21,6 +21,8 @@
 
 using namespace quarzblume;
 
+static_assert(VectorSurface::kUnset == literal::Image::kUnset, "unset pixels compare as they are");
+
 namespace {
 
 const Ausschnitt kMandelStart{-1.5L, 2.5L, -1.5L, 1.5L};
@@ -195,12 +197,7 @@ TEST(ScanView, MatchesTheLiteralScanPixelForPixelOnAnyNumberOfThreads)
             }
             EXPECT_EQ(fault, expected.fault) << c.name << ", " << threads << " threads";
             ASSERT_EQ(surface.pixels.size(), expected.pixels.size()) << c.name;
-            std::size_t differing = 0;
-            for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
-                const TColor want =
-                    expected.pixels[i] == literal::Image::kUnset ? VectorSurface::kUnset : expected.pixels[i];
-                differing += surface.pixels[i] != want;
-            }
+            const std::size_t differing = literal::DifferingPixels(expected, surface.pixels);
             EXPECT_EQ(differing, 0u) << c.name << ", " << threads << " threads";
             if (c.name == "mid-scan overflow") {
                 const auto set = std::count_if(surface.pixels.begin(), surface.pixels.end(),

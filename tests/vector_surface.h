@@ -10,6 +10,8 @@
 
 class VectorSurface final : public quarzblume::PixelSurface {
 public:
+    // The literal scan's own mark of a pixel never set (literal_scan.h), so
+    // that their pixels compare as they are.
     static constexpr quarzblume::TColor kUnset = 0xDEADBEEF;
 
     VectorSurface(std::int32_t width, std::int32_t height, bool logWrites = false)

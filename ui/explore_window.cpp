@@ -694,23 +694,9 @@ void ExploreWindow::saveFilm()
         offer.again = choice;
         RenderSession session;
         const FilmOutcome outcome = session.saveFilm(this, QStringLiteral("Der Film wird gespeichert …"), *choice);
-        if (outcome.last.end == Outcome::End::Cancelled) return;
-        if (outcome.last.done()) {
-            // The places' file goes beside the film, to make it again elsewhere.
-            if (!WritePathFile(*choice))
-                warning(QStringLiteral("Film speichern"),
-                        QStringLiteral("Die Datei „%1“ mit den Orten des Weges kann nicht geschrieben werden")
-                            .arg(choice->pathFile));
-            else if (choice->video)
-                ShowConfirmation(this, QStringLiteral("Gespeichert: %1").arg(QFileInfo(choice->path).fileName()));
-            else
-                ShowConfirmation(this, QStringLiteral("Gespeichert: %1 Einzelbilder in %2")
-                                           .arg(outcome.drawn.size())
-                                           .arg(QFileInfo(choice->path).absoluteDir().dirName()));
-            return;
-        }
-        const QString where = outcome.frame < 0 ? choice->path : QString::fromStdString(outcome.name);
-        warning(QStringLiteral("Film speichern"), SaveFailureText(outcome.last, where));
+        const FilmEnd end = EndOfFilm(this, *choice, outcome);
+        if (end.problem) warning(QStringLiteral("Film speichern"), *end.problem);
+        if (!end.askAgain) return;
     }
 }
 

@@ -40,6 +40,7 @@
 #include "ui/deep_view.h"
 #include "ui/image_choices.h"
 #include "ui/save_dialog.h"
+#include "ui/save_messages.h"
 
 namespace quarzblume {
 
@@ -507,6 +508,26 @@ void FilmDialog::accept()
     // Frames of the same names are replaced as a film's frames always are.
     if (chosen->video && !MayReplace(this, chosen->path)) return;
     QDialog::accept();
+}
+
+FilmEnd EndOfFilm(QWidget* window, const FilmChoice& choice, const FilmOutcome& outcome)
+{
+    if (outcome.last.end == Outcome::End::Cancelled) return {};
+    if (outcome.last.done()) {
+        // The places' file goes beside the film, to make it again elsewhere.
+        if (!WritePathFile(choice))
+            return {false, QStringLiteral("Die Datei „%1“ mit den Orten des Weges kann nicht geschrieben werden")
+                               .arg(choice.pathFile)};
+        if (choice.video)
+            ShowConfirmation(window, QStringLiteral("Gespeichert: %1").arg(QFileInfo(choice.path).fileName()));
+        else
+            ShowConfirmation(window, QStringLiteral("Gespeichert: %1 Einzelbilder in %2")
+                                         .arg(outcome.drawn.size())
+                                         .arg(QFileInfo(choice.path).absoluteDir().dirName()));
+        return {};
+    }
+    const QString where = outcome.frame < 0 ? choice.path : QString::fromStdString(outcome.name);
+    return {true, SaveFailureText(outcome.last, where)};
 }
 
 std::optional<FilmChoice> AskFilm(const FilmOffer& offer, QWidget* parent)

@@ -126,4 +126,15 @@ bool WritePathFile(const FilmChoice& choice);
 // The command that makes choice's film, with the renderer of this program.
 QString FilmCommandOf(const FilmChoice& choice);
 
+// What a window does once choice's film has been made, as outcome says:
+// where it is complete, the places' file written beside it and a short
+// confirmation; where it ended early, the German words of why, and the
+// dialog asked again. The words to show (a places' file that cannot be
+// written, or why the film ended early), and whether to ask again.
+struct FilmEnd {
+    bool askAgain = false;
+    std::optional<QString> problem;
+};
+FilmEnd EndOfFilm(QWidget* window, const FilmChoice& choice, const FilmOutcome& outcome);
+
 }  // namespace quarzblume

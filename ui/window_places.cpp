@@ -174,24 +174,10 @@ void TGrafik_Test::saveFilm()
         if (!choice) return;
         offer.again = choice;
         const FilmOutcome outcome = renders_.saveFilm(this, QStringLiteral("Der Film wird gespeichert …"), *choice);
-        if (outcome.last.end == Outcome::End::Cancelled) return;
-        if (outcome.last.done()) {
-            saveFolder_ = FolderAfterFilm(*choice);
-            // The places' file goes beside the film, to make it again elsewhere.
-            if (!WritePathFile(*choice))
-                dialogs_->showError(
-                    QStringLiteral("Die Datei „%1“ mit den Orten des Weges kann nicht geschrieben werden")
-                        .arg(choice->pathFile));
-            else if (choice->video)
-                ShowConfirmation(this, QStringLiteral("Gespeichert: %1").arg(QFileInfo(choice->path).fileName()));
-            else
-                ShowConfirmation(this, QStringLiteral("Gespeichert: %1 Einzelbilder in %2")
-                                           .arg(outcome.drawn.size())
-                                           .arg(QFileInfo(choice->path).absoluteDir().dirName()));
-            return;
-        }
-        const QString where = outcome.frame < 0 ? choice->path : QString::fromStdString(outcome.name);
-        dialogs_->showError(SaveFailureText(outcome.last, where));
+        if (outcome.last.done()) saveFolder_ = FolderAfterFilm(*choice);
+        const FilmEnd end = EndOfFilm(this, *choice, outcome);
+        if (end.problem) dialogs_->showError(*end.problem);
+        if (!end.askAgain) return;
     }
 }
 
